@@ -1,0 +1,13 @@
+# Libraries from Debian packages (scripts/deps.txt).
+find_package(Threads REQUIRED)
+find_package(nlohmann_json 3 REQUIRED)
+find_package(tl-expected REQUIRED)
+find_package(date REQUIRED)
+find_package(fmt REQUIRED)
+find_package(OpenSSL REQUIRED)
+if(QUORVEL_BUILD_TESTS)
+  find_package(GTest REQUIRED)
+endif()
+if(QUORVEL_BUILD_BENCH)
+  find_package(benchmark REQUIRED)
+endif()

@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Installs dependencies, builds the sanitizer preset and runs every test.
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")"
+./scripts/install-deps.sh
+jobs="$(nproc)"
+cmake --preset ci
+cmake --build --preset ci -j "$jobs"
+ctest --preset ci -j "$jobs"
