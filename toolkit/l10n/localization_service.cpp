@@ -6,30 +6,26 @@
 
 namespace tk {
 
-namespace {
+LocalizationService::LocalizationService(std::shared_ptr<TranslationLoader> loader)
+    : _state(std::make_shared<State>(State{std::move(loader), {}})) {}
 
-using Strings = std::map<std::string, std::string, std::less<>>;
+Future<void> LocalizationService::load(const Locale& locale) {
+  return loadInto(_state, _state->loader, ++_state->requested, locale);
+}
 
-// Writes through a weak reference: the service may be gone when the file comes.
-Future<void> loadInto(std::shared_ptr<TranslationLoader> loader, std::weak_ptr<Strings> target, Locale locale) {
+Future<void> LocalizationService::loadInto(std::weak_ptr<State> state, std::shared_ptr<TranslationLoader> loader,
+                                           std::uint64_t request, Locale locale) {
   const auto text = co_await loader->load(locale);
   auto translations = TranslationMap::parse(text);
   if (!translations) {
     throw std::runtime_error("translations " + locale.toLanguageTag() + ": " + translations.error());
   }
-  if (auto strings = target.lock()) {
-    auto flat = translations->flatten();
-    *strings = Strings(flat.begin(), flat.end());
-  }
-}
-
-}  // namespace
-
-LocalizationService::LocalizationService(std::shared_ptr<TranslationLoader> loader)
-    : _state(std::make_shared<State>(State{std::move(loader), {}})) {}
-
-Future<void> LocalizationService::load(const Locale& locale) {
-  return loadInto(_state->loader, std::shared_ptr<Strings>(_state, &_state->localizedStrings), locale);
+  auto live = state.lock();
+  // Gone, or a later load already applied: this one is out of date.
+  if (!live || request < live->applied) co_return;
+  live->applied = request;
+  auto flat = translations->flatten();
+  live->localizedStrings = {flat.begin(), flat.end()};
 }
 
 std::string LocalizationService::translate(std::string_view key) const {

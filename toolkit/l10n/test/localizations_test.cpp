@@ -211,8 +211,19 @@ TEST_F(LocalizationsTest, ServiceOutsideTheViewsTranslatesTheLoadedLocale) {
   EXPECT_THROW(failed.get(), std::runtime_error);
   EXPECT_EQ(service.translate("family.invite.title"), "Invite ton parent");
 
-  // A load that finishes after the service is gone touches nothing.
+  // Overlapping loads: the last asked wins even when it finishes first.
   auto loader = std::make_shared<ManualLoader>();
+  tk::LocalizationService racing(loader);
+  auto french = racing.load(Locale("fr", "FR"));
+  auto english = racing.load(Locale("en"));
+  loader->pending.at("en").complete(R"({"a": "english"})");
+  loop.runUntilIdle();
+  loader->pending.at("fr-FR").complete(R"({"a": "français"})");
+  loop.runUntilIdle();
+  ASSERT_TRUE(french.isDone() && english.isDone());
+  EXPECT_EQ(racing.translate("a"), "english");
+
+  // A load that finishes after the service is gone touches nothing.
   auto late = std::make_unique<tk::LocalizationService>(loader);
   auto pending = late->load(Locale("en"));
   late.reset();
