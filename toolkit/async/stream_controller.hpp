@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 #include "toolkit/async/stream.hpp"
@@ -49,7 +50,27 @@ class StreamController {
   void setOnListen(UniqueFunction<void()> fn) { _core->onListen = std::move(fn); }
   void setOnCancel(UniqueFunction<void()> fn) { _core->onCancel = std::move(fn); }
 
+  // A hold on the controller that does not keep it alive: for the producer's own
+  // onListen / onCancel callbacks, which the controller keeps (a strong copy there
+  // would keep the stream alive forever).
+  class Weak {
+   public:
+    Weak() = default;
+    std::optional<StreamController> lock() const {
+      if (auto core = _core.lock()) return StreamController(std::move(core));
+      return std::nullopt;
+    }
+
+   private:
+    friend class StreamController;
+    explicit Weak(std::weak_ptr<detail::ControllerCore<T>> core) : _core(std::move(core)) {}
+    std::weak_ptr<detail::ControllerCore<T>> _core;
+  };
+  Weak weak() const { return Weak(_core); }
+
  private:
+  explicit StreamController(std::shared_ptr<detail::ControllerCore<T>> core) : _core(std::move(core)) {}
+
   void throwIfClosed() const {
     if (_core->closed) throw std::logic_error("cannot add events after close");
   }

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -123,6 +124,24 @@ TEST_F(StreamTest, SyncControllerDeliversInsideAdd) {
   EXPECT_THAT(seen, ElementsAre(1));
   tk::StreamController<int> async;
   EXPECT_THAT(std::vector<int>{}, IsEmpty());
+}
+
+TEST_F(StreamTest, WeakControllerInOnListenNeitherKeepsTheStreamAliveNorLosesIt) {
+  std::weak_ptr<int> marker;
+  std::vector<int> seen;
+  {
+    auto controller = tk::StreamController<int>::broadcast();
+    auto token = std::make_shared<int>(0);
+    marker = token;
+    controller.setOnListen([weak = controller.weak(), token] {
+      if (auto c = weak.lock()) c->add(7);
+    });
+    auto stream = controller.stream();
+    auto sub = stream.listen([&](const int& v) { seen.push_back(v); });
+    loop.runUntilIdle();
+  }
+  EXPECT_THAT(seen, ElementsAre(7));
+  EXPECT_TRUE(marker.expired());  // the callback's captures went with the controller
 }
 
 }  // namespace
