@@ -8,7 +8,8 @@ tl::expected<LiveActivitiesAppAttributes::ContentState, std::string> LiveActivit
   return ContentState{};
 }
 
-tl::expected<LiveActivitiesAppAttributes, std::string> LiveActivitiesAppAttributes::decode(const nlohmann::json& coded) {
+tl::expected<LiveActivitiesAppAttributes, std::string> LiveActivitiesAppAttributes::decode(
+    const nlohmann::json& coded) {
   if (!coded.is_object()) return tl::unexpected{std::string{"the attributes are not a keyed container"}};
   const auto it = coded.find("id");
   if (it == coded.end()) return tl::unexpected{std::string{"no value for the key \"id\""}};

@@ -1,11 +1,9 @@
 #pragma once
 
-#include <tl/expected.hpp>
-
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
-
-#include <nlohmann/json.hpp>
+#include <tl/expected.hpp>
 
 #include "platform/ios/uuid.hpp"
 

@@ -29,7 +29,8 @@ constexpr std::string_view kUsage =
     "  --zone ZONE      the device's time zone, such as Europe/Paris\n"
     "  --family NAME    systemSmall (default), systemMedium, accessoryCircular,\n"
     "                   accessoryRectangular, accessoryInline (or small, medium, ...)\n"
-    "  --app-group ID   the suite to read (default " QUORVEL_APP_GROUP ")\n"
+    "  --app-group ID   the suite to read (default " QUORVEL_APP_GROUP
+    ")\n"
     "  --ios VERSION    the system version for run-time checks (default 17.0)\n"
     "  --languages L,.. the device's preferred languages (default: from the locale settings)\n";
 
@@ -59,7 +60,7 @@ int main(int argc, char** argv) {
       std::cout << kUsage;
       return 0;
     }
-    static constexpr std::string_view kKnown[] = {"--store", "--at",  "--zone",     "--family",
+    static constexpr std::string_view kKnown[] = {"--store",     "--at",  "--zone",     "--family",
                                                   "--app-group", "--ios", "--languages"};
     if (std::find(std::begin(kKnown), std::end(kKnown), name) == std::end(kKnown)) {
       return fail("unknown option " + std::string{name});

@@ -63,9 +63,9 @@ tk::RenderNode focusLockScreenView(const FocusActivityContent& content) {
     rows.push_back(focusTimerText(content, Font::sized(42, "semibold", "rounded").monospaced()));
     if (!content.subtitle.empty()) rows.push_back(subtitleOrNothing(content, Font::styled("footnote")));
   } else {
-    rows.push_back(node::row(
-        {{"spacing", 8}}, {node::image("checkmark.circle.fill", Font::sized(26, "semibold"), focusAccent),
-                           node::text(content.subtitle, Font::sized(22, "semibold", "rounded"), white())}));
+    rows.push_back(
+        node::row({{"spacing", 8}}, {node::image("checkmark.circle.fill", Font::sized(26, "semibold"), focusAccent),
+                                     node::text(content.subtitle, Font::sized(22, "semibold", "rounded"), white())}));
   }
   std::vector<tk::RenderNode> children{node::column({{"alignment", "leading"}, {"spacing", 6}}, std::move(rows)),
                                        node::spacer(0)};
@@ -82,17 +82,15 @@ tk::RenderNode focusLockScreenView(const FocusActivityContent& content) {
 
 ios::DynamicIsland focusDynamicIsland(const FocusActivityContent& content) {
   ios::DynamicIsland island;
-  island.expandedLeading = node::row(
-      {{"spacing", 6}}, {node::image(focusSymbol(content), Font{}, focusAccent), brandColumn(content)});
+  island.expandedLeading =
+      node::row({{"spacing", 6}}, {node::image(focusSymbol(content), Font{}, focusAccent), brandColumn(content)});
   island.expandedTrailing =
-      content.ended
-          ? node::image("checkmark.circle.fill", Font::styled("title3", "semibold"), focusAccent)
-          : [&] {
-              auto timer = focusTimerText(content, Font::styled("title3", "semibold").monospaced());
-              timer.props["multilineTextAlignment"] = "trailing";
-              timer.props["maxWidth"] = 64;
-              return timer;
-            }();
+      content.ended ? node::image("checkmark.circle.fill", Font::styled("title3", "semibold"), focusAccent) : [&] {
+        auto timer = focusTimerText(content, Font::styled("title3", "semibold").monospaced());
+        timer.props["multilineTextAlignment"] = "trailing";
+        timer.props["maxWidth"] = 64;
+        return timer;
+      }();
   island.expandedBottom = subtitleOrNothing(content, Font::styled("caption"));
   island.compactLeading = node::image(focusSymbol(content), Font{}, focusAccent);
   if (content.ended) {
@@ -108,7 +106,8 @@ ios::DynamicIsland focusDynamicIsland(const FocusActivityContent& content) {
 
 ios::LockScreenPresentation QuorvelWidgetsLiveActivity::lockScreen(const ios::UserDefaults* store,
                                                                    const LiveActivitiesAppAttributes& attributes) {
-  if (!isFocusActivity(store, attributes)) return ios::LockScreenPresentation{node::empty(), std::nullopt, std::nullopt};
+  if (!isFocusActivity(store, attributes))
+    return ios::LockScreenPresentation{node::empty(), std::nullopt, std::nullopt};
   return ios::LockScreenPresentation{focusLockScreenView(FocusActivityContent::read(store, attributes)),
                                      focusBackground.argb(), white().argb()};
 }

@@ -15,7 +15,9 @@ StudyCalendar::StudyCalendar(const date::time_zone* zone) : _zone{zone} {
   if (_zone == nullptr) throw std::invalid_argument{"StudyCalendar needs a time zone"};
 }
 
-tk::CalendarDay StudyCalendar::dayOf(const tk::DateTime& moment) const { return tk::CalendarDay::ofLocal(moment, _zone); }
+tk::CalendarDay StudyCalendar::dayOf(const tk::DateTime& moment) const {
+  return tk::CalendarDay::ofLocal(moment, _zone);
+}
 
 tk::DateTime StudyCalendar::startOfDay(const tk::DateTime& moment) const { return dayOf(moment).startInstant(_zone); }
 

@@ -1,8 +1,7 @@
 #include "extension/study_snapshot.hpp"
 
-#include <nlohmann/json.hpp>
-
 #include <limits>
+#include <nlohmann/json.hpp>
 
 #include "platform/ios/user_defaults.hpp"
 
@@ -74,9 +73,9 @@ std::optional<StudySnapshot> StudySnapshot::decode(std::string_view jsonText) {
   if (!lang || !firstName || !streak || !lastActiveDay || !weekStart || !activeDays || !minutes || !sheetCount) {
     return std::nullopt;
   }
-  return StudySnapshot{std::move(*lang),       std::move(*firstName),  *streak,
-                       std::move(*lastActiveDay), std::move(*weekStart), std::move(*activeDays),
-                       std::move(*minutes),    *sheetCount};
+  return StudySnapshot{
+      std::move(*lang),       std::move(*firstName), *streak,    std::move(*lastActiveDay), std::move(*weekStart),
+      std::move(*activeDays), std::move(*minutes),   *sheetCount};
 }
 
 std::string StudySnapshot::encode() const {

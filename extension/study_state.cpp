@@ -47,4 +47,8 @@ int StudyState::activeDayCount() const {
   return static_cast<int>(std::count(activeDays.begin(), activeDays.end(), true));
 }
 
+std::int64_t StudyState::todayMinutes() const {
+  return todayIndex >= 0 && todayIndex < 7 ? minutes[static_cast<std::size_t>(todayIndex)] : 0;
+}
+
 }  // namespace widgets

@@ -38,6 +38,8 @@ struct StudyState {
 
   // The number of active days of the week, 0 to 7.
   [[nodiscard]] int activeDayCount() const;
+  // Today's minutes; 0 should todayIndex ever lie outside the week.
+  [[nodiscard]] std::int64_t todayMinutes() const;
 };
 
 }  // namespace widgets

@@ -71,10 +71,6 @@ std::optional<std::string> sheetsText(const StudyState& state) {
   return formatCount(state.sheetCount == 1 ? state.strings.sheetFormat : state.strings.sheetsFormat, state.sheetCount);
 }
 
-std::int64_t todayMinutes(const StudyState& state) {
-  return state.todayIndex >= 0 && state.todayIndex < 7 ? state.minutes[static_cast<std::size_t>(state.todayIndex)] : 0;
-}
-
 tk::RenderNode statusBadge(StreakStatus status) {
   switch (status) {
     case StreakStatus::done:
@@ -142,7 +138,7 @@ tk::RenderNode streakMediumView(const StudyState& state) {
                            {streakHeader(state), node::spacer(), streakCount(state, 44), statusLineText(state)});
   std::vector<tk::RenderNode> stats{
       weekDots(state, true, 12),
-      statRow("clock.fill", state.strings.today, formatMinutes(todayMinutes(state))),
+      statRow("clock.fill", state.strings.today, formatMinutes(state.todayMinutes())),
       statRow("calendar", state.strings.thisWeek, activeDaysText(state)),
   };
   if (auto sheets = sheetsText(state)) stats.push_back(statRow("doc.text.fill", std::nullopt, std::move(*sheets)));
@@ -153,13 +149,12 @@ tk::RenderNode streakMediumView(const StudyState& state) {
 tk::RenderNode streakCircularView(const StudyState& state) {
   // No colours: the system renders accessories in its own tint.
   const auto flame = state.status == StreakStatus::done ? "flame.fill" : "flame";
-  return node::make(
-      "stack", {{"alignment", "center"}},
-      {node::make("accessoryWidgetBackground"),
-       node::column({{"alignment", "center"}, {"spacing", 0}},
-                    {node::image(flame, Font::sized(14, "semibold")),
-                     node::text(std::to_string(state.streak), Font::sized(20, "bold", "rounded"), std::nullopt,
-                                {{"minimumScaleFactor", 0.6}})})});
+  return node::make("stack", {{"alignment", "center"}},
+                    {node::make("accessoryWidgetBackground"),
+                     node::column({{"alignment", "center"}, {"spacing", 0}},
+                                  {node::image(flame, Font::sized(14, "semibold")),
+                                   node::text(std::to_string(state.streak), Font::sized(20, "bold", "rounded"),
+                                              std::nullopt, {{"minimumScaleFactor", 0.6}})})});
 }
 
 tk::RenderNode streakRectangularView(const StudyState& state) {
@@ -167,18 +162,17 @@ tk::RenderNode streakRectangularView(const StudyState& state) {
   for (const bool active : state.activeDays) {
     dots.push_back(node::make("circle", {{"size", 6}, {"fill", "primary"}, {"opacity", active ? 1.0 : 0.25}}));
   }
-  return node::column(
-      {{"alignment", "leading"}, {"spacing", 2}, {"maxWidth", "infinity"}},
-      {node::row({{"spacing", 4}}, {node::image("flame.fill", Font::styled("headline")),
-                                    node::text(dayCount(state), Font::styled("headline"))}),
-       node::text(statusLine(state), Font::styled("caption"), std::nullopt,
-                  {{"lineLimit", 1}, {"minimumScaleFactor", 0.8}}),
-       node::row({{"spacing", 3}}, std::move(dots))});
+  return node::column({{"alignment", "leading"}, {"spacing", 2}, {"maxWidth", "infinity"}},
+                      {node::row({{"spacing", 4}}, {node::image("flame.fill", Font::styled("headline")),
+                                                    node::text(dayCount(state), Font::styled("headline"))}),
+                       node::text(statusLine(state), Font::styled("caption"), std::nullopt,
+                                  {{"lineLimit", 1}, {"minimumScaleFactor", 0.8}}),
+                       node::row({{"spacing", 3}}, std::move(dots))});
 }
 
 tk::RenderNode streakInlineView(const StudyState& state) {
-  return node::make("label",
-                    {{"systemImage", "flame.fill"}, {"text", std::to_string(state.streak) + " \u00B7 " + statusLine(state)}});
+  return node::make("label", {{"systemImage", "flame.fill"},
+                              {"text", std::to_string(state.streak) + " \u00B7 " + statusLine(state)}});
 }
 
 tk::RenderNode StudyStreakWidget::view(const StudyState& state, const ios::ViewEnvironment& environment) {
@@ -198,9 +192,10 @@ tk::RenderNode StudyStreakWidget::view(const StudyState& state, const ios::ViewE
 
 ios::StaticConfiguration StudyStreakWidget::configuration(std::shared_ptr<const StudyTimelineProvider> provider,
                                                           const WidgetsEnvironment& environment) {
-  ios::StaticConfiguration configuration{
-      std::string{kind}, std::move(provider),
-      [](const StudyEntry& entry, const ios::ViewEnvironment& view) { return StudyStreakWidget::view(entry.state, view); }};
+  ios::StaticConfiguration configuration{std::string{kind}, std::move(provider),
+                                         [](const StudyEntry& entry, const ios::ViewEnvironment& view) {
+                                           return StudyStreakWidget::view(entry.state, view);
+                                         }};
   configuration.configurationDisplayName(environment.deviceStrings().streakTitle)
       .description(environment.deviceStrings().streakDescription)
       .supportedFamilies({ios::WidgetFamily::systemSmall, ios::WidgetFamily::systemMedium,

@@ -38,7 +38,6 @@ std::string dayCount(const StudyState& state);
 std::string activeDaysText(const StudyState& state);
 // Only when there is at least one sheet.
 std::optional<std::string> sheetsText(const StudyState& state);
-std::int64_t todayMinutes(const StudyState& state);
 
 // The pieces the layouts are built from.
 tk::RenderNode streakHeader(const StudyState& state);

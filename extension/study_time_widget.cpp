@@ -4,7 +4,6 @@
 #include <limits>
 #include <utility>
 
-#include "extension/study_streak_widget.hpp"
 #include "extension/widget_palette.hpp"
 
 namespace widgets {
@@ -31,19 +30,18 @@ tk::RenderNode header(const StudyState& state, bool medium) {
 
 tk::RenderNode totals(const StudyState& state, bool medium) {
   const auto total = formatMinutes(weekTotal(state));
-  const auto thisWeek =
-      node::text(state.strings.thisWeek, Font::styled("caption2"), white(0.7), {{"lineLimit", 1}});
+  const auto thisWeek = node::text(state.strings.thisWeek, Font::styled("caption2"), white(0.7), {{"lineLimit", 1}});
   if (medium) {
-    return node::row({{"alignment", "firstTextBaseline"}, {"spacing", 6}},
-                     {node::text(total, Font::sized(26, "bold", "rounded"), white(), {{"lineLimit", 1}}), thisWeek,
-                      node::spacer(4),
-                      node::text(state.strings.today + " \u00B7 " + formatMinutes(todayMinutes(state)),
-                                 Font::styled("caption2", "semibold"), white(0.85), {{"lineLimit", 1}})});
+    return node::row(
+        {{"alignment", "firstTextBaseline"}, {"spacing", 6}},
+        {node::text(total, Font::sized(26, "bold", "rounded"), white(), {{"lineLimit", 1}}), thisWeek, node::spacer(4),
+         node::text(state.strings.today + " \u00B7 " + formatMinutes(state.todayMinutes()),
+                    Font::styled("caption2", "semibold"), white(0.85), {{"lineLimit", 1}})});
   }
-  return node::column({{"alignment", "leading"}, {"spacing", 0}},
-                      {node::text(total, Font::sized(24, "bold", "rounded"), white(),
-                                  {{"lineLimit", 1}, {"minimumScaleFactor", 0.7}}),
-                       thisWeek});
+  return node::column(
+      {{"alignment", "leading"}, {"spacing", 0}},
+      {node::text(total, Font::sized(24, "bold", "rounded"), white(), {{"lineLimit", 1}, {"minimumScaleFactor", 0.7}}),
+       thisWeek});
 }
 
 }  // namespace
@@ -78,13 +76,13 @@ tk::RenderNode weekBars(const StudyState& state, bool showLetters) {
   std::vector<tk::RenderNode> columns;
   for (int i = 0; i < 7; ++i) {
     const auto index = static_cast<std::size_t>(i);
-    std::vector<tk::RenderNode> cells{node::make(
-        "bar", {{"fraction", static_cast<double>(state.minutes[index]) / static_cast<double>(scale)},
-                {"minHeight", kMinimumBarHeight},
-                {"maxWidth", 22},
-                {"cornerRadius", 3},
-                {"cornerStyle", "continuous"},
-                {"color", barColor(state, i).argb()}})};
+    std::vector<tk::RenderNode> cells{
+        node::make("bar", {{"fraction", static_cast<double>(state.minutes[index]) / static_cast<double>(scale)},
+                           {"minHeight", kMinimumBarHeight},
+                           {"maxWidth", 22},
+                           {"cornerRadius", 3},
+                           {"cornerStyle", "continuous"},
+                           {"color", barColor(state, i).argb()}})};
     if (showLetters) {
       cells.push_back(i == state.todayIndex
                           ? node::text(state.strings.dayLetters[index], Font::sized(9, "bold"), white())
@@ -105,9 +103,10 @@ tk::RenderNode StudyTimeWidget::view(const StudyState& state, const ios::ViewEnv
 
 ios::StaticConfiguration StudyTimeWidget::configuration(std::shared_ptr<const StudyTimelineProvider> provider,
                                                         const WidgetsEnvironment& environment) {
-  ios::StaticConfiguration configuration{
-      std::string{kind}, std::move(provider),
-      [](const StudyEntry& entry, const ios::ViewEnvironment& view) { return StudyTimeWidget::view(entry.state, view); }};
+  ios::StaticConfiguration configuration{std::string{kind}, std::move(provider),
+                                         [](const StudyEntry& entry, const ios::ViewEnvironment& view) {
+                                           return StudyTimeWidget::view(entry.state, view);
+                                         }};
   configuration.configurationDisplayName(environment.deviceStrings().timeTitle)
       .description(environment.deviceStrings().timeDescription)
       .supportedFamilies({ios::WidgetFamily::systemSmall, ios::WidgetFamily::systemMedium});

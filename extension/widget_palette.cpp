@@ -17,9 +17,10 @@ LinearGradient focusGradient() {
 
 tk::RenderNode widgetBackground(tk::RenderNode content, const ios::ViewEnvironment& environment) {
   if (environment.systemVersion.isAtLeast(17)) {
-    return node::make("containerBackground",
-                      {{"placement", "widget"}, {"alignment", "center"}, {"gradient", WidgetPalette::background().toJson()}},
-                      {std::move(content)});
+    return node::make(
+        "containerBackground",
+        {{"placement", "widget"}, {"alignment", "center"}, {"gradient", WidgetPalette::background().toJson()}},
+        {std::move(content)});
   }
   return node::make("box",
                     {{"padding", "default"},

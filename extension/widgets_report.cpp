@@ -111,9 +111,9 @@ std::string colorText(const std::optional<std::uint32_t>& color) {
 std::string widgetsReport(const ios::WidgetBundle& bundle, const ios::WidgetHarness::Request& request,
                           const ios::UserDefaults* store) {
   const ios::WidgetHarness harness{bundle};
-  std::string out = fmt::format("Widgets at {} ({}), family {}, iOS {}.{}\n", localTime(request.now, request.zone),
-                                request.zone, ios::widgetFamilyName(request.family), request.systemVersion.major,
-                                request.systemVersion.minor);
+  std::string out =
+      fmt::format("Widgets at {} ({}), family {}, iOS {}.{}\n", localTime(request.now, request.zone), request.zone,
+                  ios::widgetFamilyName(request.family), request.systemVersion.major, request.systemVersion.minor);
   out += fmt::format("Store: {}\n", store != nullptr ? store->file().string() : std::string{"(none)"});
 
   for (const auto& widget : bundle.widgets) {

@@ -231,8 +231,8 @@ TEST_F(LiveActivityTest, AnEmptySubtitleAddsNothingUnderARunningTimer) {
 
 TEST_F(LiveActivityTest, TheBundleRendersTheActivityFromItsCodedAttributes) {
   writeSession();
-  auto environment = std::make_shared<const WidgetsEnvironment>(
-      WidgetsEnvironment::Settings{_directory.path(), "group.test", {}});
+  auto environment =
+      std::make_shared<const WidgetsEnvironment>(WidgetsEnvironment::Settings{_directory.path(), "group.test", {}});
   const auto bundle = QuorvelWidgetsBundle::body(environment);
   const ios::WidgetHarness harness{bundle};
   ios::WidgetHarness::Request request;

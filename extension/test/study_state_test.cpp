@@ -45,12 +45,11 @@ TEST(StudyState, TheStreakStatusFollowsTheCalendarDaysSinceTheLastActiveDay) {
       {"yesterday keeps the stored streak", paris, wallTime(paris, 2025, 3, 27, 23, 59), "2025-03-26", 5,
        StreakStatus::atRisk, 5},
       {"the day before yesterday", paris, wallTime(paris, 2025, 3, 27, 0, 1), "2025-03-25", 5, StreakStatus::lost, 0},
-      {"tomorrow (a clock set back)", paris, wallTime(paris, 2025, 3, 27, 10), "2025-03-28", 5, StreakStatus::lost,
-       0},
+      {"tomorrow (a clock set back)", paris, wallTime(paris, 2025, 3, 27, 10), "2025-03-28", 5, StreakStatus::lost, 0},
       {"unparseable", paris, wallTime(paris, 2025, 3, 27, 10), "27/03/2025", 5, StreakStatus::lost, 0},
       {"not a day", paris, wallTime(paris, 2025, 3, 27, 10), "2025-02-30", 5, StreakStatus::lost, 0},
-      {"a time after the day", paris, wallTime(paris, 2025, 3, 27, 10), "2025-03-27T08:00:00Z", 5,
-       StreakStatus::lost, 0},
+      {"a time after the day", paris, wallTime(paris, 2025, 3, 27, 10), "2025-03-27T08:00:00Z", 5, StreakStatus::lost,
+       0},
       {"empty", paris, wallTime(paris, 2025, 3, 27, 10), "", 5, StreakStatus::lost, 0},
       // The 23-hour day of the spring change: one calendar day, though less than 24 hours.
       {"across the spring change", paris, wallTime(paris, 2025, 3, 31, 0, 30), "2025-03-30", 5, StreakStatus::atRisk,
@@ -58,8 +57,8 @@ TEST(StudyState, TheStreakStatusFollowsTheCalendarDaysSinceTheLastActiveDay) {
       {"on the spring change day", paris, wallTime(paris, 2025, 3, 30, 3, 30), "2025-03-29", 5, StreakStatus::atRisk,
        5},
       // The 25-hour day of the autumn change: two days back is still two days.
-      {"across the autumn change", paris, wallTime(paris, 2025, 10, 27, 23, 30), "2025-10-25", 5,
-       StreakStatus::lost, 0},
+      {"across the autumn change", paris, wallTime(paris, 2025, 10, 27, 23, 30), "2025-10-25", 5, StreakStatus::lost,
+       0},
       {"late on the autumn change day", paris, wallTime(paris, 2025, 10, 26, 23, 30), "2025-10-26", 5,
        StreakStatus::done, 5},
       // The day is the local one, not a UTC date: early morning far east of UTC is still today.
@@ -67,8 +66,8 @@ TEST(StudyState, TheStreakStatusFollowsTheCalendarDaysSinceTheLastActiveDay) {
        2, StreakStatus::done, 2},
       {"a local day behind UTC", "America/Los_Angeles", wallTime("America/Los_Angeles", 2025, 3, 29, 23, 30),
        "2025-03-29", 2, StreakStatus::done, 2},
-      {"a zone whose day starts at 01:00", "America/Havana", wallTime("America/Havana", 2025, 3, 9, 1, 0),
-       "2025-03-08", 3, StreakStatus::atRisk, 3},
+      {"a zone whose day starts at 01:00", "America/Havana", wallTime("America/Havana", 2025, 3, 9, 1, 0), "2025-03-08",
+       3, StreakStatus::atRisk, 3},
   };
   for (const auto& c : cases) {
     const auto state = stateAt(c.zone, c.now, snapshotWith(c.lastActiveDay, c.storedStreak));
@@ -128,7 +127,7 @@ TEST(StudyState, AnotherWeeksSnapshotGivesAnEmptyWeekButKeepsTheStatus) {
 
 TEST(StudyState, TodayIndexAndHourAreTheMomentsInTheCalendarsZone) {
   const std::vector<std::tuple<tk::DateTime, int, int>> cases{
-      {wallTime("Europe/Paris", 2025, 3, 24, 0, 0), 0, 0},   // Monday
+      {wallTime("Europe/Paris", 2025, 3, 24, 0, 0), 0, 0},     // Monday
       {wallTime("Europe/Paris", 2025, 3, 30, 17, 59), 6, 17},  // Sunday
       {wallTime("Europe/Paris", 2025, 3, 30, 18, 0), 6, 18},
       {tk::DateTime::utc(2025, 3, 30, 22, 30), 0, 0},  // 00:30 on Monday in Paris

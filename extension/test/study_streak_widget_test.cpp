@@ -19,7 +19,8 @@ ios::ViewEnvironment environmentFor(ios::WidgetFamily family, int major = 17) {
 
 TEST(StreakTexts, TheSingularIsUsedAtExactlyOne) {
   const std::vector<std::tuple<std::int64_t, std::string, std::string>> cases{
-      {0, "days", "0 days"}, {1, "day", "1 day"}, {2, "days", "2 days"}, {-1, "days", "-1 days"}, {21, "days", "21 days"},
+      {0, "days", "0 days"},   {1, "day", "1 day"},     {2, "days", "2 days"},
+      {-1, "days", "-1 days"}, {21, "days", "21 days"},
   };
   for (const auto& [streak, word, count] : cases) {
     auto state = englishState(StreakStatus::done, streak);
@@ -82,9 +83,8 @@ TEST(StreakViews, TheStatusChangesBadgeFlameAndLineColour) {
     EXPECT_EQ(count.children[0].props["font"]["size"], 24.0);
     EXPECT_EQ(count.children[2].props["font"]["size"], 12.8);
     const auto small = streakSmallView(state);
-    const auto line = testing::findAll(small, [&](const tk::RenderNode& n) {
-      return n.kind == "text" && n.props["text"] == statusLine(state);
-    });
+    const auto line = testing::findAll(
+        small, [&](const tk::RenderNode& n) { return n.kind == "text" && n.props["text"] == statusLine(state); });
     ASSERT_EQ(line.size(), 1U);
     EXPECT_EQ(line[0].props["color"], c.line.argb()) << streakStatusName(c.status);
     EXPECT_EQ(symbols(streakCircularView(state)), std::vector<std::string>{c.circularFlame});

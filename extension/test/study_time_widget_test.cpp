@@ -45,9 +45,9 @@ TEST(StudyTimeBars, BarsAreAtLeastFourPointsAndTheFullestDayFillsTheArea) {
 TEST(StudyTimeBars, TheFirstColourRuleThatAppliesWins) {
   const auto state = withMinutes({20, 0, 0, 35, 0, 50, 0}, 3);
   const std::vector<std::pair<int, Color>> cases{
-      {0, WidgetPalette::accent},                    // earlier day with minutes
-      {1, WidgetPalette::inactive},                  // no minutes
-      {3, WidgetPalette::flame},                     // today with minutes
+      {0, WidgetPalette::accent},                     // earlier day with minutes
+      {1, WidgetPalette::inactive},                   // no minutes
+      {3, WidgetPalette::flame},                      // today with minutes
       {5, WidgetPalette::inactive.withOpacity(0.5)},  // a later day, whatever its minutes
       {6, WidgetPalette::inactive.withOpacity(0.5)},
   };
@@ -85,8 +85,8 @@ TEST(StudyTimeView, TheMediumFamilyAddsTheStreakLabelAndTodaysLine) {
 
   const auto small = StudyTimeWidget::view(state, {ios::WidgetFamily::systemSmall, {}});
   EXPECT_TRUE(findKind(small, "label").empty());
-  EXPECT_EQ(texts(small), (std::vector<std::string>{"Study time", "55 min", "This week", "M", "T", "W", "T", "F", "S",
-                                                    "S"}));
+  EXPECT_EQ(texts(small),
+            (std::vector<std::string>{"Study time", "55 min", "This week", "M", "T", "W", "T", "F", "S", "S"}));
 }
 
 TEST(StudyTimeView, TheWeekTotalStaysInRange) {

@@ -101,7 +101,7 @@ TEST_F(TimelineTest, EachEntrysStateIsComputedForItsOwnMoment) {
   const auto timeline = timelineAt(wallTime("Europe/Paris", 2025, 3, 27, 10));
   ASSERT_EQ(timeline.entries.size(), 5U);
   const std::vector<std::tuple<StreakStatus, std::int64_t, int, int>> expected{
-      {StreakStatus::done, 7, 3, 10},  {StreakStatus::done, 7, 3, 18}, {StreakStatus::atRisk, 7, 4, 0},
+      {StreakStatus::done, 7, 3, 10},   {StreakStatus::done, 7, 3, 18}, {StreakStatus::atRisk, 7, 4, 0},
       {StreakStatus::atRisk, 7, 4, 18}, {StreakStatus::lost, 0, 5, 0},
   };
   for (std::size_t i = 0; i < expected.size(); ++i) {
@@ -115,8 +115,14 @@ TEST_F(TimelineTest, EachEntrysStateIsComputedForItsOwnMoment) {
 
 TEST_F(TimelineTest, TheMondayEntryOfASundayRequestShowsANewEmptyWeek) {
   useZone("Europe/Paris");
-  writeSnapshot({"en", "Ana", 7, "2025-03-30", "2025-03-24", {true, true, true, true, true, true, true},
-                 {1, 2, 3, 4, 5, 6, 7}, 3});
+  writeSnapshot({"en",
+                 "Ana",
+                 7,
+                 "2025-03-30",
+                 "2025-03-24",
+                 {true, true, true, true, true, true, true},
+                 {1, 2, 3, 4, 5, 6, 7},
+                 3});
   const auto timeline = timelineAt(wallTime("Europe/Paris", 2025, 3, 30, 9));
   EXPECT_EQ(timeline.entries[0].state.minutes[6], 7);
   const auto& monday = timeline.entries[2].state;
@@ -198,10 +204,9 @@ TEST(QuorvelWidgetsBundle, ListsItsWidgetsInOrderNamedInTheDevicesLanguage) {
   EXPECT_EQ(streak.kind(), "QuorvelStudyStreak");
   EXPECT_EQ(streak.displayName(), "Lernserie");
   EXPECT_EQ(streak.supportedFamilies(),
-            (std::vector<ios::WidgetFamily>{ios::WidgetFamily::systemSmall, ios::WidgetFamily::systemMedium,
-                                            ios::WidgetFamily::accessoryCircular,
-                                            ios::WidgetFamily::accessoryRectangular,
-                                            ios::WidgetFamily::accessoryInline}));
+            (std::vector<ios::WidgetFamily>{
+                ios::WidgetFamily::systemSmall, ios::WidgetFamily::systemMedium, ios::WidgetFamily::accessoryCircular,
+                ios::WidgetFamily::accessoryRectangular, ios::WidgetFamily::accessoryInline}));
   EXPECT_EQ(time.kind(), "QuorvelStudyTime");
   EXPECT_EQ(time.description(), "Deine Lernminuten an jedem Tag dieser Woche.");
   EXPECT_EQ(time.supportedFamilies(),

@@ -15,9 +15,9 @@ using ::testing::Not;
 TEST(WidgetsReport, PrintsTimelinesViewsAndActivitiesForAPerson) {
   const testing::TemporaryDirectory directory;
   auto store = *ios::UserDefaults::suite(directory.path(), "group.test");
-  ASSERT_TRUE(store.setString(kSnapshotKey, StudySnapshot{"en", "Ana", 4, "2025-03-26", "2025-03-24", {true, true, true},
-                                                          {20, 30, 25}, 2}
-                                                 .encode()));
+  ASSERT_TRUE(store.setString(
+      kSnapshotKey,
+      StudySnapshot{"en", "Ana", 4, "2025-03-26", "2025-03-24", {true, true, true}, {20, 30, 25}, 2}.encode()));
   const std::string id = "1B4E28BA-2FA1-11D2-883F-0016D3CCA427";
   ASSERT_TRUE(store.setString(id + "_kind", "focus"));
   ASSERT_TRUE(store.setString(id + "_mode", "stopwatch"));

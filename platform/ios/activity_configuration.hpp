@@ -1,14 +1,12 @@
 #pragma once
 
-#include <tl/expected.hpp>
-
 #include <cstdint>
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <tl/expected.hpp>
 #include <utility>
-
-#include <nlohmann/json.hpp>
 
 #include "platform/ios/view_environment.hpp"
 #include "toolkit/ui/render_node.hpp"

@@ -1,10 +1,9 @@
 #pragma once
 
-#include <tl/expected.hpp>
-
 #include <functional>
 #include <memory>
 #include <string>
+#include <tl/expected.hpp>
 #include <utility>
 #include <vector>
 
@@ -48,17 +47,18 @@ class StaticConfiguration {
     _placeholder = [provider, render](const TimelineProviderContext& context, const ViewEnvironment& environment) {
       return render(provider->placeholder(context), environment);
     };
-    _snapshot = [provider, render](const TimelineProviderContext& context, const ViewEnvironment& environment)
-        -> tl::expected<RenderedEntry, std::string> {
+    _snapshot = [provider, render](const TimelineProviderContext& context,
+                                   const ViewEnvironment& environment) -> tl::expected<RenderedEntry, std::string> {
       std::vector<Entry> received;
       provider->getSnapshot(context, [&received](Entry entry) { received.push_back(std::move(entry)); });
       if (received.size() != 1) return tl::unexpected{completionError(received.size())};
       return render(received.front(), environment);
     };
-    _timeline = [provider, render](const TimelineProviderContext& context, const ViewEnvironment& environment)
-        -> tl::expected<RenderedTimeline, std::string> {
+    _timeline = [provider, render](const TimelineProviderContext& context,
+                                   const ViewEnvironment& environment) -> tl::expected<RenderedTimeline, std::string> {
       std::vector<Timeline<Entry>> received;
-      provider->getTimeline(context, [&received](Timeline<Entry> timeline) { received.push_back(std::move(timeline)); });
+      provider->getTimeline(context,
+                            [&received](Timeline<Entry> timeline) { received.push_back(std::move(timeline)); });
       if (received.size() != 1) return tl::unexpected{completionError(received.size())};
       RenderedTimeline out{{}, received.front().policy};
       for (const auto& entry : received.front().entries) out.entries.push_back(render(entry, environment));
@@ -106,8 +106,8 @@ class StaticConfiguration {
   std::string _displayName;
   std::string _description;
   // What the platform supports by default: the system families.
-  std::vector<WidgetFamily> _families{WidgetFamily::systemSmall, WidgetFamily::systemMedium,
-                                      WidgetFamily::systemLarge, WidgetFamily::systemExtraLarge};
+  std::vector<WidgetFamily> _families{WidgetFamily::systemSmall, WidgetFamily::systemMedium, WidgetFamily::systemLarge,
+                                      WidgetFamily::systemExtraLarge};
   std::function<RenderedEntry(const TimelineProviderContext&, const ViewEnvironment&)> _placeholder;
   std::function<tl::expected<RenderedEntry, std::string>(const TimelineProviderContext&, const ViewEnvironment&)>
       _snapshot;

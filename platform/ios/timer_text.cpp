@@ -33,9 +33,7 @@ tk::RenderNode timerNode() {
   return node;
 }
 
-std::int64_t floorSeconds(microseconds duration) {
-  return std::chrono::floor<std::chrono::seconds>(duration).count();
-}
+std::int64_t floorSeconds(microseconds duration) { return std::chrono::floor<std::chrono::seconds>(duration).count(); }
 
 std::int64_t ceilSeconds(microseconds duration) { return std::chrono::ceil<std::chrono::seconds>(duration).count(); }
 
@@ -48,8 +46,7 @@ tk::RenderNode TimerText::timer(const tk::DateTime& date) {
   return node;
 }
 
-tk::RenderNode TimerText::interval(const tk::DateTime& from, const tk::DateTime& to, bool countsDown,
-                                   bool showsHours) {
+tk::RenderNode TimerText::interval(const tk::DateTime& from, const tk::DateTime& to, bool countsDown, bool showsHours) {
   if (from.isAfter(to)) throw std::invalid_argument{"TimerText::interval: from lies after to"};
   auto node = timerNode();
   node.props["style"] = "interval";
@@ -78,7 +75,7 @@ std::optional<std::string> TimerText::preview(const tk::RenderNode& node, const 
     const auto moment = std::clamp(at, *from, *to);
     const bool showsHours = node.props.value("showsHours", true);
     const auto whole = node.props.value("countsDown", true) ? ceilSeconds(to->difference(moment))
-                                                             : floorSeconds(moment.difference(*from));
+                                                            : floorSeconds(moment.difference(*from));
     return showsHours ? hoursText(whole) : minutesText(whole);
   }
   return std::nullopt;

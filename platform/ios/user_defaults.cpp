@@ -293,7 +293,9 @@ tl::expected<void, std::string> UserDefaults::setString(std::string_view key, st
   return set(key, json(std::string{value}));
 }
 
-tl::expected<void, std::string> UserDefaults::setBool(std::string_view key, bool value) { return set(key, json(value)); }
+tl::expected<void, std::string> UserDefaults::setBool(std::string_view key, bool value) {
+  return set(key, json(value));
+}
 
 tl::expected<void, std::string> UserDefaults::setInteger(std::string_view key, std::int64_t value) {
   return set(key, json(value));

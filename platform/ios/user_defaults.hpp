@@ -1,14 +1,12 @@
 #pragma once
 
-#include <tl/expected.hpp>
-
 #include <cstdint>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include <nlohmann/json.hpp>
+#include <tl/expected.hpp>
 
 namespace ios {
 

@@ -44,7 +44,7 @@ tl::expected<const StaticConfiguration*, std::string> WidgetHarness::widget(std:
 }
 
 tl::expected<RenderedEntry, std::string> WidgetHarness::placeholder(std::string_view kind,
-                                                                   const Request& request) const {
+                                                                    const Request& request) const {
   return widget(kind, request).and_then([&](const StaticConfiguration* configuration) {
     return inZone(request, [&]() -> tl::expected<RenderedEntry, std::string> {
       return configuration->placeholder(contextOf(request), environmentOf(request));
@@ -59,18 +59,19 @@ tl::expected<RenderedEntry, std::string> WidgetHarness::snapshot(std::string_vie
 }
 
 tl::expected<RenderedTimeline, std::string> WidgetHarness::timeline(std::string_view kind,
-                                                                   const Request& request) const {
+                                                                    const Request& request) const {
   return widget(kind, request).and_then([&](const StaticConfiguration* configuration) {
     return inZone(request, [&] { return configuration->timeline(contextOf(request), environmentOf(request)); });
   });
 }
 
 tl::expected<ActivityPresentation, std::string> WidgetHarness::activity(const nlohmann::json& codedAttributes,
-                                                                       const Request& request,
-                                                                       const nlohmann::json& codedState) const {
+                                                                        const Request& request,
+                                                                        const nlohmann::json& codedState) const {
   for (const auto& widget : _bundle.widgets) {
     if (const auto* configuration = std::get_if<ActivityConfiguration>(&widget)) {
-      return inZone(request, [&] { return configuration->render(codedAttributes, codedState, environmentOf(request)); });
+      return inZone(request,
+                    [&] { return configuration->render(codedAttributes, codedState, environmentOf(request)); });
     }
   }
   return tl::unexpected{std::string{"the bundle has no live activity"}};

@@ -1,11 +1,9 @@
 #pragma once
 
-#include <tl/expected.hpp>
-
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
-
-#include <nlohmann/json.hpp>
+#include <tl/expected.hpp>
 
 #include "platform/ios/widget_bundle.hpp"
 
@@ -32,9 +30,11 @@ class WidgetHarness {
   // Each fails for an unknown kind or zone, a family the widget does not
   // support (the system never asks for one), or a provider that did not call
   // its completion exactly once.
-  [[nodiscard]] tl::expected<RenderedEntry, std::string> placeholder(std::string_view kind, const Request& request) const;
+  [[nodiscard]] tl::expected<RenderedEntry, std::string> placeholder(std::string_view kind,
+                                                                     const Request& request) const;
   [[nodiscard]] tl::expected<RenderedEntry, std::string> snapshot(std::string_view kind, const Request& request) const;
-  [[nodiscard]] tl::expected<RenderedTimeline, std::string> timeline(std::string_view kind, const Request& request) const;
+  [[nodiscard]] tl::expected<RenderedTimeline, std::string> timeline(std::string_view kind,
+                                                                     const Request& request) const;
 
   // The live activity whose attributes have this coded form, with an empty
   // content state unless one is given. The request's family is not used.

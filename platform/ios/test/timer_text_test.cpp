@@ -18,12 +18,9 @@ const auto kEnd = kStart.add(std::chrono::minutes{25});
 TEST(TimerText, PreviewsACountdownWithHoursRoundedUpAndHeldInItsInterval) {
   const auto node = TimerText::interval(kStart, kEnd, true, true);
   const std::vector<std::pair<tk::DateTime, std::string>> cases{
-      {kStart.subtract(seconds{30}), "0:25:00"},
-      {kStart, "0:25:00"},
-      {kStart.add(milliseconds{500}), "0:25:00"},
-      {kStart.add(seconds{1}), "0:24:59"},
-      {kEnd.subtract(milliseconds{1}), "0:00:01"},
-      {kEnd, "0:00:00"},
+      {kStart.subtract(seconds{30}), "0:25:00"},    {kStart, "0:25:00"},
+      {kStart.add(milliseconds{500}), "0:25:00"},   {kStart.add(seconds{1}), "0:24:59"},
+      {kEnd.subtract(milliseconds{1}), "0:00:01"},  {kEnd, "0:00:00"},
       {kEnd.add(std::chrono::hours{3}), "0:00:00"},
   };
   for (const auto& [at, text] : cases) {
