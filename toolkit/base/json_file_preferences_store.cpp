@@ -1,17 +1,12 @@
 #include "toolkit/base/json_file_preferences_store.hpp"
 
-#include <fcntl.h>
 #include <fmt/format.h>
 #include <fmt/std.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <fstream>
 #include <iterator>
-#include <system_error>
-#include <utility>
 
-#include "toolkit/base/crypto.hpp"
+#include "toolkit/base/atomic_file.hpp"
 #include "toolkit/base/logger.hpp"
 
 namespace tk {
@@ -19,82 +14,6 @@ namespace tk {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string lastError() { return std::system_category().message(errno); }
-
-// Owns a file descriptor.
-class Fd {
- public:
-  explicit Fd(int fd) : _fd{fd} {}
-  ~Fd() {
-    if (_fd >= 0) {
-      ::close(_fd);
-    }
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-
-  [[nodiscard]] int get() const { return _fd; }
-  [[nodiscard]] bool valid() const { return _fd >= 0; }
-  // Closes now so that a failing close can be reported.
-  bool close() {
-    const int fd = std::exchange(_fd, -1);
-    return ::close(fd) == 0;
-  }
-
- private:
-  int _fd;
-};
-
-bool writeAll(int fd, std::string_view data) {
-  while (!data.empty()) {
-    const auto n = ::write(fd, data.data(), data.size());
-    if (n < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
-      return false;
-    }
-    data.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
-
-// Returns an empty string on success, else what went wrong.
-std::string writeAtomically(const fs::path& target, std::string_view contents) {
-  const auto directory = target.has_parent_path() ? target.parent_path() : fs::path{"."};
-  std::error_code ec;
-  fs::create_directories(directory, ec);
-  if (ec) {
-    return fmt::format("cannot create directory {}: {}", directory, ec.message());
-  }
-  // A temporary in the same directory, so the rename cannot cross file systems.
-  const auto bytes = randomBytes(6);
-  const auto temporary = directory / fmt::format(".{}.tmp-{:02x}", target.filename().string(), fmt::join(bytes, ""));
-  Fd fd{::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600)};
-  if (!fd.valid()) {
-    return fmt::format("cannot create {}: {}", temporary, lastError());
-  }
-  std::string failure;
-  if (!writeAll(fd.get(), contents)) {
-    failure = fmt::format("cannot write {}: {}", temporary, lastError());
-  } else if (::fsync(fd.get()) != 0) {
-    failure = fmt::format("cannot sync {}: {}", temporary, lastError());
-  } else if (!fd.close()) {
-    failure = fmt::format("cannot close {}: {}", temporary, lastError());
-  } else if (::rename(temporary.c_str(), target.c_str()) != 0) {
-    failure = fmt::format("cannot rename {} to {}: {}", temporary, target, lastError());
-  }
-  if (!failure.empty()) {
-    ::unlink(temporary.c_str());
-    return failure;
-  }
-  // Make the rename itself durable; the data is already safe, so a failure here is not reported.
-  if (Fd dir{::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)}; dir.valid()) {
-    ::fsync(dir.get());
-  }
-  return {};
-}
 
 nlohmann::json load(const fs::path& path) {
   const auto reject = [&](std::string_view why) {
@@ -144,13 +63,7 @@ bool JsonFilePreferencesStore::change(Change&& apply) {
 bool JsonFilePreferencesStore::save() {
   // Invalid UTF-8 becomes U+FFFD rather than an exception.
   const auto contents = _memory.toJson().dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
-  std::string failure;
-  try {
-    failure = writeAtomically(_path, contents);
-  } catch (const std::exception& e) {
-    // Changes report failure through their result, never by throwing.
-    failure = e.what();
-  }
+  const auto failure = writeFileAtomically(_path, contents);
   if (failure.empty()) {
     return true;
   }
