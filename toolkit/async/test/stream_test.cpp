@@ -9,7 +9,6 @@
 #include <vector>
 
 using ::testing::ElementsAre;
-using ::testing::IsEmpty;
 
 namespace {
 
@@ -122,8 +121,6 @@ TEST_F(StreamTest, SyncControllerDeliversInsideAdd) {
   auto sub = controller.stream().listen([&](const int& v) { seen.push_back(v); });
   controller.add(1);
   EXPECT_THAT(seen, ElementsAre(1));
-  tk::StreamController<int> async;
-  EXPECT_THAT(std::vector<int>{}, IsEmpty());
 }
 
 TEST_F(StreamTest, WeakControllerInOnListenNeitherKeepsTheStreamAliveNorLosesIt) {
