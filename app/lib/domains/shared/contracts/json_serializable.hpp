@@ -1,0 +1,19 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <concepts>
+
+namespace quorvel {
+
+// Decoded JSON as the models read and write it. Ordered, because the key order
+// of what the models write is part of their formats.
+using Json = nlohmann::ordered_json;
+
+// A value that gives its JSON form (the rows and records the backend stores).
+template <class T>
+concept JsonSerializable = requires(const T& value) {
+  { value.toJson() } -> std::convertible_to<Json>;
+};
+
+}  // namespace quorvel
