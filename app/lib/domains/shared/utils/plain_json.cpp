@@ -81,6 +81,13 @@ const Json& PlainJson::list(const Json& json, std::string_view key) {
   return value;
 }
 
+const Json& PlainJson::asObject(const Json& value) {
+  if (!value.is_object()) {
+    throw JsonReadError(fmt::format("type '{}' is not a subtype of type 'Map<String, dynamic>'", typeNameOf(value)));
+  }
+  return value;
+}
+
 tk::DateTime PlainJson::parseDate(std::string_view text) {
   auto parsed = tk::DateTime::parse(text);
   if (!parsed) throw JsonReadError(fmt::format("Invalid date format: {}", text));

@@ -33,6 +33,8 @@ class PlainJson {
   // Null when absent or null.
   static const Json* optionalObject(const Json& json, std::string_view key);
   static const Json& list(const Json& json, std::string_view key);
+  // `value` itself, which must be an object (an element of a list of models).
+  static const Json& asObject(const Json& value);
 
   // ISO-8601; an unparsable text throws.
   static tk::DateTime parseDate(std::string_view text);

@@ -19,7 +19,11 @@ struct NameCase {
   std::string sdk;
 };
 
-class VorlixEventName : public ::testing::TestWithParam<NameCase> {};
+class VorlixEventName : public ::testing::TestWithParam<NameCase> {
+ protected:
+  tk::FakeClock clock;
+  tk::EventLoop loop{clock};
+};
 
 TEST_P(VorlixEventName, ProductAnalyticsGetsTheCallersNameAndTheSdkItsSnakeCase) {
   testing::AnalyticsTestScope scope;
@@ -46,6 +50,8 @@ INSTANTIATE_TEST_SUITE_P(
                       NameCase{"__" + std::string(64, 'y') + "Z", std::string(64, 'y')}));
 
 TEST(AnalyticsManager, PropertiesReachBothSinksUnchangedAndAbsentMeansNone) {
+  tk::FakeClock clock;
+  tk::EventLoop loop{clock};
   testing::AnalyticsTestScope scope;
   AnalyticsManager::instance().logEvent("notifications_status", Json{{"enabled", true}, {"count", 2}});
   AnalyticsManager::instance().logEvent("support_opened");

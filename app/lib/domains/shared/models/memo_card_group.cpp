@@ -1,0 +1,46 @@
+#include "app/lib/domains/shared/models/memo_card_group.hpp"
+
+#include "app/lib/domains/shared/managers/analytics_manager.hpp"
+
+namespace quorvel {
+
+MemoCard MemoCard::fromJson(const Json& json) {
+  auto id = Caster::cast<std::string>(json, "id");
+  auto question = Caster::cast<std::string>(json, "question");
+  auto answer = Caster::cast<std::string>(json, "answer");
+  std::optional<MemoCardType> type;
+  if (const Json& value = PlainJson::field(json, "type"); value.is_string()) {
+    type = enumByName<MemoCardType>(value.get_ref<const std::string&>());
+  }
+  return {std::move(id), std::move(question), std::move(answer), type};
+}
+
+Json MemoCard::toJson() const {
+  Json json = Json::object();
+  json["id"] = _id;
+  json["question"] = _question;
+  json["answer"] = _answer;
+  if (_type) json["type"] = enumName(*_type);
+  return json;
+}
+
+MemoCardGroup MemoCardGroup::fromJson(const Json& json) {
+  auto id = Caster::cast<std::string>(json, "id");
+  auto name = Caster::cast<std::string>(json, "name");
+  auto cards = Caster::castList<MemoCard>(PlainJson::field(json, "cards"), [](const Json& element) {
+    return MemoCard::fromJson(PlainJson::asObject(element));
+  });
+  return {std::move(id), std::move(name), std::move(cards)};
+}
+
+Json MemoCardGroup::toJson() const {
+  Json json = Json::object();
+  json["id"] = _id;
+  json["name"] = _name;
+  Json cards = Json::array();
+  for (const auto& card : _cards) cards.push_back(card.toJson());
+  json["cards"] = std::move(cards);
+  return json;
+}
+
+}  // namespace quorvel
