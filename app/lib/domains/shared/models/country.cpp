@@ -1,7 +1,6 @@
 #include "app/lib/domains/shared/models/country.hpp"
 
-#include <unicode/locid.h>
-#include <unicode/unistr.h>
+#include "app/lib/domains/shared/utils/string_util.hpp"
 
 #include <algorithm>
 #include <array>
@@ -58,30 +57,7 @@ constexpr CountryRow kCountries[] = {
 #include "app/lib/domains/shared/models/country_table.inc"
 };
 
-std::string upper(std::string_view text) {
-  std::string result(text);
-  std::transform(result.begin(), result.end(), result.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-  return result;
-}
-
-// Unicode lower case, as the names hold accented capitals ("Égypte").
-std::string lower(std::string_view text) {
-  std::string result;
-  icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())))
-      .toLower(icu::Locale::getRoot())
-      .toUTF8String(result);
-  return result;
-}
-
-std::string trimmedLower(std::string_view text) {
-  std::string result;
-  icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())))
-      .trim()
-      .toLower(icu::Locale::getRoot())
-      .toUTF8String(result);
-  return result;
-}
+std::string upper(std::string_view text) { return StringUtil::toUpperAscii(text); }
 
 struct Featured {
   std::string_view language;
@@ -153,10 +129,11 @@ std::string Country::flag() const {
 }
 
 bool Country::matches(std::string_view query) const {
-  const std::string needle = trimmedLower(query);
+  const std::string needle = StringUtil::toLowerCase(StringUtil::trim(query));
   if (needle.empty()) return true;
-  return lower(_nameFr).find(needle) != std::string::npos || lower(_nameEn).find(needle) != std::string::npos ||
-         lower(_code).find(needle) != std::string::npos;
+  return StringUtil::toLowerCase(_nameFr).find(needle) != std::string::npos ||
+         StringUtil::toLowerCase(_nameEn).find(needle) != std::string::npos ||
+         StringUtil::toLowerCase(_code).find(needle) != std::string::npos;
 }
 
 }  // namespace quorvel

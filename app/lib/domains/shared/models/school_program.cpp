@@ -1,5 +1,7 @@
 #include "app/lib/domains/shared/models/school_program.hpp"
 
+#include "app/lib/domains/shared/utils/string_util.hpp"
+
 #include <algorithm>
 #include <cctype>
 #include <string>
@@ -312,12 +314,7 @@ const Regions& regions() {
   return kRegions;
 }
 
-std::string upper(std::string_view code) {
-  std::string result(code);
-  std::transform(result.begin(), result.end(), result.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-  return result;
-}
+std::string upper(std::string_view code) { return StringUtil::toUpperAscii(code); }
 
 template <class Option>
 const std::vector<Option>& optionsFor(const SchoolProgram::ByLevel<Option>& byLevel, SchoolStudyLevel level) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace quorvel {
@@ -19,6 +20,14 @@ class StringUtil {
     }
     return units;
   }
+
+  // Unicode lower case, independent of the device language ("Première" gives
+  // "première").
+  static std::string toLowerCase(std::string_view text);
+  // Without leading and trailing Unicode white space.
+  static std::string trim(std::string_view text);
+  // ASCII upper case, for codes ("ch" gives "CH").
+  static std::string toUpperAscii(std::string_view text);
 };
 
 }  // namespace quorvel
