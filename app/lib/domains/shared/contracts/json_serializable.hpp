@@ -16,4 +16,11 @@ concept JsonSerializable = requires(const T& value) {
   { value.toJson() } -> std::convertible_to<Json>;
 };
 
+// Lets the general encoder take models directly, nested ones included
+// (`Json rows = sheets;` for the offline cache or a log line).
+template <JsonSerializable T>
+void to_json(Json& json, const T& value) {
+  json = value.toJson();
+}
+
 }  // namespace quorvel

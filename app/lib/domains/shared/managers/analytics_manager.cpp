@@ -1,5 +1,7 @@
 #include "app/lib/domains/shared/managers/analytics_manager.hpp"
 
+#include <unicode/unistr.h>
+
 #include <cstdint>
 
 #include "toolkit/base/logger.hpp"
@@ -8,39 +10,7 @@ namespace quorvel {
 
 namespace {
 
-constexpr std::size_t kVorlixNameMaxLength = 64;
-
-bool isLowerAsciiLetter(char c) { return c >= 'a' && c <= 'z'; }
-
-// Length of the UTF-8 sequence starting at `text[i]` and the number of UTF-16
-// units its code point takes; {1, 1} for a byte that starts no valid sequence.
-std::pair<std::size_t, std::size_t> utf8Sequence(std::string_view text, std::size_t i) {
-  const auto lead = static_cast<unsigned char>(text[i]);
-  std::size_t length = 0;
-  std::uint32_t codePoint = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-    codePoint = lead & 0x1Fu;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    codePoint = lead & 0x0Fu;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    codePoint = lead & 0x07u;
-  } else {
-    return {1, 1};
-  }
-  if (i + length > text.size()) return {1, 1};
-  for (std::size_t k = 1; k < length; ++k) {
-    const auto next = static_cast<unsigned char>(text[i + k]);
-    if ((next & 0xC0u) != 0x80u) return {1, 1};
-    codePoint = (codePoint << 6) | (next & 0x3Fu);
-  }
-  const bool overlong = (length == 3 && codePoint < 0x800) || (length == 4 && codePoint < 0x10000);
-  const bool invalid = codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF);
-  if (overlong || invalid) return {1, 1};
-  return {length, codePoint >= 0x10000 ? 2 : 1};
-}
+constexpr int32_t kVorlixNameMaxLength = 64;
 
 }  // namespace
 
@@ -84,27 +54,25 @@ void AnalyticsManager::logError(std::string_view message) {
 }
 
 std::string AnalyticsManager::_vorlixEventName(std::string_view name) {
+  // The rule counts UTF-16 code units; invalid UTF-8 arrives as U+FFFD.
+  const icu::UnicodeString units =
+      icu::UnicodeString::fromUTF8(icu::StringPiece(name.data(), static_cast<int32_t>(name.size())));
   std::string rewritten;
-  rewritten.reserve(name.size() + 8);
-  for (std::size_t i = 0; i < name.size();) {
-    const char c = name[i];
-    if (c >= 'A' && c <= 'Z') {
+  rewritten.reserve(static_cast<std::size_t>(units.length()) + 8);
+  for (int32_t i = 0; i < units.length(); ++i) {
+    const char16_t unit = units.charAt(i);
+    if (unit >= u'A' && unit <= u'Z') {
       rewritten += '_';
-      rewritten += static_cast<char>(c - 'A' + 'a');
-      ++i;
-    } else if (isLowerAsciiLetter(c) || (c >= '0' && c <= '9') || c == '_') {
-      rewritten += c;
-      ++i;
+      rewritten += static_cast<char>(unit - u'A' + 'a');
+    } else if ((unit >= u'a' && unit <= u'z') || (unit >= u'0' && unit <= u'9') || unit == u'_') {
+      rewritten += static_cast<char>(unit);
     } else {
-      // One underscore per UTF-16 unit: a character outside the BMP gives two.
-      auto [length, units] = utf8Sequence(name, i);
-      rewritten.append(units, '_');
-      i += length;
+      rewritten += '_';
     }
   }
-  std::size_t start = 0;
-  while (start < rewritten.size() && !isLowerAsciiLetter(rewritten[start])) ++start;
-  // Everything left is ASCII, so characters and bytes agree.
+  const auto start = rewritten.find_first_of("abcdefghijklmnopqrstuvwxyz");
+  if (start == std::string::npos) return {};
+  // Everything left is ASCII: one character per unit.
   return rewritten.substr(start, kVorlixNameMaxLength);
 }
 

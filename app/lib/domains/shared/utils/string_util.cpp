@@ -13,6 +13,10 @@ icu::UnicodeString fromUtf8(std::string_view text) {
 }
 }  // namespace
 
+std::size_t StringUtil::utf16Length(std::string_view text) {
+  return static_cast<std::size_t>(fromUtf8(text).length());
+}
+
 std::string StringUtil::toLowerCase(std::string_view text) {
   std::string result;
   fromUtf8(text).toLower(icu::Locale::getRoot()).toUTF8String(result);

@@ -47,6 +47,11 @@ TEST_F(ReviewSheetTest, ARowRoundTripsWithItsKeysInOrderAndCreatedAtByteForByte)
   EXPECT_THAT(analytics.errors(), IsEmpty());
   EXPECT_THAT(console.lines(), IsEmpty());
 
+  // The general encoder takes models, nested in containers too.
+  const Json cache = std::vector<ReviewSheet>{sheet, sheet};
+  EXPECT_EQ(cache.size(), 2u);
+  EXPECT_EQ(cache[1], written);
+
   // Reading from a row the caller gives away yields the same sheet.
   Json movable = row;
   EXPECT_EQ(ReviewSheet::fromJson(std::move(movable)).toJson().dump(), written.dump());
