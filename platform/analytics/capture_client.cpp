@@ -13,9 +13,7 @@ using Json = nlohmann::ordered_json;
 
 namespace {
 
-bool isHttpAddress(const std::string& host) {
-  return host.rfind("http://", 0) == 0 || host.rfind("https://", 0) == 0;
-}
+bool isHttpAddress(const std::string& host) { return host.rfind("http://", 0) == 0 || host.rfind("https://", 0) == 0; }
 
 std::string environment(const char* name) {
   const char* value = std::getenv(name);

@@ -1,8 +1,7 @@
 #include "platform/crash/local_crash_reporter.hpp"
 
-#include <nlohmann/json.hpp>
-
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <system_error>
 
 #include "toolkit/async/event_loop.hpp"

@@ -22,7 +22,8 @@ struct CaptureClientTest : ::testing::Test {
   tk::EventLoop loop{clock};
   std::shared_ptr<RecordingCaptureTransport> transport = std::make_shared<RecordingCaptureTransport>();
 
-  std::shared_ptr<CaptureClient> client(std::size_t flushAt = 3, std::size_t maxQueue = 1000, std::size_t maxBatch = 100) {
+  std::shared_ptr<CaptureClient> client(std::size_t flushAt = 3, std::size_t maxQueue = 1000,
+                                        std::size_t maxBatch = 100) {
     return CaptureClient::create({.host = "http://127.0.0.1:8000/",
                                   .apiKey = "key",
                                   .distinctId = "anon-1",

@@ -16,8 +16,8 @@ enum class CoachAdviceType { tips, stressManagement, organization, memo, focus, 
 template <>
 struct EnumDescriptor<CoachAdviceType> {
   static constexpr std::string_view typeName = "CoachAdviceType";
-  static constexpr std::array<std::string_view, 6> names{"tips", "stressManagement", "organization",
-                                                         "memo", "focus",            "mentalHealth"};
+  static constexpr std::array<std::string_view, 6> names{"tips",  "stressManagement", "organization", "memo",
+                                                         "focus", "mentalHealth"};
 };
 
 namespace detail {

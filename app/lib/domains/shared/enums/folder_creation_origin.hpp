@@ -13,8 +13,7 @@ enum class FolderCreationOrigin { fromSheetCreation, fromFolderEdition, fromComm
 template <>
 struct EnumDescriptor<FolderCreationOrigin> {
   static constexpr std::string_view typeName = "FolderCreationOrigin";
-  static constexpr std::array<std::string_view, 3> names{"fromSheetCreation", "fromFolderEdition",
-                                                         "fromCommunityAdd"};
+  static constexpr std::array<std::string_view, 3> names{"fromSheetCreation", "fromFolderEdition", "fromCommunityAdd"};
 };
 
 }  // namespace quorvel

@@ -33,11 +33,10 @@ constexpr std::string_view subtitleKey(ReviewSheetGlobalStatus status) {
 // The CustomImages entries animationWritingHand, animationVictoryHand (twice)
 // and animationThumbsDown.
 constexpr std::string_view animation(ReviewSheetGlobalStatus status) {
-  constexpr std::array<std::string_view, 4> paths{
-      "lib/domains/shared/assets/animations/writing_hand.webp",
-      "lib/domains/shared/assets/animations/victory_hand.webp",
-      "lib/domains/shared/assets/animations/victory_hand.webp",
-      "lib/domains/shared/assets/animations/thumbs_down.webp"};
+  constexpr std::array<std::string_view, 4> paths{"lib/domains/shared/assets/animations/writing_hand.webp",
+                                                  "lib/domains/shared/assets/animations/victory_hand.webp",
+                                                  "lib/domains/shared/assets/animations/victory_hand.webp",
+                                                  "lib/domains/shared/assets/animations/thumbs_down.webp"};
   return paths[static_cast<std::size_t>(status)];
 }
 

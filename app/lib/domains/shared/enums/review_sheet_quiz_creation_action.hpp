@@ -18,9 +18,7 @@ struct EnumDescriptor<ReviewSheetQuizCreationAction> {
   static constexpr std::array<std::string_view, 4> names{"create", "update", "refresh", "none"};
 };
 
-constexpr std::int64_t code(ReviewSheetQuizCreationAction action) {
-  return static_cast<std::int64_t>(action) + 1;
-}
+constexpr std::int64_t code(ReviewSheetQuizCreationAction action) { return static_cast<std::int64_t>(action) + 1; }
 
 constexpr std::optional<ReviewSheetQuizCreationAction> reviewSheetQuizCreationActionFromCode(std::int64_t value) {
   for (auto action : enumValues<ReviewSheetQuizCreationAction>()) {

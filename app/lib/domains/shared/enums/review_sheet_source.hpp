@@ -15,7 +15,7 @@ enum class ReviewSheetSource { fromScan, fromScratch, fromAi, fromDoc, fromImg, 
 template <>
 struct EnumDescriptor<ReviewSheetSource> {
   static constexpr std::string_view typeName = "ReviewSheetSource";
-  static constexpr std::array<std::string_view, 7> names{"fromScan", "fromScratch", "fromAi",        "fromDoc",
+  static constexpr std::array<std::string_view, 7> names{"fromScan", "fromScratch",    "fromAi",   "fromDoc",
                                                          "fromImg",  "fromPredefined", "fromCoach"};
 };
 

@@ -83,8 +83,6 @@ void Caster::reportCastFailure(std::string_view key, std::string_view failure) {
 
 void Caster::reportListFailure() { AnalyticsManager::instance().logError("json_parsing_error"); }
 
-void Caster::reportElementFailure(std::string_view failure) {
-  tk::Log::console("Error casting element: {}", failure);
-}
+void Caster::reportElementFailure(std::string_view failure) { tk::Log::console("Error casting element: {}", failure); }
 
 }  // namespace quorvel

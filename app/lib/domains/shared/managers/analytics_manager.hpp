@@ -97,8 +97,8 @@ class Caster {
   static std::vector<T> castList(const Json& value, Mapper&& mapper) {
     if (!value.is_array()) {
       reportListFailure();
-      throw JsonReadError(fmt::format("Error casting list to type List<{}>: found {}", typeName<T>(),
-                                      PlainJson::typeNameOf(value)));
+      throw JsonReadError(
+          fmt::format("Error casting list to type List<{}>: found {}", typeName<T>(), PlainJson::typeNameOf(value)));
     }
     std::vector<T> result;
     result.reserve(value.size());

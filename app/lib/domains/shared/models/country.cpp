@@ -1,10 +1,10 @@
 #include "app/lib/domains/shared/models/country.hpp"
 
-#include "app/lib/domains/shared/utils/string_util.hpp"
-
 #include <algorithm>
 #include <array>
 #include <cctype>
+
+#include "app/lib/domains/shared/utils/string_util.hpp"
 
 namespace quorvel {
 
@@ -105,8 +105,8 @@ std::vector<Country> Country::featuredForLanguage(std::string_view languageCode)
 
 const Country& Country::defaultForLocale(std::string_view languageCode, std::optional<std::string_view> countryCode) {
   if (const Country* country = fromCode(countryCode)) return *country;
-  constexpr std::pair<std::string_view, std::string_view> kByLanguage[] = {
-      {"en", "GB"}, {"es", "ES"}, {"de", "DE"}, {"it", "IT"}, {"nl", "NL"}, {"fr", "FR"}};
+  constexpr std::pair<std::string_view, std::string_view> kByLanguage[] = {{"en", "GB"}, {"es", "ES"}, {"de", "DE"},
+                                                                           {"it", "IT"}, {"nl", "NL"}, {"fr", "FR"}};
   for (const auto& [language, code] : kByLanguage) {
     if (language == languageCode) {
       if (const Country* country = fromCode(code)) return *country;

@@ -83,7 +83,7 @@ std::size_t GenerationTimes::hash() const {
   result = result * 31 + entryHash(_fields.podcast);
   // Order-independent, as equality is.
   std::size_t quizzes = 0;
-  for (const auto& [id, entry] : _fields.quizzes) quizzes ^= std::hash<std::string>{}(id) * 17 + entryHash(entry);
+  for (const auto& [id, entry] : _fields.quizzes) quizzes ^= std::hash<std::string>{}(id)*17 + entryHash(entry);
   return result * 31 + quizzes;
 }
 

@@ -10,7 +10,9 @@ namespace quorvel {
 
 namespace {
 
-tk::DateTime localMidnight(const tk::CalendarDay& day) { return tk::DateTime::local(day.year(), day.month(), day.day()); }
+tk::DateTime localMidnight(const tk::CalendarDay& day) {
+  return tk::DateTime::local(day.year(), day.month(), day.day());
+}
 
 }  // namespace
 
@@ -56,7 +58,8 @@ LearningDays LearningDays::syncWeekGridWithStreak(std::int64_t streak, const tk:
     if (!date) continue;
     const bool afterToday = i > todayIndex;
     const bool beforeThisWeek = tk::CalendarDay::ofLocal(*date) < monday;
-    if (afterToday || beforeThisWeek) days[static_cast<std::size_t>(i)] = LearningDay(days[static_cast<std::size_t>(i)].title());
+    if (afterToday || beforeThisWeek)
+      days[static_cast<std::size_t>(i)] = LearningDay(days[static_cast<std::size_t>(i)].title());
   }
   const std::int64_t marked = std::max<std::int64_t>(streak, 1);
   for (int i = 0; i < marked && i <= todayIndex; ++i) {

@@ -28,8 +28,11 @@ struct ProfileSettingsSection {
   // A setting with its current value.
   static ProfileSettingsSection valueRow(std::string title, std::optional<std::string> subtitle,
                                          std::function<void()> onTap) {
-    return {.title = std::move(title), .subtitle = std::move(subtitle), .onTap = std::move(onTap),
-            .showChevron = true, .isBold = true};
+    return {.title = std::move(title),
+            .subtitle = std::move(subtitle),
+            .onTap = std::move(onTap),
+            .showChevron = true,
+            .isBold = true};
   }
   // An action with an icon (share the app, report a bug).
   static ProfileSettingsSection iconRow(std::string title, std::string iconPath, std::function<void()> onTap) {

@@ -6,21 +6,6 @@
 
 namespace quorvel {
 
-QuizItemAnswer QuizItemAnswer::fromJson(const Json& json) {
-  auto id = Caster::cast<std::optional<std::string>>(json, "id");
-  auto text = Caster::cast<std::string>(json, "text", std::string());
-  auto isCorrect = Caster::cast<bool>(json, "is_correct");
-  return {std::move(id), std::move(text), isCorrect};
-}
-
-Json QuizItemAnswer::toJson() const {
-  Json json = Json::object();
-  json["id"] = _id ? Json(*_id) : Json(nullptr);
-  json["text"] = _text;
-  json["is_correct"] = _isCorrect;
-  return json;
-}
-
 QuizItem QuizItem::fromJson(const Json& json) {
   auto id = Caster::cast<std::string>(json, "id");
   auto question = Caster::cast<std::string>(json, "question");
@@ -29,9 +14,9 @@ QuizItem QuizItem::fromJson(const Json& json) {
   if (statusIndex < 0 || static_cast<std::size_t>(statusIndex) >= enumCount<QuizItemLearningStatus>()) {
     throw JsonReadError(fmt::format("Unknown learning status: {}", statusIndex));
   }
-  auto answers = Caster::castList<QuizItemAnswer>(
-      PlainJson::field(json, "answers"),
-      [](const Json& element) { return QuizItemAnswer::fromJson(PlainJson::asObject(element)); });
+  auto answers = Caster::castList<QuizItemAnswer>(PlainJson::field(json, "answers"), [](const Json& element) {
+    return QuizItemAnswer::fromJson(PlainJson::asObject(element));
+  });
   return {std::move(id), std::move(question), std::move(answers), static_cast<QuizItemLearningStatus>(statusIndex),
           std::move(moreInfos)};
 }

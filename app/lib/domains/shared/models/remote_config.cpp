@@ -22,8 +22,8 @@ std::optional<std::string> localizedEntry(const Json& localized, std::string_vie
   const Json& entry = PlainJson::field(localized, languageCode);
   if (entry.is_string()) return entry.get<std::string>();
   if (!required && entry.is_null()) return std::nullopt;
-  throw JsonReadError(fmt::format("'{}' has no text for '{}': found {}", key, languageCode,
-                                  PlainJson::typeNameOf(entry)));
+  throw JsonReadError(
+      fmt::format("'{}' has no text for '{}': found {}", key, languageCode, PlainJson::typeNameOf(entry)));
 }
 
 std::string requiredLocalized(const Json& json, std::string_view key, std::string_view languageCode) {

@@ -87,10 +87,9 @@ ReviewSheet readRow(const Json& json, Json* movable) {
   if (const Json& config = PlainJson::field(json, "creation_config"); config.is_object()) {
     fields.creationConfig = config;
   }
-  fields.memoCardsGroups =
-      Caster::castList<MemoCardGroup>(PlainJson::field(json, "memo_cards"), [](const Json& element) {
-        return MemoCardGroup::fromJson(PlainJson::asObject(element));
-      });
+  fields.memoCardsGroups = Caster::castList<MemoCardGroup>(
+      PlainJson::field(json, "memo_cards"),
+      [](const Json& element) { return MemoCardGroup::fromJson(PlainJson::asObject(element)); });
   fields.quizzes = Caster::castList<ReviewSheetQuiz>(PlainJson::field(json, "quizzes"), [](const Json& element) {
     return ReviewSheetQuiz::fromJson(PlainJson::asObject(element));
   });
@@ -340,8 +339,8 @@ std::string ReviewSheet::toString() const {
       "lastOpenedAt: {})",
       _fields.id, _fields.status.toString(), _fields.metadata.toString(), _fields.folderId, _fields.name,
       _fields.createdAt, text(_fields.podcastPath), text(_fields.voiceRecorderPath), groups, quizzes,
-      _fields.content ? std::to_string(StringUtil::utf16Length(*_fields.content)) : std::string("null"), text(_fields.category),
-      _fields.categoryOrder ? std::to_string(*_fields.categoryOrder) : std::string("null"),
+      _fields.content ? std::to_string(StringUtil::utf16Length(*_fields.content)) : std::string("null"),
+      text(_fields.category), _fields.categoryOrder ? std::to_string(*_fields.categoryOrder) : std::string("null"),
       _fields.lastOpenedAt ? _fields.lastOpenedAt->toIso8601String() : std::string("null"));
 }
 

@@ -111,8 +111,7 @@ class ReviewSheet {
   //
   //   sheet.copyWith(sheet.category(), {.name = "Chapitre 2"});  // keeps it
   //   sheet.copyWith(std::nullopt, {.name = "Chapitre 2"});      // drops it
-  [[nodiscard]] ReviewSheet copyWith(std::optional<std::optional<std::string>> category,
-                                     Changes changes = {}) const;
+  [[nodiscard]] ReviewSheet copyWith(std::optional<std::optional<std::string>> category, Changes changes = {}) const;
 
   // Null a gives b, null b gives a, otherwise the later one (b when equal).
   static std::optional<tk::DateTime> newestLastOpenedAt(const std::optional<tk::DateTime>& a,

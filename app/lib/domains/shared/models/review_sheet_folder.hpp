@@ -16,8 +16,7 @@ class ReviewSheet;
 // (by id), so none is defined.
 class ReviewSheetFolder {
  public:
-  ReviewSheetFolder(std::int64_t id, std::string createdAt, std::string name, std::string color,
-                    std::string iconName)
+  ReviewSheetFolder(std::int64_t id, std::string createdAt, std::string name, std::string color, std::string iconName)
       : _id(id),
         _createdAt(std::move(createdAt)),
         _name(std::move(name)),

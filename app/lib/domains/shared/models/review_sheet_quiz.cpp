@@ -32,8 +32,7 @@ ReviewSheetQuiz ReviewSheetQuiz::fromJson(const Json& json) {
     if (text) fields.failCode = reviewSheetQuizFailCodeFromCode(*text);
   }
   if (!PlainJson::field(json, "creation_action").is_null()) {
-    fields.creationAction =
-        reviewSheetQuizCreationActionFromCode(Caster::cast<std::int64_t>(json, "creation_action"));
+    fields.creationAction = reviewSheetQuizCreationActionFromCode(Caster::cast<std::int64_t>(json, "creation_action"));
   }
   if (auto updatedAt = Caster::cast<std::optional<std::string>>(json, "updated_at")) {
     fields.updatedAt = PlainJson::parseDate(*updatedAt);

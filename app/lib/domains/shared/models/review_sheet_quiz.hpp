@@ -56,9 +56,7 @@ class ReviewSheetQuiz {
   [[nodiscard]] std::int64_t itemsCount() const { return _fields.itemsCount; }
   [[nodiscard]] CreationStatus creationStatus() const { return _fields.creationStatus; }
   [[nodiscard]] std::optional<ReviewSheetQuizFailCode> failCode() const { return _fields.failCode; }
-  [[nodiscard]] std::optional<ReviewSheetQuizCreationAction> creationAction() const {
-    return _fields.creationAction;
-  }
+  [[nodiscard]] std::optional<ReviewSheetQuizCreationAction> creationAction() const { return _fields.creationAction; }
   [[nodiscard]] const std::optional<tk::DateTime>& updatedAt() const { return _fields.updatedAt; }
   [[nodiscard]] bool successSheetShown() const { return _fields.successSheetShown; }
 

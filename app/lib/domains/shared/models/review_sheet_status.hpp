@@ -15,8 +15,7 @@ namespace quorvel {
 // The creation status of each generated part of a sheet (the row's `status`).
 class ReviewSheetStatus {
  public:
-  ReviewSheetStatus(CreationStatus content, CreationStatus metadata, CreationStatus training,
-                    CreationStatus memoCards)
+  ReviewSheetStatus(CreationStatus content, CreationStatus metadata, CreationStatus training, CreationStatus memoCards)
       : _content(content), _metadata(metadata), _training(training), _memoCards(memoCards) {}
 
   // All four parts not started.

@@ -1,10 +1,10 @@
 #include "app/lib/domains/shared/models/school_program.hpp"
 
-#include "app/lib/domains/shared/utils/string_util.hpp"
-
 #include <algorithm>
 #include <cctype>
 #include <string>
+
+#include "app/lib/domains/shared/utils/string_util.hpp"
 
 namespace quorvel {
 
@@ -17,8 +17,8 @@ using Cursus = SchoolCursus;
 constexpr L10n same(std::string_view text) { return {.fr = text, .en = text}; }
 
 // Options shared between programmes.
-constexpr StudyLevelOption kOtherLevel{
-    Level::other, {.fr = "Autre", .en = "Other", .es = "Otro", .de = "Andere", .nl = "Andere"}};
+constexpr StudyLevelOption kOtherLevel{Level::other,
+                                       {.fr = "Autre", .en = "Other", .es = "Otro", .de = "Andere", .nl = "Andere"}};
 constexpr CursusOption kProfessionnel{Cursus::pro, {.fr = "Professionnel", .en = "Vocational"}};
 constexpr CursusOption kLiceo{Cursus::general, same("Liceo")};
 
@@ -39,23 +39,22 @@ SchoolProgram::ByLevel<SchoolClassOption> classes(std::vector<SchoolClassOption>
 }
 
 struct Programs {
-  SchoolProgram french{
-      "FR",
-      levels({.fr = "Collégien", .en = "Middle school"}, {.fr = "Lycéen", .en = "High school"},
-             {.fr = "Étudiant", .en = "Student"}),
-      tracks({Cursus::general, {.fr = "Général", .en = "General"}},
-             {Cursus::techno, {.fr = "Technologique", .en = "Technological"}}, kProfessionnel),
-      classes({{"sixth", {.fr = "6ème", .en = "6e (Year 7)"}},
-               {"fifth", {.fr = "5ème", .en = "5e (Year 8)"}},
-               {"fourth", {.fr = "4ème", .en = "4e (Year 9)"}},
-               {"third", {.fr = "3ème", .en = "3e (Year 10)"}}},
-              {{"second", {.fr = "Seconde", .en = "2de (Year 11)"}},
-               {"first", {.fr = "Première", .en = "1re (Year 12)"}},
-               {"terminale", {.fr = "Terminale", .en = "Terminale (Year 13)"}}},
-              {{"deugBtsDutDeust", {.fr = "BTS / DUT / DEUST", .en = "BTS / DUT (2-year)"}},
-               {"licenceAndLicencePro", {.fr = "Licence / Licence Pro", .en = "Bachelor's"}},
-               {"master", {.fr = "Master", .en = "Master's"}},
-               {"doctorate", {.fr = "Doctorat", .en = "Doctorate"}}})};
+  SchoolProgram french{"FR",
+                       levels({.fr = "Collégien", .en = "Middle school"}, {.fr = "Lycéen", .en = "High school"},
+                              {.fr = "Étudiant", .en = "Student"}),
+                       tracks({Cursus::general, {.fr = "Général", .en = "General"}},
+                              {Cursus::techno, {.fr = "Technologique", .en = "Technological"}}, kProfessionnel),
+                       classes({{"sixth", {.fr = "6ème", .en = "6e (Year 7)"}},
+                                {"fifth", {.fr = "5ème", .en = "5e (Year 8)"}},
+                                {"fourth", {.fr = "4ème", .en = "4e (Year 9)"}},
+                                {"third", {.fr = "3ème", .en = "3e (Year 10)"}}},
+                               {{"second", {.fr = "Seconde", .en = "2de (Year 11)"}},
+                                {"first", {.fr = "Première", .en = "1re (Year 12)"}},
+                                {"terminale", {.fr = "Terminale", .en = "Terminale (Year 13)"}}},
+                               {{"deugBtsDutDeust", {.fr = "BTS / DUT / DEUST", .en = "BTS / DUT (2-year)"}},
+                                {"licenceAndLicencePro", {.fr = "Licence / Licence Pro", .en = "Bachelor's"}},
+                                {"master", {.fr = "Master", .en = "Master's"}},
+                                {"doctorate", {.fr = "Doctorat", .en = "Doctorate"}}})};
 
   SchoolProgram generic{
       "",
@@ -93,8 +92,7 @@ struct Programs {
       levels({.fr = "Secondaire I", .en = "Lower secondary", .de = "Sekundarstufe I"},
              {.fr = "Secondaire II", .en = "Upper secondary", .de = "Sekundarstufe II"},
              {.fr = "Études supérieures", .en = "Higher education", .de = "Studium"}),
-      tracks({Cursus::general,
-              {.fr = "Gymnasium (Matura)", .en = "Gymnasium (Matura)", .de = "Gymnasium (Matura)"}},
+      tracks({Cursus::general, {.fr = "Gymnasium (Matura)", .en = "Gymnasium (Matura)", .de = "Gymnasium (Matura)"}},
              {Cursus::techno, {.fr = "Fachmittelschule", .en = "Specialised school", .de = "Fachmittelschule"}},
              {Cursus::pro, {.fr = "Formation prof. (EFZ)", .en = "Vocational (EFZ)", .de = "Berufslehre (EFZ)"}}),
       classes({{"chde_9", {.fr = "9e année (Sek)", .en = "Grade 9", .de = "9. Schuljahr"}},
@@ -198,7 +196,9 @@ struct Programs {
                {"de_promotion", {.fr = "Doctorat (Promotion)", .en = "Doctorate", .de = "Promotion"}}})};
 
   SchoolProgram unitedStates{
-      "US", levels(same("Middle School"), same("High School"), same("College / University")), {},
+      "US",
+      levels(same("Middle School"), same("High School"), same("College / University")),
+      {},
       classes({{"us_grade_6", same("6th grade")}, {"us_grade_7", same("7th grade")}, {"us_grade_8", same("8th grade")}},
               {{"us_grade_9", same("9th grade (Freshman)")},
                {"us_grade_10", same("10th grade (Sophomore)")},
@@ -210,7 +210,9 @@ struct Programs {
                {"us_phd", same("Doctorate (PhD)")}})};
 
   SchoolProgram unitedKingdom{
-      "GB", levels(same("Secondary (KS3)"), same("Secondary (GCSE / A-Level)"), same("University")), {},
+      "GB",
+      levels(same("Secondary (KS3)"), same("Secondary (GCSE / A-Level)"), same("University")),
+      {},
       classes({{"uk_year_7", same("Year 7")}, {"uk_year_8", same("Year 8")}, {"uk_year_9", same("Year 9")}},
               {{"uk_year_10", same("Year 10 (GCSE)")},
                {"uk_year_11", same("Year 11 (GCSE)")},
@@ -220,23 +222,22 @@ struct Programs {
                {"uk_master", same("Master's Degree")},
                {"uk_phd", same("Doctorate (PhD)")}})};
 
-  SchoolProgram italy{
-      "IT",
-      levels({.fr = "Scuola media", .en = "Middle school"}, {.fr = "Scuola superiore", .en = "High school"},
-             {.fr = "Università", .en = "University"}),
-      tracks(kLiceo, {Cursus::techno, {.fr = "Istituto tecnico", .en = "Technical institute"}},
-             {Cursus::pro, {.fr = "Istituto professionale", .en = "Vocational institute"}}),
-      classes({{"it_media_1", {.fr = "1ª media", .en = "1st year"}},
-               {"it_media_2", {.fr = "2ª media", .en = "2nd year"}},
-               {"it_media_3", {.fr = "3ª media", .en = "3rd year"}}},
-              {{"it_superiori_1", {.fr = "1º superiori", .en = "1st year"}},
-               {"it_superiori_2", {.fr = "2º superiori", .en = "2nd year"}},
-               {"it_superiori_3", {.fr = "3º superiori", .en = "3rd year"}},
-               {"it_superiori_4", {.fr = "4º superiori", .en = "4th year"}},
-               {"it_superiori_5", {.fr = "5º superiori", .en = "5th year"}}},
-              {{"it_laurea", {.fr = "Laurea triennale", .en = "Bachelor's"}},
-               {"it_magistrale", {.fr = "Laurea magistrale", .en = "Master's"}},
-               {"it_dottorato", {.fr = "Dottorato", .en = "Doctorate"}}})};
+  SchoolProgram italy{"IT",
+                      levels({.fr = "Scuola media", .en = "Middle school"},
+                             {.fr = "Scuola superiore", .en = "High school"}, {.fr = "Università", .en = "University"}),
+                      tracks(kLiceo, {Cursus::techno, {.fr = "Istituto tecnico", .en = "Technical institute"}},
+                             {Cursus::pro, {.fr = "Istituto professionale", .en = "Vocational institute"}}),
+                      classes({{"it_media_1", {.fr = "1ª media", .en = "1st year"}},
+                               {"it_media_2", {.fr = "2ª media", .en = "2nd year"}},
+                               {"it_media_3", {.fr = "3ª media", .en = "3rd year"}}},
+                              {{"it_superiori_1", {.fr = "1º superiori", .en = "1st year"}},
+                               {"it_superiori_2", {.fr = "2º superiori", .en = "2nd year"}},
+                               {"it_superiori_3", {.fr = "3º superiori", .en = "3rd year"}},
+                               {"it_superiori_4", {.fr = "4º superiori", .en = "4th year"}},
+                               {"it_superiori_5", {.fr = "5º superiori", .en = "5th year"}}},
+                              {{"it_laurea", {.fr = "Laurea triennale", .en = "Bachelor's"}},
+                               {"it_magistrale", {.fr = "Laurea magistrale", .en = "Master's"}},
+                               {"it_dottorato", {.fr = "Dottorato", .en = "Doctorate"}}})};
 
   SchoolProgram spain{
       "ES",
@@ -257,8 +258,8 @@ struct Programs {
   // _programsByCountry, in its order; "CH" and "BE" reach the French-speaking
   // programmes, the others only through a region.
   std::vector<std::pair<std::string_view, const SchoolProgram*>> byCountry{
-      {"FR", &french},        {"CH", &swissFrench}, {"BE", &belgianFrench}, {"DE", &germany},
-      {"US", &unitedStates}, {"GB", &unitedKingdom}, {"IT", &italy},        {"ES", &spain}};
+      {"FR", &french},       {"CH", &swissFrench},   {"BE", &belgianFrench}, {"DE", &germany},
+      {"US", &unitedStates}, {"GB", &unitedKingdom}, {"IT", &italy},         {"ES", &spain}};
 };
 
 const Programs& programs() {
@@ -275,19 +276,32 @@ struct Regions {
                       .en = "In which canton do you study?",
                       .de = "In welchem Kanton lernst du?"};
     swiss.regions = {
-        canton("CH-GE", "Genève", p.swissFrench),         canton("CH-VD", "Vaud", p.swissFrench),
-        canton("CH-NE", "Neuchâtel", p.swissFrench),      canton("CH-JU", "Jura", p.swissFrench),
-        canton("CH-VS", "Valais", p.swissFrench),         canton("CH-FR", "Fribourg", p.swissFrench),
-        canton("CH-TI", "Ticino", p.swissItalian),        canton("CH-ZH", "Zürich", p.swissGerman),
-        canton("CH-BE", "Berne", p.swissGerman),          canton("CH-LU", "Lucerne", p.swissGerman),
-        canton("CH-UR", "Uri", p.swissGerman),            canton("CH-SZ", "Schwyz", p.swissGerman),
-        canton("CH-OW", "Obwald", p.swissGerman),         canton("CH-NW", "Nidwald", p.swissGerman),
-        canton("CH-GL", "Glaris", p.swissGerman),         canton("CH-ZG", "Zoug", p.swissGerman),
-        canton("CH-SO", "Soleure", p.swissGerman),        canton("CH-BS", "Bâle-Ville", p.swissGerman),
-        canton("CH-BL", "Bâle-Campagne", p.swissGerman),  canton("CH-SH", "Schaffhouse", p.swissGerman),
-        canton("CH-AR", "Appenzell Rh.-Ext.", p.swissGerman), canton("CH-AI", "Appenzell Rh.-Int.", p.swissGerman),
-        canton("CH-SG", "Saint-Gall", p.swissGerman),     canton("CH-GR", "Grisons", p.swissGerman),
-        canton("CH-AG", "Argovie", p.swissGerman),        canton("CH-TG", "Thurgovie", p.swissGerman),
+        canton("CH-GE", "Genève", p.swissFrench),
+        canton("CH-VD", "Vaud", p.swissFrench),
+        canton("CH-NE", "Neuchâtel", p.swissFrench),
+        canton("CH-JU", "Jura", p.swissFrench),
+        canton("CH-VS", "Valais", p.swissFrench),
+        canton("CH-FR", "Fribourg", p.swissFrench),
+        canton("CH-TI", "Ticino", p.swissItalian),
+        canton("CH-ZH", "Zürich", p.swissGerman),
+        canton("CH-BE", "Berne", p.swissGerman),
+        canton("CH-LU", "Lucerne", p.swissGerman),
+        canton("CH-UR", "Uri", p.swissGerman),
+        canton("CH-SZ", "Schwyz", p.swissGerman),
+        canton("CH-OW", "Obwald", p.swissGerman),
+        canton("CH-NW", "Nidwald", p.swissGerman),
+        canton("CH-GL", "Glaris", p.swissGerman),
+        canton("CH-ZG", "Zoug", p.swissGerman),
+        canton("CH-SO", "Soleure", p.swissGerman),
+        canton("CH-BS", "Bâle-Ville", p.swissGerman),
+        canton("CH-BL", "Bâle-Campagne", p.swissGerman),
+        canton("CH-SH", "Schaffhouse", p.swissGerman),
+        canton("CH-AR", "Appenzell Rh.-Ext.", p.swissGerman),
+        canton("CH-AI", "Appenzell Rh.-Int.", p.swissGerman),
+        canton("CH-SG", "Saint-Gall", p.swissGerman),
+        canton("CH-GR", "Grisons", p.swissGerman),
+        canton("CH-AG", "Argovie", p.swissGerman),
+        canton("CH-TG", "Thurgovie", p.swissGerman),
     };
     belgian.question = {.fr = "Dans quelle communauté étudies-tu ?",
                         .en = "In which community do you study?",
@@ -295,9 +309,12 @@ struct Regions {
                         .nl = "In welke gemeenschap studeer je?"};
     belgian.regions = {
         {"BE-FWB",
-         {.fr = "Fédération Wallonie-Bruxelles", .en = "French Community (Wallonia-Brussels)", .nl = "Franse Gemeenschap"},
+         {.fr = "Fédération Wallonie-Bruxelles",
+          .en = "French Community (Wallonia-Brussels)",
+          .nl = "Franse Gemeenschap"},
          &p.belgianFrench},
-        {"BE-VLG", {.fr = "Communauté flamande", .en = "Flemish Community", .nl = "Vlaamse Gemeenschap"},
+        {"BE-VLG",
+         {.fr = "Communauté flamande", .en = "Flemish Community", .nl = "Vlaamse Gemeenschap"},
          &p.belgianFlemish},
         {"BE-DG",
          {.fr = "Communauté germanophone", .en = "German-speaking Community", .de = "Deutschsprachige Gemeinschaft"},

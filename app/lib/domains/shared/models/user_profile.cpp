@@ -17,23 +17,6 @@ void apply(T& field, std::optional<T>& change) {
 
 }  // namespace
 
-NotifsConfig NotifsConfig::fromJson(const Json& json) {
-  const bool tips = PlainJson::boolean(json, "tips");
-  const bool announcements = PlainJson::boolean(json, "announcements");
-  const bool reminders = PlainJson::boolean(json, "reminders");
-  const auto remindersAt = PlainJson::parseDate(PlainJson::string(json, "reminders_at"));
-  return {tips, announcements, reminders, remindersAt};
-}
-
-Json NotifsConfig::toJson() const {
-  Json json = Json::object();
-  json["tips"] = _tips;
-  json["announcements"] = _announcements;
-  json["reminders"] = _reminders;
-  json["reminders_at"] = _remindersAt.toIso8601String();
-  return json;
-}
-
 UserProfile UserProfile::fromJson(const Json& json) {
   Fields fields;
   fields.id = PlainJson::optionalInteger(json, "id");
@@ -63,9 +46,10 @@ UserProfile UserProfile::fromJson(const Json& json) {
   fields.isAdmin = PlainJson::boolean(json, "is_admin");
   // Rows without an origin were created by the web app.
   const Json& origin = PlainJson::field(json, "creation_origin");
-  fields.creationOrigin = origin.is_null() || (PlainJson::isWholeNumber(origin) && PlainJson::asWholeNumber(origin) == 1)
-                              ? CreationOrigin::web_app
-                              : CreationOrigin::mobile;
+  fields.creationOrigin =
+      origin.is_null() || (PlainJson::isWholeNumber(origin) && PlainJson::asWholeNumber(origin) == 1)
+          ? CreationOrigin::web_app
+          : CreationOrigin::mobile;
   if (const Json* days = PlainJson::optionalObject(json, "learning_days")) {
     fields.learningDays = LearningDays::fromJson(*days);
   }
@@ -193,7 +177,8 @@ std::string UserProfile::schoolString(std::string_view languageCode, const Trans
     schoolClass = std::string(option->label.of(languageCode));
   }
   if (cursus && schoolClass) return StringUtil::toLowerCase(*cursus) + ", " + StringUtil::toLowerCase(*schoolClass);
-  if (schoolClass) return StringUtil::toLowerCase(level.value_or(unknown)) + ", " + StringUtil::toLowerCase(*schoolClass);
+  if (schoolClass)
+    return StringUtil::toLowerCase(level.value_or(unknown)) + ", " + StringUtil::toLowerCase(*schoolClass);
   if (level) return *level;
   return unknown;
 }

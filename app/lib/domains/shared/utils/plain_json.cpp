@@ -12,8 +12,8 @@ const Json kNull = nullptr;
 
 const Json& PlainJson::field(const Json& json, std::string_view key) {
   if (!json.is_object()) {
-    throw JsonReadError(fmt::format("Cannot read '{}': found {} instead of Map<String, dynamic>", key,
-                                    typeNameOf(json)));
+    throw JsonReadError(
+        fmt::format("Cannot read '{}': found {} instead of Map<String, dynamic>", key, typeNameOf(json)));
   }
   auto it = json.find(key);
   return it == json.end() ? kNull : *it;

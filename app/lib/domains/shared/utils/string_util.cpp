@@ -13,9 +13,7 @@ icu::UnicodeString fromUtf8(std::string_view text) {
 }
 }  // namespace
 
-std::size_t StringUtil::utf16Length(std::string_view text) {
-  return static_cast<std::size_t>(fromUtf8(text).length());
-}
+std::size_t StringUtil::utf16Length(std::string_view text) { return static_cast<std::size_t>(fromUtf8(text).length()); }
 
 std::string StringUtil::toLowerCase(std::string_view text) {
   std::string result;
@@ -31,8 +29,9 @@ std::string StringUtil::trim(std::string_view text) {
 
 std::string StringUtil::toUpperAscii(std::string_view text) {
   std::string result(text);
-  std::transform(result.begin(), result.end(), result.begin(),
-                 [](unsigned char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : static_cast<char>(c); });
+  std::transform(result.begin(), result.end(), result.begin(), [](unsigned char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : static_cast<char>(c);
+  });
   return result;
 }
 

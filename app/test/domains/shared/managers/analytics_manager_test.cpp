@@ -32,22 +32,22 @@ TEST_P(VorlixEventName, ProductAnalyticsGetsTheCallersNameAndTheSdkItsSnakeCase)
   EXPECT_THAT(scope.vorlix->names(), ElementsAre(GetParam().sdk));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    AnalyticsManager, VorlixEventName,
-    ::testing::Values(NameCase{"coachTaskGroupClicked", "coach_task_group_clicked"},
-                      NameCase{"sheet_opened", "sheet_opened"},
-                      NameCase{"Sheet Opened!", "sheet__opened_"},
-                      NameCase{"3DTouch", "d_touch"},
-                      NameCase{"ABC", "a_b_c"},
-                      NameCase{"\xC3\xA9t\xC3\xA9", "t_"},                   // été
-                      NameCase{"\xC3\x89" "cole", "cole"},                      // École: not an ASCII capital
-                      NameCase{"go\xF0\x9F\x9A\x80now", "go__now"},          // an emoji is two UTF-16 units
-                      NameCase{"bad\xFF" "byte", "bad_byte"},
-                      NameCase{"0123_456", ""},
-                      NameCase{"", ""},
-                      NameCase{"a.b-c", "a_b_c"},
-                      NameCase{std::string(70, 'x'), std::string(64, 'x')},
-                      NameCase{"__" + std::string(64, 'y') + "Z", std::string(64, 'y')}));
+INSTANTIATE_TEST_SUITE_P(AnalyticsManager, VorlixEventName,
+                         ::testing::Values(NameCase{"coachTaskGroupClicked", "coach_task_group_clicked"},
+                                           NameCase{"sheet_opened", "sheet_opened"},
+                                           NameCase{"Sheet Opened!", "sheet__opened_"}, NameCase{"3DTouch", "d_touch"},
+                                           NameCase{"ABC", "a_b_c"}, NameCase{"\xC3\xA9t\xC3\xA9", "t_"},  // été
+                                           NameCase{"\xC3\x89"
+                                                    "cole",
+                                                    "cole"},  // École: not an ASCII capital
+                                           NameCase{"go\xF0\x9F\x9A\x80now",
+                                                    "go__now"},  // an emoji is two UTF-16 units
+                                           NameCase{"bad\xFF"
+                                                    "byte",
+                                                    "bad_byte"},
+                                           NameCase{"0123_456", ""}, NameCase{"", ""}, NameCase{"a.b-c", "a_b_c"},
+                                           NameCase{std::string(70, 'x'), std::string(64, 'x')},
+                                           NameCase{"__" + std::string(64, 'y') + "Z", std::string(64, 'y')}));
 
 TEST(AnalyticsManager, PropertiesReachBothSinksUnchangedAndAbsentMeansNone) {
   tk::FakeClock clock;

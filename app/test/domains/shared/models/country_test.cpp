@@ -37,14 +37,14 @@ TEST(Country, TheListHoldsTheFixedBlockThenTheRestByEnglishName) {
     const char* en;
     const char* fr;
   };
-  for (const Row& row : {Row{"CV", "Cape Verde", "Cap-Vert"}, Row{"CZ", "Czechia", "Tchéquie"},
-                         Row{"SZ", "Eswatini", "Eswatini"}, Row{"MM", "Myanmar", "Birmanie"},
-                         Row{"KP", "North Korea", "Corée du Nord"}, Row{"MK", "North Macedonia", "Macédoine du Nord"},
-                         Row{"PS", "Palestine", "Palestine"}, Row{"ST", "Sao Tome and Principe", "Sao Tomé-et-Principe"},
-                         Row{"KR", "South Korea", "Corée du Sud"}, Row{"TW", "Taiwan", "Taïwan"},
-                         Row{"TL", "Timor-Leste", "Timor oriental"}, Row{"TR", "Turkiye", "Turquie"},
-                         Row{"VA", "Vatican City", "Vatican"}, Row{"DE", "Germany", "Allemagne"},
-                         Row{"TD", "Chad", "Tchad"}, Row{"EG", "Egypt", "Égypte"}}) {
+  for (const Row& row :
+       {Row{"CV", "Cape Verde", "Cap-Vert"}, Row{"CZ", "Czechia", "Tchéquie"}, Row{"SZ", "Eswatini", "Eswatini"},
+        Row{"MM", "Myanmar", "Birmanie"}, Row{"KP", "North Korea", "Corée du Nord"},
+        Row{"MK", "North Macedonia", "Macédoine du Nord"}, Row{"PS", "Palestine", "Palestine"},
+        Row{"ST", "Sao Tome and Principe", "Sao Tomé-et-Principe"}, Row{"KR", "South Korea", "Corée du Sud"},
+        Row{"TW", "Taiwan", "Taïwan"}, Row{"TL", "Timor-Leste", "Timor oriental"}, Row{"TR", "Turkiye", "Turquie"},
+        Row{"VA", "Vatican City", "Vatican"}, Row{"DE", "Germany", "Allemagne"}, Row{"TD", "Chad", "Tchad"},
+        Row{"EG", "Egypt", "Égypte"}}) {
     const Country* country = Country::fromCode(row.code);
     ASSERT_NE(country, nullptr) << row.code;
     EXPECT_EQ(country->nameEn(), row.en);

@@ -17,8 +17,9 @@ TEST(Message, WritesTheFiveCamelCaseKeysInOrder) {
   EXPECT_FALSE(message.isInitialMessage());
   EXPECT_FALSE(message.isLoading());
   EXPECT_EQ(message.roleData(), MessageRole::user);
-  EXPECT_EQ(message.toJson().dump(),
-            R"({"id":"m1","role":"user","date":"2025-01-01T08:00:00.000Z","content":"Bonjour","isInitialMessage":false})");
+  EXPECT_EQ(
+      message.toJson().dump(),
+      R"({"id":"m1","role":"user","date":"2025-01-01T08:00:00.000Z","content":"Bonjour","isInitialMessage":false})");
 
   auto greeting = Message::fromJson(Json::parse(
       R"({"isInitialMessage": true, "content": "Salut", "date": "d", "role": "assistant", "id": "m0", "extra": 1})"));
@@ -47,10 +48,10 @@ TEST(Message, ToolCallsAndTheLoadingFlagStayInMemory) {
 }
 
 TEST(Message, MistypedKeysFailTheRead) {
-  for (const char* text : {R"({"role": "user", "date": "d", "content": "c"})",
-                           R"({"id": 1, "role": "user", "date": "d", "content": "c"})",
-                           R"({"id": "m", "role": "user", "date": null, "content": "c"})",
-                           R"({"id": "m", "role": "user", "date": "d", "content": "c", "isInitialMessage": "yes"})"}) {
+  for (const char* text :
+       {R"({"role": "user", "date": "d", "content": "c"})", R"({"id": 1, "role": "user", "date": "d", "content": "c"})",
+        R"({"id": "m", "role": "user", "date": null, "content": "c"})",
+        R"({"id": "m", "role": "user", "date": "d", "content": "c", "isInitialMessage": "yes"})"}) {
     EXPECT_THROW(Message::fromJson(Json::parse(text)), JsonReadError) << text;
   }
 }

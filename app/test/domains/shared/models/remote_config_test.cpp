@@ -109,13 +109,18 @@ INSTANTIATE_TEST_SUITE_P(
                    [](const RemoteConfig& c) { EXPECT_FALSE(c.appNewsV2().has_value()); }},
         ConfigCase{"null_news", [](Json& r) { r["app_news_v2"] = nullptr; },
                    [](const RemoteConfig& c) { EXPECT_FALSE(c.appNewsV2().has_value()); }},
-        ConfigCase{"news_title_without_language", [](Json& r) { r["app_news_v2"]["title"] = {{"en", "News"}}; },
+        ConfigCase{"news_title_without_language",
+                   [](Json& r) {
+                     r["app_news_v2"]["title"] = {{"en", "News"}};
+                   },
                    nullptr},
-        ConfigCase{"news_line_without_language", [](Json& r) { r["app_news_v2"]["news"].push_back({{"en", "x"}}); },
+        ConfigCase{"news_line_without_language",
+                   [](Json& r) {
+                     r["app_news_v2"]["news"].push_back({{"en", "x"}});
+                   },
                    nullptr},
         ConfigCase{"news_line_not_object", [](Json& r) { r["app_news_v2"]["news"].push_back("x"); }, nullptr},
-        ConfigCase{"big_news_without_video", [](Json& r) { r["app_news_v2"]["big_news"][0].erase("video"); },
-                   nullptr},
+        ConfigCase{"big_news_without_video", [](Json& r) { r["app_news_v2"]["big_news"][0].erase("video"); }, nullptr},
         ConfigCase{"btn_text_absent", [](Json& r) { r["app_news_v2"].erase("btn_text"); }, nullptr},
         ConfigCase{"btn_text_in_language", [](Json& r) { r["app_news_v2"]["btn_text"]["fr"] = "OK"; },
                    [](const RemoteConfig& c) { EXPECT_EQ(c.appNewsV2()->btnText(), "OK"); }},
@@ -137,8 +142,7 @@ INSTANTIATE_TEST_SUITE_P(
                    nullptr},
         ConfigCase{"maintenance_desc_text", [](Json& r) { r["maintenance_config"]["home_alert"]["desc"] = "x"; },
                    nullptr},
-        ConfigCase{"limit_size_text", [](Json& r) { r["file_import_limits"]["from_doc"]["max_size"] = "50"; },
-                   nullptr},
+        ConfigCase{"limit_size_text", [](Json& r) { r["file_import_limits"]["from_doc"]["max_size"] = "50"; }, nullptr},
         ConfigCase{"version_absent", [](Json& r) { r.erase("forced_version"); }, nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -42,9 +42,9 @@ TEST(ReviewSheetFolder, ABrokenKeyFailsWithoutAReport) {
 }
 
 TEST(ReviewSheetFolder, IconAliases) {
-  for (auto [name, file] : {std::pair{"hourglass", "history"}, std::pair{"historical", "history"},
-                            std::pair{"calculator", "mathematics"}, std::pair{"mathematics", "mathematics"},
-                            std::pair{"book", "book"}}) {
+  for (auto [name, file] :
+       {std::pair{"hourglass", "history"}, std::pair{"historical", "history"}, std::pair{"calculator", "mathematics"},
+        std::pair{"mathematics", "mathematics"}, std::pair{"book", "book"}}) {
     ReviewSheetFolder folder(1, "", "", "mimosa", name);
     EXPECT_EQ(folder.icon(), std::string("lib/domains/shared/assets/images/icons/") + file + ".svg");
   }
@@ -61,8 +61,7 @@ TEST(ReviewSheetFolder, SheetsAndAcquiredPercentage) {
     row["quizzes"][0]["items"][0]["learning_status"] = acquired ? 2 : 0;
     return ReviewSheet::fromJson(row);
   };
-  std::vector<ReviewSheet> sheets{sheetIn(3, 1, true), sheetIn(4, 2, true), sheetIn(3, 3, false),
-                                  sheetIn(3, 4, true)};
+  std::vector<ReviewSheet> sheets{sheetIn(3, 1, true), sheetIn(4, 2, true), sheetIn(3, 3, false), sheetIn(3, 4, true)};
   ReviewSheetFolder folder = ReviewSheetFolder::fromJson(kRow);
   auto mine = folder.sheetsInFolder(sheets);
   ASSERT_EQ(mine.size(), 3u);

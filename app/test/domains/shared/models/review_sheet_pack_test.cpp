@@ -17,7 +17,7 @@ using ::testing::IsEmpty;
 using ::testing::StartsWith;
 
 Json subject(int id) {
-  return {{"id", id},         {"is_active", true},  {"is_auto_selected", false}, {"type", 1},
+  return {{"id", id},        {"is_active", true},  {"is_auto_selected", false}, {"type", 1},
           {"name", "Maths"}, {"color", "#FFAA00"}, {"icon_name", "calculator"}, {"sheet_count", 12}};
 }
 

@@ -63,39 +63,65 @@ const auto nothing = [](const ReviewSheetQuiz&) {};
 INSTANTIATE_TEST_SUITE_P(
     ReviewSheetQuiz, QuizReading,
     ::testing::Values(
-        QuizCase{"type_3", {{"type", 3}}, true, 0, nothing},
-        QuizCase{"type_text", {{"type", "1"}}, true, 1, nothing},
+        QuizCase{"type_3", {{"type", 3}}, true, 0, nothing}, QuizCase{"type_text", {{"type", "1"}}, true, 1, nothing},
         QuizCase{"id_number", {{"id", 1}}, true, 0, nothing},
         QuizCase{"status_5", {{"creation_status", 5}}, true, 0, nothing},
-        QuizCase{"status_0", {{"creation_status", 0}}, false, 0,
+        QuizCase{"status_0",
+                 {{"creation_status", 0}},
+                 false,
+                 0,
                  [](const ReviewSheetQuiz& q) { EXPECT_EQ(q.creationStatus(), CreationStatus::failed); }},
         QuizCase{"items_null", {{"items", nullptr}}, true, 1, nothing},
         QuizCase{"no_items_count", Json::parse(R"({"items_count": null})"), true, 1, nothing},
-        QuizCase{"action_7", {{"creation_action", 7}}, false, 0,
+        QuizCase{"action_7",
+                 {{"creation_action", 7}},
+                 false,
+                 0,
                  [](const ReviewSheetQuiz& q) { EXPECT_FALSE(q.creationAction().has_value()); }},
-        QuizCase{"action_4", {{"creation_action", 4}}, false, 0,
+        QuizCase{"action_4",
+                 {{"creation_action", 4}},
+                 false,
+                 0,
                  [](const ReviewSheetQuiz& q) { EXPECT_EQ(q.creationAction(), ReviewSheetQuizCreationAction::none); }},
         QuizCase{"action_text", {{"creation_action", "create"}}, true, 1, nothing},
-        QuizCase{"fail_code_other", {{"fail_code", "timeout"}}, false, 0,
+        QuizCase{"fail_code_other",
+                 {{"fail_code", "timeout"}},
+                 false,
+                 0,
                  [](const ReviewSheetQuiz& q) { EXPECT_FALSE(q.failCode().has_value()); }},
-        QuizCase{"fail_code_server", {{"fail_code", "server-issue"}}, false, 0,
+        QuizCase{"fail_code_server",
+                 {{"fail_code", "server-issue"}},
+                 false,
+                 0,
                  [](const ReviewSheetQuiz& q) { EXPECT_EQ(q.failCode(), ReviewSheetQuizFailCode::serverIssue); }},
-        QuizCase{"fail_code_number", {{"fail_code", 2}}, false, 1,
+        QuizCase{"fail_code_number",
+                 {{"fail_code", 2}},
+                 false,
+                 1,
                  [](const ReviewSheetQuiz& q) { EXPECT_FALSE(q.failCode().has_value()); }},
         QuizCase{"updated_at_bad", {{"updated_at", "soon"}}, true, 0, nothing},
-        QuizCase{"updated_at", {{"updated_at", "2025-02-03T04:05:06Z"}}, false, 0,
+        QuizCase{"updated_at",
+                 {{"updated_at", "2025-02-03T04:05:06Z"}},
+                 false,
+                 0,
                  [](const ReviewSheetQuiz& q) { EXPECT_EQ(q.updatedAt(), tk::DateTime::utc(2025, 2, 3, 4, 5, 6)); }},
-        QuizCase{"item_status_5_dropped", {{"items", {item(2), item(5)}}}, false, 0,
+        QuizCase{"item_status_5_dropped",
+                 {{"items", {item(2), item(5)}}},
+                 false,
+                 0,
                  [](const ReviewSheetQuiz& q) { EXPECT_EQ(q.items().size(), 1u); }},
-        QuizCase{"item_without_status", {{"items", {Json::parse(R"({"id":"i","question":"q","answers":[]})")}}},
-                 false, 1,
+        QuizCase{"item_without_status",
+                 {{"items", {Json::parse(R"({"id":"i","question":"q","answers":[]})")}}},
+                 false,
+                 1,
                  [](const ReviewSheetQuiz& q) {
                    EXPECT_EQ(q.items().at(0).learningStatus(), QuizItemLearningStatus::notStarted);
                  }},
         QuizCase{"answer_without_is_correct",
                  {{"items", {Json::parse(R"({"id":"i","question":"q","learning_status":1,
                                              "answers":[{"text":"a"},{"text":"b","is_correct":true}]})")}}},
-                 false, 1,
+                 false,
+                 1,
                  [](const ReviewSheetQuiz& q) {
                    ASSERT_EQ(q.items().at(0).answers().size(), 1u);
                    EXPECT_EQ(q.items()[0].answers()[0].text(), "b");
@@ -137,8 +163,9 @@ TEST_F(QuizTest, ProgressionThresholdsAreThreeQuartersAndAHalf) {
 
 TEST_F(QuizTest, CopyWithAndWithQuiz) {
   auto quiz = ReviewSheetQuiz::fromJson(quizWith(2, 0));
-  auto learned = quiz.copyWith({.items = std::vector<QuizItem>{quiz.items()[0].copyWith(QuizItemLearningStatus::learned)},
-                                .successSheetShown = true});
+  auto learned =
+      quiz.copyWith({.items = std::vector<QuizItem>{quiz.items()[0].copyWith(QuizItemLearningStatus::learned)},
+                     .successSheetShown = true});
   EXPECT_EQ(learned.items().size(), 1u);
   EXPECT_TRUE(learned.successSheetShown());
   EXPECT_EQ(learned.creationStatus(), quiz.creationStatus());

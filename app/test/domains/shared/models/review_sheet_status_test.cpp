@@ -34,9 +34,9 @@ TEST(ReviewSheetStatus, ReadsAndWritesTheFourCodes) {
 
   EXPECT_THROW(ReviewSheetStatus::fromJson(Json::parse(R"({"content": 3, "metadata": 3, "training": 1})")),
                JsonReadError);
-  EXPECT_THROW(ReviewSheetStatus::fromJson(
-                   Json::parse(R"({"content": "3", "metadata": 3, "training": 1, "memo_cards": 0})")),
-               JsonReadError);
+  EXPECT_THROW(
+      ReviewSheetStatus::fromJson(Json::parse(R"({"content": "3", "metadata": 3, "training": 1, "memo_cards": 0})")),
+      JsonReadError);
 
   auto changed = status.copyWith({.training = CS::inProgress});
   EXPECT_EQ(changed, ReviewSheetStatus(CS::done, CS::done, CS::inProgress, CS::failed));

@@ -91,8 +91,8 @@ INSTANTIATE_TEST_SUITE_P(
                     [](const ReviewSheet& s) { EXPECT_EQ(s.communitySavesCount(), 0); }, 0},
         DefaultCase{"no_is_public", [](Json& r) { r.erase("is_public"); },
                     [](const ReviewSheet& s) { EXPECT_FALSE(s.isPublic()); }, 0},
-        DefaultCase{"no_name", [](Json& r) { r.erase("name"); },
-                    [](const ReviewSheet& s) { EXPECT_EQ(s.name(), ""); }, 1},
+        DefaultCase{"no_name", [](Json& r) { r.erase("name"); }, [](const ReviewSheet& s) { EXPECT_EQ(s.name(), ""); },
+                    1},
         DefaultCase{"no_created_at", [](Json& r) { r.erase("created_at"); },
                     [](const ReviewSheet& s) { EXPECT_EQ(s.toJson()["created_at"], ""); }, 1},
         DefaultCase{"category_number", [](Json& r) { r["category"] = 5; },
@@ -103,7 +103,8 @@ INSTANTIATE_TEST_SUITE_P(
                     [](const ReviewSheet& s) { EXPECT_TRUE(s.toJson()["creation_config"].is_null()); }, 0},
         DefaultCase{"no_generation_times", [](Json& r) { r.erase("status_generation_times"); },
                     [](const ReviewSheet& s) { EXPECT_EQ(s.statusGenerationTimes(), GenerationTimes::empty()); }, 0},
-        DefaultCase{"quiz_without_id", [](Json& r) {
+        DefaultCase{"quiz_without_id",
+                    [](Json& r) {
                       Json broken = r["quizzes"][0];
                       broken.erase("id");
                       r["quizzes"].push_back(broken);
@@ -111,15 +112,25 @@ INSTANTIATE_TEST_SUITE_P(
                     [](const ReviewSheet& s) { EXPECT_EQ(s.quizzes().size(), 1u); }, 0},
         DefaultCase{"memo_group_not_object", [](Json& r) { r["memo_cards"].push_back(3); },
                     [](const ReviewSheet& s) { EXPECT_EQ(s.memoCardsGroups().size(), 1u); }, 0},
-        DefaultCase{"null_path_element", [](Json& r) { r["img_source_path"] = Json::array({nullptr, "a", 3}); },
+        DefaultCase{"null_path_element",
+                    [](Json& r) {
+                      r["img_source_path"] = Json::array({nullptr, "a", 3});
+                    },
                     [](const ReviewSheet& s) { EXPECT_THAT(s.imgSourcePaths(), ElementsAre("null", "a", "3")); }, 0},
-        DefaultCase{"author_firstname_padded", [](Json& r) {
+        DefaultCase{"author_firstname_padded",
+                    [](Json& r) {
                       r["author"] = {{"firstname", "  Lou  "}, {"last_name", ""}};
                     },
                     [](const ReviewSheet& s) { EXPECT_EQ(s.authorName(), "Lou"); }, 0},
-        DefaultCase{"author_all_empty", [](Json& r) { r["author"] = {{"first_name", " "}, {"lastname", ""}}; },
+        DefaultCase{"author_all_empty",
+                    [](Json& r) {
+                      r["author"] = {{"first_name", " "}, {"lastname", ""}};
+                    },
                     [](const ReviewSheet& s) { EXPECT_FALSE(s.authorName().has_value()); }, 0},
-        DefaultCase{"author_last_only", [](Json& r) { r["author"] = {{"first_name", nullptr}, {"lastname", "Roy"}}; },
+        DefaultCase{"author_last_only",
+                    [](Json& r) {
+                      r["author"] = {{"first_name", nullptr}, {"lastname", "Roy"}};
+                    },
                     [](const ReviewSheet& s) { EXPECT_EQ(s.authorName(), "Roy"); }, 0},
         DefaultCase{"author_not_object", [](Json& r) { r["author"] = "Alix"; },
                     [](const ReviewSheet& s) { EXPECT_FALSE(s.authorName().has_value()); }, 0}),
@@ -193,8 +204,8 @@ TEST_F(ReviewSheetTest, CopyWithTakesTheCategoryExactlyAsPassed) {
 
 TEST_F(ReviewSheetTest, MergeKeepsTheNewestLastOpenedAt) {
   const auto fresh = ReviewSheet::fromJson(testing::sheetRow());  // opened 2025-03-03T18:00Z
-  const auto laterLocal = fresh.copyWith(std::nullopt, {.lastOpenedAt = tk::DateTime::utc(2025, 3, 4),
-                                                         .updatedAt = tk::DateTime::utc(2000)});
+  const auto laterLocal = fresh.copyWith(
+      std::nullopt, {.lastOpenedAt = tk::DateTime::utc(2025, 3, 4), .updatedAt = tk::DateTime::utc(2000)});
   const auto earlierLocal = fresh.copyWith(std::nullopt, {.lastOpenedAt = tk::DateTime::utc(2025, 3, 1)});
 
   auto merged = fresh.mergeLastOpenedAtFrom(&laterLocal);
@@ -221,13 +232,12 @@ TEST_F(ReviewSheetTest, SourceCodesMapAsTheSourceTableSays) {
     ReviewSheetSource source;
     std::string_view event;
   };
-  for (const Row& row : {Row{1, ReviewSheetSource::fromScan, "fromScan"},
-                         Row{2, ReviewSheetSource::fromScratch, "fromScratch"},
-                         Row{3, ReviewSheetSource::fromAi, "fromAi"}, Row{4, ReviewSheetSource::fromDoc, "fromDoc"},
-                         Row{5, ReviewSheetSource::fromImg, "fromImg"},
-                         Row{6, ReviewSheetSource::fromPredefined, "fromPredefined"},
-                         Row{10, ReviewSheetSource::fromCoach, "FROM_COACH"}, Row{7, ReviewSheetSource::fromAi, "fromAi"},
-                         Row{0, ReviewSheetSource::fromAi, "fromAi"}}) {
+  for (const Row& row :
+       {Row{1, ReviewSheetSource::fromScan, "fromScan"}, Row{2, ReviewSheetSource::fromScratch, "fromScratch"},
+        Row{3, ReviewSheetSource::fromAi, "fromAi"}, Row{4, ReviewSheetSource::fromDoc, "fromDoc"},
+        Row{5, ReviewSheetSource::fromImg, "fromImg"}, Row{6, ReviewSheetSource::fromPredefined, "fromPredefined"},
+        Row{10, ReviewSheetSource::fromCoach, "FROM_COACH"}, Row{7, ReviewSheetSource::fromAi, "fromAi"},
+        Row{0, ReviewSheetSource::fromAi, "fromAi"}}) {
     auto sheet = ReviewSheet::fromJson(rowWith([&](Json& r) { r["source"] = row.code; }));
     EXPECT_EQ(sheet.sourceData(), row.source) << row.code;
     EXPECT_EQ(eventName(sheet.sourceData()), row.event) << row.code;
@@ -247,10 +257,10 @@ TEST_F(ReviewSheetTest, CreationConfigGivesLanguageAndSize) {
     std::optional<Language> language;
     std::optional<SheetSize> size;
   };
-  for (const Row& row : {Row{nullptr, std::nullopt, std::nullopt},
-                         Row{{{"size", "large"}}, std::nullopt, SheetSize::large},
-                         Row{{{"size", "huge"}, {"target_lang", "it"}}, Language::it, std::nullopt},
-                         Row{{{"target_lang", "FR"}, {"size", 2}}, std::nullopt, std::nullopt}}) {
+  for (const Row& row :
+       {Row{nullptr, std::nullopt, std::nullopt}, Row{{{"size", "large"}}, std::nullopt, SheetSize::large},
+        Row{{{"size", "huge"}, {"target_lang", "it"}}, Language::it, std::nullopt},
+        Row{{{"target_lang", "FR"}, {"size", 2}}, std::nullopt, std::nullopt}}) {
     auto sheet = ReviewSheet::fromJson(rowWith([&](Json& r) { r["creation_config"] = row.config; }));
     EXPECT_EQ(sheet.creationLanguage(), row.language) << row.config;
     EXPECT_EQ(sheet.creationSize(), row.size) << row.config;
@@ -290,7 +300,9 @@ TEST_F(ReviewSheetTest, PlaceholderEmptySheetAndFeedItem) {
 Json quiz(const std::string& id, int items, int learned) {
   Json list = Json::array();
   for (int i = 0; i < items; ++i) {
-    list.push_back({{"id", "i" + std::to_string(i)}, {"question", "?"}, {"learning_status", i < learned ? 2 : 1},
+    list.push_back({{"id", "i" + std::to_string(i)},
+                    {"question", "?"},
+                    {"learning_status", i < learned ? 2 : 1},
                     {"answers", Json::array()}});
   }
   return {{"id", id}, {"type", 1}, {"items", list}, {"items_count", items}, {"creation_status", 3}};

@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "app/lib/domains/shared/contracts/json_read_error.hpp"
 #include "app/lib/domains/shared/enums/coach.hpp"
 #include "app/lib/domains/shared/enums/coach_advice_type.hpp"
 #include "app/lib/domains/shared/enums/language.hpp"
 #include "app/lib/domains/shared/enums/revision_time_step.hpp"
 #include "app/lib/domains/shared/enums/status.hpp"
-#include "app/lib/domains/shared/contracts/json_read_error.hpp"
 #include "app/lib/domains/shared/models/daily_coach_advice.hpp"
 
 namespace quorvel {
@@ -26,7 +26,8 @@ TEST(TranslatedText, EachSlotFallsBackToTheFirstTextInFrEnEsDeNlOrder) {
            Case{Json{{"nl", "Wiskunde"}, {"es", "Matemáticas"}},
                 {"Matemáticas", "Matemáticas", "Matemáticas", "Matemáticas", "Wiskunde"}},
            Case{Json{{"fr", 3}}, {"", "", "", "", ""}},
-           Case{Json{{"fr", "Physique"}, {"en", Json::array()}}, {"Physique", "Physique", "Physique", "Physique", "Physique"}},
+           Case{Json{{"fr", "Physique"}, {"en", Json::array()}},
+                {"Physique", "Physique", "Physique", "Physique", "Physique"}},
            Case{Json("Physique"), {"Physique", "Physique", "Physique", "Physique", "Physique"}},
            Case{Json(nullptr), {"", "", "", "", ""}},
            Case{Json(42), {"", "", "", "", ""}},
@@ -51,8 +52,7 @@ TEST(Coach, ReferencesPicturesAndBothFallbacks) {
   EXPECT_EQ(coachFromRef(4), Coach::orvo);
   EXPECT_EQ(coachFromRef(0), std::nullopt);
   EXPECT_EQ(picture(Coach::dasko), "lib/domains/shared/assets/images/coaches/normal/dasko/dasko.webp");
-  EXPECT_EQ(circleMulticolor(Coach::ilke),
-            "lib/domains/shared/assets/images/coaches/circle_multicolor/ilke/ilke.webp");
+  EXPECT_EQ(circleMulticolor(Coach::ilke), "lib/domains/shared/assets/images/coaches/circle_multicolor/ilke/ilke.webp");
   EXPECT_EQ(attributeKeys(Coach::orvo)[2], "coach_orvo_attribute_3");
   EXPECT_EQ(descriptionKey(Coach::velina), "coach_velina_description");
   // The info bubble's fallback is ilke (the profile's own is velina).
@@ -73,7 +73,8 @@ TEST(CoachAdviceType, IdentifiersAndAdviceKeys) {
   EXPECT_EQ(enumToString(CoachAdviceType::stressManagement), "CoachAdviceType.stressManagement");
 
   DailyCoachAdvice advice("stressManagement", "Respire.", "2025-02-02T23:00:00.000Z");
-  EXPECT_EQ(advice.toJson().dump(), R"({"type":"stressManagement","advice":"Respire.","date":"2025-02-02T23:00:00.000Z"})");
+  EXPECT_EQ(advice.toJson().dump(),
+            R"({"type":"stressManagement","advice":"Respire.","date":"2025-02-02T23:00:00.000Z"})");
   auto back = DailyCoachAdvice::fromJson(advice.toJson());
   EXPECT_EQ(back.type(), "stressManagement");
   EXPECT_EQ(back.advice(), "Respire.");

@@ -66,7 +66,8 @@ TEST_P(ProfileInZone, ReadsAndWritesTheRowWithUtcDatesAndLocalWeekDays) {
             R"({"tips":true,"announcements":false,"reminders":true,"reminders_at":"2025-01-01T19:30:00.000"})");
   EXPECT_EQ(written["learning_days"].dump(),
             R"({"days":[{"title":"L","learningDate":"2025-03-10T00:00:00.000"},{"title":"M","learningDate":null}]})");
-  EXPECT_EQ(written["time_spent_by_day"].dump(), R"({"week_start":"2025-03-10T00:00:00.000","minutes":[5,3,0,0,0,0,0]})");
+  EXPECT_EQ(written["time_spent_by_day"].dump(),
+            R"({"week_start":"2025-03-10T00:00:00.000","minutes":[5,3,0,0,0,0,0]})");
   EXPECT_EQ(written["creation_origin"], 0);
   EXPECT_EQ(written["account_role"], "parent");
 
@@ -81,8 +82,8 @@ TEST_P(ProfileInZone, ReadsAndWritesTheRowWithUtcDatesAndLocalWeekDays) {
 TEST_P(ProfileInZone, AUtcWeekStartCountsOnItsLocalDay) {
   // Monday 10 March, 00:00 in Paris, cached in UTC.
   auto week = TimeSpentWeek::fromJson(Json{{"week_start", "2025-03-09T23:00:00.000Z"}, {"minutes", {1}}});
-  const std::string expected = std::string(GetParam().zone) == "Europe/Paris" ? "2025-03-10T00:00:00.000"
-                                                                               : "2025-03-09T00:00:00.000";
+  const std::string expected =
+      std::string(GetParam().zone) == "Europe/Paris" ? "2025-03-10T00:00:00.000" : "2025-03-09T00:00:00.000";
   EXPECT_EQ(week.toJson()["week_start"], expected);
 }
 
@@ -131,8 +132,8 @@ TEST_P(ProfileInZone, TheWeekGridFollowsTheStreakWithinTheWeek) {
   EXPECT_THAT(datesOf(monday), ElementsAre(D(tk::DateTime::local(2025, 3, 31)), D(), D(), D(), D(), D(), D()));
 
   // A dated day of this week outside the streak stays; a streak of 0 marks today.
-  auto kept = LearningDays({LearningDay("L", tk::DateTime::local(2025, 3, 31, 12)), LearningDay("M"),
-                            LearningDay("M"), LearningDay("J"), LearningDay("V"), LearningDay("S"), LearningDay("D")})
+  auto kept = LearningDays({LearningDay("L", tk::DateTime::local(2025, 3, 31, 12)), LearningDay("M"), LearningDay("M"),
+                            LearningDay("J"), LearningDay("V"), LearningDay("S"), LearningDay("D")})
                   .syncWeekGridWithStreak(0, wednesday);
   EXPECT_THAT(datesOf(kept), ElementsAre(D(tk::DateTime::local(2025, 3, 31, 12)), D(),
                                          D(tk::DateTime::local(2025, 4, 2)), D(), D(), D(), D()));
@@ -193,17 +194,24 @@ INSTANTIATE_TEST_SUITE_P(
         ProfileCase{"role_capitals", [](Json& r) { r["account_role"] = "PARENT"; }, student},
         ProfileCase{"role_teacher", [](Json& r) { r["account_role"] = "teacher"; }, student},
         ProfileCase{"role_null", [](Json& r) { r["account_role"] = nullptr; }, student},
-        ProfileCase{"minutes_nine", [](Json& r) { r["time_spent_by_day"]["minutes"] = {1, 2, 3, 4, 5, 6, 7, 8, 9}; },
-                    [](const UserProfile& p) {
-                      EXPECT_THAT(p.timeSpentByDay()->minutes(), ElementsAre(1, 2, 3, 4, 5, 6, 7));
-                    }},
-        ProfileCase{"minutes_fraction", [](Json& r) { r["time_spent_by_day"]["minutes"] = {2.9, -1.5}; },
+        ProfileCase{
+            "minutes_nine", [](Json& r) { r["time_spent_by_day"]["minutes"] = {1, 2, 3, 4, 5, 6, 7, 8, 9}; },
+            [](const UserProfile& p) { EXPECT_THAT(p.timeSpentByDay()->minutes(), ElementsAre(1, 2, 3, 4, 5, 6, 7)); }},
+        ProfileCase{"minutes_fraction",
+                    [](Json& r) {
+                      r["time_spent_by_day"]["minutes"] = {2.9, -1.5};
+                    },
                     [](const UserProfile& p) {
                       EXPECT_THAT(p.timeSpentByDay()->minutes(), ElementsAre(2, -1, 0, 0, 0, 0, 0));
                     }},
-        ProfileCase{"minutes_absent", [](Json& r) { r["time_spent_by_day"].erase("minutes"); },
-                    [](const UserProfile& p) { EXPECT_THAT(p.timeSpentByDay()->minutes(), ElementsAre(0, 0, 0, 0, 0, 0, 0)); }},
-        ProfileCase{"minutes_text", [](Json& r) { r["time_spent_by_day"]["minutes"] = {1, "2"}; }, nullptr},
+        ProfileCase{
+            "minutes_absent", [](Json& r) { r["time_spent_by_day"].erase("minutes"); },
+            [](const UserProfile& p) { EXPECT_THAT(p.timeSpentByDay()->minutes(), ElementsAre(0, 0, 0, 0, 0, 0, 0)); }},
+        ProfileCase{"minutes_text",
+                    [](Json& r) {
+                      r["time_spent_by_day"]["minutes"] = {1, "2"};
+                    },
+                    nullptr},
         ProfileCase{"minutes_text_past_seven",
                     [](Json& r) { r["time_spent_by_day"]["minutes"] = {1, 2, 3, 4, 5, 6, 7, "8"}; }, nullptr},
         ProfileCase{"week_start_absent", [](Json& r) { r["time_spent_by_day"].erase("week_start"); }, nullptr},
@@ -218,8 +226,8 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     [](const UserProfile& p) {
                       const Json written = p.toJson();
-                      for (const char* key : {"id", "created_at", "notifs_config", "learning_days",
-                                              "time_spent_by_day", "last_opened_at"}) {
+                      for (const char* key : {"id", "created_at", "notifs_config", "learning_days", "time_spent_by_day",
+                                              "last_opened_at"}) {
                         EXPECT_FALSE(written.contains(key)) << key;
                       }
                     }},
@@ -289,11 +297,22 @@ TEST(UserProfile, SchoolDataLookups) {
            Case{[](Json&) {}, "en", "general, 2de (year 11)"},
            Case{[](Json& r) { r["school_cursus"] = nullptr; }, "fr", "lycéen, seconde"},
            Case{[](Json& r) { r["school_class"] = "other"; }, "fr", "Lycéen"},
-           Case{[](Json& r) { r["school_study_level"] = "phd"; r["school_cursus"] = nullptr; }, "fr",
-                "inconnu, seconde"},
+           Case{[](Json& r) {
+                  r["school_study_level"] = "phd";
+                  r["school_cursus"] = nullptr;
+                },
+                "fr", "inconnu, seconde"},
            Case{[](Json& r) { r["school_study_level"] = nullptr; }, "fr", "Inconnu"},
-           Case{[](Json& r) { r["school_study_level"] = "phd"; r["school_class"] = nullptr; }, "fr", "Inconnu"},
-           Case{[](Json& r) { r["country"] = "DE"; r["school_class"] = "de_klasse_11"; r["school_cursus"] = nullptr; },
+           Case{[](Json& r) {
+                  r["school_study_level"] = "phd";
+                  r["school_class"] = nullptr;
+                },
+                "fr", "Inconnu"},
+           Case{[](Json& r) {
+                  r["country"] = "DE";
+                  r["school_class"] = "de_klasse_11";
+                  r["school_cursus"] = nullptr;
+                },
                 "de", "sekundarstufe ii, 11. klasse"},
        }) {
     EXPECT_EQ(profileWith(c.change).schoolString(c.language, translate), c.text);
@@ -307,19 +326,35 @@ TEST(UserProfile, CommunityProfileCompleteness) {
   };
   for (const Case& c : {
            Case{[](Json&) {}, true},
-           Case{[](Json& r) { r["school_study_level"] = "secondary1"; r["school_class"] = "sixth"; }, true},
+           Case{[](Json& r) {
+                  r["school_study_level"] = "secondary1";
+                  r["school_class"] = "sixth";
+                },
+                true},
            Case{[](Json& r) { r["country"] = nullptr; }, false},
-           Case{[](Json& r) { r["school_study_level"] = "student"; r["school_class"] = "master"; }, false},
+           Case{[](Json& r) {
+                  r["school_study_level"] = "student";
+                  r["school_class"] = "master";
+                },
+                false},
            Case{[](Json& r) {
                   r["school_study_level"] = "student";
                   r["school_class"] = "master";
                   r["study_field_topic_id"] = 4;
                 },
                 true},
-           Case{[](Json& r) { r["school_class"] = "other"; r["school_cursus"] = "other"; }, true},
+           Case{[](Json& r) {
+                  r["school_class"] = "other";
+                  r["school_cursus"] = "other";
+                },
+                true},
            Case{[](Json& r) { r["school_class"] = "sixth"; }, false},  // not a class of that level
            Case{[](Json& r) { r["school_cursus"] = nullptr; }, false},
-           Case{[](Json& r) { r["country"] = "CH"; r["school_region"] = nullptr; }, false},
+           Case{[](Json& r) {
+                  r["country"] = "CH";
+                  r["school_region"] = nullptr;
+                },
+                false},
            Case{[](Json& r) {
                   r["country"] = "CH";
                   r["school_region"] = "CH-GE";
@@ -368,7 +403,8 @@ TEST(SmallProfileValues, AdvertisingIdsAndSettingsRows) {
   EXPECT_TRUE(value.isBold);
   auto withoutAction = ProfileSettingsSection::valueRow("Langue", "Français", nullptr);
   EXPECT_FALSE(withoutAction.hasChevron());
-  auto deletion = ProfileSettingsSection::accountRow("Supprimer", [] {}, true);
+  auto deletion = ProfileSettingsSection::accountRow(
+      "Supprimer", [] {}, true);
   EXPECT_FALSE(deletion.hasChevron());
   EXPECT_FALSE(deletion.isBold);
   EXPECT_TRUE(deletion.isDestructive);

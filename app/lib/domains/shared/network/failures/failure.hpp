@@ -1,12 +1,11 @@
 #pragma once
 
-#include <tl/expected.hpp>
-
 #include <cstddef>
 #include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <tl/expected.hpp>
 #include <type_traits>
 
 namespace quorvel {

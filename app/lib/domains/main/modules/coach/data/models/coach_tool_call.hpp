@@ -32,9 +32,7 @@ class CoachToolCall {
   // Any decoded JSON value, or none.
   [[nodiscard]] const std::optional<Json>& input() const { return _input; }
 
-  [[nodiscard]] CoachToolCall withStatus(CoachToolCallStatus status) const {
-    return {_id, _toolName, status, _input};
-  }
+  [[nodiscard]] CoachToolCall withStatus(CoachToolCallStatus status) const { return {_id, _toolName, status, _input}; }
   [[nodiscard]] CoachToolCall withInput(std::optional<Json> input) const {
     return {_id, _toolName, _status, std::move(input)};
   }
