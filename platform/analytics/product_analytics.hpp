@@ -1,0 +1,19 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+
+namespace quorvel::platform {
+
+// Product analytics as the app sees it: events and screen views with plain
+// properties. Calls return at once; delivery is the client's business and
+// never fails towards the caller.
+class ProductAnalytics {
+ public:
+  virtual ~ProductAnalytics() = default;
+  virtual void capture(std::string event, std::optional<nlohmann::ordered_json> properties) = 0;
+  virtual void screen(std::string screenName, std::optional<nlohmann::ordered_json> properties) = 0;
+};
+
+}  // namespace quorvel::platform
