@@ -7,6 +7,7 @@
 
 #include <csignal>
 #include <deque>
+#include <algorithm>
 #include <optional>
 
 #include "toolkit/base/logger.hpp"
@@ -135,6 +136,8 @@ class HttpSession final : public Session {
   void read() {
     _parser.emplace();
     _parser->header_limit(32 * 1024);
+    // The real limit depends on the path, known only once the header is in.
+    _parser->body_limit(std::max(_server.backend().bodyLimit("/storage/"), _server.backend().bodyLimit("/")));
     _stream.expires_after(std::chrono::seconds(60));
     auto self = std::static_pointer_cast<HttpSession>(shared_from_this());
     http::async_read_header(_stream, _buffer, *_parser, [self](beast::error_code ec, std::size_t) {
@@ -143,6 +146,7 @@ class HttpSession final : public Session {
   }
 
   void onHeader(beast::error_code ec) {
+    if (ec == http::error::body_limit) return reply(tooLarge(), false);
     if (ec) return;
     auto& message = _parser->get();
     const std::string target{message.target()};
@@ -164,7 +168,9 @@ class HttpSession final : public Session {
       if (_server.logRequests()) tk::Log::console("[http] GET {} 101 websocket", path);
       return;
     }
-    _parser->body_limit(_server.backend().bodyLimit(path));
+    const auto limit = _server.backend().bodyLimit(path);
+    if (const auto length = _parser->content_length(); length && *length > limit) return reply(tooLarge(), false);
+    _parser->body_limit(limit);
     auto self = std::static_pointer_cast<HttpSession>(shared_from_this());
     http::async_read(_stream, _buffer, *_parser, [self](beast::error_code readError, std::size_t) {
       self->onRead(readError);
@@ -172,12 +178,7 @@ class HttpSession final : public Session {
   }
 
   void onRead(beast::error_code ec) {
-    if (ec == http::error::body_limit) {
-      return reply(HttpResponse::json(413, {{"statusCode", "413"},
-                                            {"error", "Payload too large"},
-                                            {"message", "The request body exceeds the allowed size"}}),
-                   false);
-    }
+    if (ec == http::error::body_limit) return reply(tooLarge(), false);
     if (ec) return;
     auto message = _parser->release();
     _started = std::chrono::steady_clock::now();
@@ -201,6 +202,12 @@ class HttpSession final : public Session {
     const bool keepAlive = message.keep_alive();
     auto self = std::static_pointer_cast<HttpSession>(shared_from_this());
     _server.backend().route(request, [self, keepAlive](HttpResponse response) { self->reply(std::move(response), keepAlive); });
+  }
+
+  static HttpResponse tooLarge() {
+    return HttpResponse::json(413, {{"statusCode", "413"},
+                                    {"error", "Payload too large"},
+                                    {"message", "The request body exceeds the allowed size"}});
   }
 
   void reply(HttpResponse response, bool keepAlive) {
