@@ -53,7 +53,11 @@ struct ServiceTest : ::testing::Test {
   T await(const tk::Future<T>& f) {
     loop.runUntilIdle();
     EXPECT_TRUE(f.isDone());
-    return f.get();
+    if constexpr (std::is_void_v<T>) {
+      f.get();
+    } else {
+      return f.get();
+    }
   }
 };
 
