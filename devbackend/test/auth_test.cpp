@@ -137,9 +137,11 @@ TEST_F(AuthTest, RecoveryAndEmailChangeCodesGoToTheOutbox) {
 }
 
 TEST_F(AuthTest, IdTokenSignInAndLinking) {
+  const auto in10Minutes =
+      std::chrono::duration_cast<std::chrono::seconds>(server.clock().now().time_since_epoch()).count() + 600;
   const auto idToken = [&](const std::string& subject, const std::string& nonce) {
     return Jwt::sign({{"sub", subject}, {"email", subject + "@apple.test"}, {"nonce", tk::sha256Hex(nonce)},
-                      {"exp", 1767225600 + 600}},
+                      {"exp", in10Minutes}},
                      kIdTokenKey);
   };
   auto first = token("id_token", {{"provider", "apple"}, {"id_token", idToken("s1", "n1")}, {"nonce", "n1"}});
@@ -147,7 +149,7 @@ TEST_F(AuthTest, IdTokenSignInAndLinking) {
   auto again = token("id_token", {{"provider", "apple"}, {"id_token", idToken("s1", "n2")}, {"nonce", "n2"}});
   EXPECT_EQ(TestServer::sessionOf(again).userId, session.userId);
   EXPECT_EQ(token("id_token", {{"provider", "apple"}, {"id_token", idToken("s1", "n3")}, {"nonce", "other"}}).status, 400);
-  auto forged = Jwt::sign({{"sub", "s1"}, {"exp", 1767225600 + 600}}, "wrong-key");
+  auto forged = Jwt::sign({{"sub", "s1"}, {"exp", in10Minutes}}, "wrong-key");
   EXPECT_EQ(token("id_token", {{"provider", "apple"}, {"id_token", forged}}).status, 400);
 
   const Session anonymous = server.signUpAnonymously();

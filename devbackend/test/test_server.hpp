@@ -21,12 +21,14 @@ namespace devbackend::testing {
 // A wall clock the test moves by hand; safe to read from the server's thread.
 class ManualClock final : public tk::Clock {
  public:
-  WallTime now() const override { return WallTime{std::chrono::seconds{1767225600}} + std::chrono::nanoseconds{_offset.load()}; }
+  // Starts at the real time so that clients with a real clock agree about expiries.
+  WallTime now() const override { return _start + std::chrono::nanoseconds{_offset.load()}; }
   Monotonic monotonic() const override { return Monotonic{_offset.load()}; }
   bool isRealTime() const override { return false; }
   void advance(std::chrono::nanoseconds by) { _offset += by.count(); }
 
  private:
+  const WallTime _start = std::chrono::time_point_cast<WallTime::duration>(std::chrono::system_clock::now());
   std::atomic<std::int64_t> _offset{0};
 };
 
