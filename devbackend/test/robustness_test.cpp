@@ -4,6 +4,9 @@
 #include <boost/asio/write.hpp>
 #include <gtest/gtest.h>
 
+#include <fstream>
+
+#include "devbackend/seed_loader.hpp"
 #include "devbackend/test/test_server.hpp"
 
 namespace devbackend::testing {
@@ -62,6 +65,33 @@ TEST(Robustness, SurvivesOversizedBodiesBadJsonDroppedConnectionsAndGarbage) {
   EXPECT_EQ(after.json()[0]["name"], "still here");
   EXPECT_EQ(server.request("GET", "/nowhere").status, 404);
   EXPECT_EQ(server.request("GET", "/rest/v1/review_sheets", "", "", {"apikey: wrong"}).status, 401);
+}
+
+}  // namespace
+}  // namespace devbackend::testing
+
+namespace devbackend::testing {
+namespace {
+
+TEST(Seed, DemoDataLoadsOnceAndSignsIn) {
+  const std::filesystem::path seed = DEVBACKEND_SEED_DIR "/demo.json";
+  std::vector<SeedUser> first;
+  std::vector<SeedUser> second;
+  TestServer server([&](Backend& backend) {
+    first = SeedLoader::load(backend, seed).value();
+    second = SeedLoader::load(backend, seed).value();
+  });
+  ASSERT_EQ(first.size(), 1u);
+  EXPECT_TRUE(first[0].created);
+  EXPECT_FALSE(second[0].created);
+  const auto demo = nlohmann::json::parse(std::ifstream(seed))["users"][0];
+  const auto session = TestServer::sessionOf(server.request(
+      "POST", "/auth/v1/token?grant_type=password",
+      nlohmann::json{{"email", demo["email"]}, {"password", demo["password"]}}.dump()));
+  const auto sheets = server.request("GET", "/rest/v1/review_sheets?select=name,content&order=id", "", session.accessToken).json();
+  ASSERT_EQ(sheets.size(), 3u);
+  EXPECT_NE(sheets[0]["content"].get<std::string>().find("## "), std::string::npos);
+  EXPECT_EQ(server.request("GET", "/rest/v1/remote_configs?os=eq.ios").json().size(), 1u);
 }
 
 }  // namespace
