@@ -67,7 +67,12 @@ class WebSocketSession final : public Session {
       if (ec) return self->finish();
       const std::string text = beast::buffers_to_string(self->_buffer.data());
       self->_buffer.consume(self->_buffer.size());
-      self->_server.backend().realtime().receive(self->_hubId, text);
+      try {
+        self->_server.backend().realtime().receive(self->_hubId, text);
+      } catch (const std::exception& error) {
+        // A message of unexpected shape is dropped; the connection stays.
+        tk::Log::console("[realtime] message dropped: {}", error.what());
+      }
       self->read();
     });
   }
@@ -297,7 +302,15 @@ void Server::run() {
       }
     });
   }
-  _io.run();
+  // A handler that throws must not take the whole server down.
+  while (true) {
+    try {
+      _io.run();
+      return;
+    } catch (const std::exception& error) {
+      tk::Log::console("[server] handler failed: {}", error.what());
+    }
+  }
 }
 
 void Server::stop() {

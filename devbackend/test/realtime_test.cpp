@@ -117,6 +117,8 @@ TEST_F(RealtimeTest, FilteredStreamHeartbeatsAndRefusals) {
                                           {"filter", "id=in.(" + second["id"].dump() + ",999)"}}}),
                             alice.accessToken);
   ASSERT_EQ(joined["payload"]["status"], "ok");
+  client.send(Json::parse(R"({"topic":"realtime:odd","event":"phx_join","payload":{"config":{"postgres_changes":[{"event":5}]}}})"));
+  client.send(Json::parse(R"({"topic":7,"event":[]})"));
   client.send({{"topic", "phoenix"}, {"event", "heartbeat"}, {"payload", Json::object()}, {"ref", "7"}});
   bool sawHeartbeat = false;
   for (int i = 0; i < 3 && !sawHeartbeat; ++i) {
