@@ -4,6 +4,7 @@
 
 #include "platform/http/url.hpp"
 #include "platform/supabase/detail/postgrest_format.hpp"
+#include "platform/supabase/row_stream_builder.hpp"
 
 namespace platform::supabase {
 
@@ -81,6 +82,10 @@ PostgrestBuilder PostgrestQueryBuilder::delete_(MutateOptions options) const {
   s.writes = true;
   s.count = options.count;
   return PostgrestBuilder(std::move(s));
+}
+
+RowStreamBuilder PostgrestQueryBuilder::stream(std::vector<std::string> primaryKey) const {
+  return RowStreamBuilder(_context, _realtime, _table, std::move(primaryKey));
 }
 
 }  // namespace platform::supabase

@@ -7,11 +7,11 @@
 #include <string_view>
 
 #include "platform/supabase/postgrest_builder.hpp"
+#include "platform/supabase/row_stream_builder.hpp"
 
 namespace platform::supabase {
 
 class RealtimeClient;
-class RowStreamBuilder;
 
 struct SelectOptions {
   CountOption count = CountOption::none;
@@ -47,6 +47,10 @@ class PostgrestQueryBuilder {
   PostgrestBuilder upsert(const nlohmann::json& rows, UpsertOptions options = {}) const;
   PostgrestBuilder update(const nlohmann::json& values, MutateOptions options = {}) const;
   PostgrestBuilder delete_(MutateOptions options = {}) const;
+
+  // The rows matching a filter, as a stream of whole lists: read once, then
+  // again after every change the realtime service reports.
+  RowStreamBuilder stream(std::vector<std::string> primaryKey) const;
 
  private:
   PostgrestBuilder::State state(std::string method) const;
