@@ -154,3 +154,53 @@ TEST_F(ClientTest, ApiProxyThroughTheFunctionsClient) {
 
 }  // namespace
 }  // namespace devbackend::testing
+
+#include "platform/http/beast_web_socket_connector.hpp"
+#include "platform/supabase/supabase_client.hpp"
+
+namespace devbackend::testing {
+namespace {
+
+TEST(ClientRealtime, RowStreamSeesOwnUpdatesAndNeverAnotherUsersRows) {
+  tk::EventLoop loop;
+  TestServer server;
+  auto http = std::make_shared<platform::CurlHttpClient>();
+  auto sockets = std::make_shared<platform::BeastWebSocketConnector>();
+  const auto settings = sb::SupabaseSettings::make(server.url(""), kAnonKey, false).value();
+  const auto client = [&] {
+    return std::make_unique<sb::SupabaseClient>(settings, http, sockets, std::make_shared<tk::InMemoryPreferencesStore>());
+  };
+  const auto await = [&](const auto& future) {
+    EXPECT_TRUE(loop.runUntil([&] { return future.isDone(); }));
+    return future.get();
+  };
+  auto alice = client();
+  auto bob = client();
+  await(alice->auth().signInAnonymously());
+  await(bob->auth().signInAnonymously());
+  const auto sheetOf = [&](sb::SupabaseClient& owner) {
+    auto folder = await(owner.from("review_sheet_folders").insert({{"name", "F"}}).select().single().execute()).data;
+    return await(owner.from("review_sheets").insert({{"folder_id", folder["id"]}, {"name", "S"}}).select().single().execute()).data;
+  };
+  const auto mine = sheetOf(*alice);
+  const auto theirs = sheetOf(*bob);
+
+  std::vector<sb::Rows> seen;
+  auto subscription = alice->from("review_sheets").stream({"id"}).listen([&](const sb::Rows& rows) { seen.push_back(rows); });
+  ASSERT_TRUE(loop.runUntil([&] { return !seen.empty(); }));
+  ASSERT_EQ(seen.back().size(), 1u);
+  // Let the channel's join complete before the writes.
+  EXPECT_TRUE(loop.runUntil([&] { return alice->realtime().isConnected(); }));
+
+  await(bob->from("review_sheets").update({{"name", "bob's"}}).eq("id", theirs["id"]).execute());
+  await(alice->from("review_sheets").update({{"name", "mine, renamed"}}).eq("id", mine["id"]).execute());
+  ASSERT_TRUE(loop.runUntil([&] { return seen.back().size() == 1 && seen.back()[0]["name"] == "mine, renamed"; }));
+  for (const auto& rows : seen) {
+    for (const auto& row : rows) EXPECT_NE(row["id"], theirs["id"]);
+  }
+  subscription.cancel();
+  loop.runUntilIdle();
+}
+
+}  // namespace
+}  // namespace devbackend::testing
