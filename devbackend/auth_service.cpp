@@ -368,7 +368,7 @@ void AuthService::signUp(const HttpRequest& request, Respond respond) {
   if (body.is_discarded() || !body.is_object()) return respond(authError(400, "bad_json", "Could not parse request body as JSON"));
   const std::string email = lower(trimmed(stringField(body, "email")));
   const std::string password = stringField(body, "password");
-  Json metadata = body.contains("data") && body["data"].is_object() ? body["data"] : Json::object();
+  const Json metadata = body.contains("data") && body["data"].is_object() ? body["data"] : Json::object();
   if (email.empty() && password.empty()) {
     const std::string id = insertUser(std::nullopt, std::nullopt, true, metadata, "");
     return respond(sessionResponse(*loadUser(id)));
@@ -489,7 +489,7 @@ HttpResponse AuthService::idTokenGrant(const HttpRequest& request, const Json& b
   const std::string email = lower(trimmed(claims->value("email", "")));
   const auto identity = _db.query("SELECT user_id FROM auth_identities WHERE provider = ? AND provider_id = ?",
                                   {SqlValue{provider}, SqlValue{subject}});
-  const bool link = body.value("link_identity", false);
+  const bool link = body.contains("link_identity") && body["link_identity"].is_boolean() && body["link_identity"].get<bool>();
   if (link) {
     auto auth = requireUser(request);
     if (!auth) return auth.error();

@@ -90,10 +90,10 @@ FunctionAnswer startGeneration(BackendContext& context, const AuthContext& auth,
   std::optional<std::int64_t> podcastRow;
   if (part == "quiz") {
     for (auto& candidate : quizzes) {
-      if (candidate.is_object() && candidate.value("id", "") == quizId) quiz = &candidate;
+      if (candidate.is_object() && candidate.contains("id") && candidate["id"] == quizId) quiz = &candidate;
     }
     if (quiz == nullptr) return refusal(404, "quiz not found");
-    running = quiz->value("creation_status", 0) == kInProgress;
+    running = quiz->contains("creation_status") && (*quiz)["creation_status"] == kInProgress;
   } else if (part == "podcast") {
     const auto rows = context.store.db().query(
         "SELECT rowid, \"creation_status\" FROM \"podcasts\" WHERE \"sheet_id\" = ? ORDER BY rowid DESC LIMIT 1",
@@ -103,7 +103,7 @@ FunctionAnswer startGeneration(BackendContext& context, const AuthContext& auth,
       running = rows.front()[1] == SqlValue{kInProgress};
     }
   } else {
-    running = status.value(part, 0) == kInProgress;
+    running = status.contains(part) && status[part] == kInProgress;
   }
   const OrderedJson& entry = part == "quiz" ? (times.contains("quizzes") && times["quizzes"].contains(quizId)
                                                    ? times["quizzes"][quizId]
@@ -202,7 +202,10 @@ FunctionAnswer createTraining(BackendContext& context, const Json& body, const A
                                                                         : OrderedJson::object();
   if (!times.contains("quizzes") || !times["quizzes"].is_object()) times["quizzes"] = OrderedJson::object();
   for (const auto& quiz : sheet->row["quizzes"]) {
-    if (!quiz.is_object() || quiz.value("creation_status", 0) != kInProgress || !quiz.contains("id")) continue;
+    if (!quiz.is_object() || !quiz.contains("id") || !quiz.contains("creation_status") ||
+        quiz["creation_status"] != kInProgress) {
+      continue;
+    }
     const std::string id = quiz["id"].is_string() ? quiz["id"].get<std::string>() : quiz["id"].dump();
     if (!times["quizzes"].contains(id)) {
       times["quizzes"][id] = OrderedJson{{"started_at", context.store.now()},

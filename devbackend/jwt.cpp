@@ -36,7 +36,9 @@ std::optional<nlohmann::json> Jwt::verify(std::string_view token, std::string_vi
   const auto headerText = tk::base64UrlDecode(token.substr(0, first));
   if (!headerText) return std::nullopt;
   const auto header = nlohmann::json::parse(*headerText, nullptr, false);
-  if (header.is_discarded() || !header.is_object() || header.value("alg", "") != "HS256") return std::nullopt;
+  if (header.is_discarded() || !header.is_object() || !header.contains("alg") || header["alg"] != "HS256") {
+    return std::nullopt;
+  }
   const auto signature = tk::base64UrlDecode(token.substr(second + 1));
   if (!signature || !constantTimeEquals(*signature, hmacSha256(secret, token.substr(0, second)))) return std::nullopt;
   const auto payloadText = tk::base64UrlDecode(token.substr(first + 1, second - first - 1));

@@ -367,10 +367,13 @@ HttpResponse StorageService::signMany(const HttpRequest& request, const AuthCont
 HttpResponse StorageService::list(const HttpRequest& request, const AuthContext& auth, const std::string& bucket) {
   const auto body = nlohmann::json::parse(request.body.empty() ? std::string{"{}"} : request.body, nullptr, false);
   if (body.is_discarded() || !body.is_object()) return storageError(400, "InvalidRequest", "Invalid body");
-  std::string prefix = body.value("prefix", "");
+  const auto number = [&](const char* key, std::int64_t fallback) {
+    return body.contains(key) && body[key].is_number_integer() ? body[key].get<std::int64_t>() : fallback;
+  };
+  std::string prefix = body.contains("prefix") && body["prefix"].is_string() ? body["prefix"].get<std::string>() : "";
   if (!prefix.empty() && prefix.back() != '/') prefix += '/';
-  const std::int64_t limit = std::clamp<std::int64_t>(body.value("limit", 100), 1, 1000);
-  const std::int64_t offset = std::max<std::int64_t>(body.value("offset", 0), 0);
+  const std::int64_t limit = std::clamp<std::int64_t>(number("limit", 100), 1, 1000);
+  const std::int64_t offset = std::max<std::int64_t>(number("offset", 0), 0);
   OrderedJson answers = OrderedJson::array();
   const auto rows = _db.query(
       "SELECT id, bucket, name, owner, size, mime, created_at, updated_at FROM storage_objects WHERE bucket = ? AND "
