@@ -1,0 +1,20 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+
+#include "devbackend/schema.hpp"
+
+namespace devbackend {
+
+// One committed row change, as realtime subscribers receive it.
+struct ChangeEvent {
+  const TableDef* table = nullptr;
+  std::string type;  // "INSERT", "UPDATE" or "DELETE"
+  nlohmann::ordered_json record;
+  nlohmann::ordered_json oldRecord;
+  std::string commitTimestamp;
+};
+
+}  // namespace devbackend

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "devbackend/access_policy.hpp"
+#include "devbackend/auth_context.hpp"
+#include "devbackend/auth_service.hpp"
+#include "devbackend/change_event.hpp"
+#include "devbackend/rest_query.hpp"
+#include "devbackend/schema.hpp"
+#include "toolkit/async/clock.hpp"
+
+namespace devbackend {
+
+// The realtime server's channel protocol (Phoenix messages, version 1.0.0)
+// without the transport: joins with postgres_changes bindings, heartbeats,
+// token updates, and delivery of row changes to the channels whose filter
+// matches and whose token may read the row.
+class RealtimeHub {
+ public:
+  using Sender = std::function<void(std::string text)>;
+
+  RealtimeHub(const Schema& schema, AccessPolicy& policy, AuthService& auth, const tk::Clock& clock);
+
+  std::uint64_t connect(Sender send);
+  void disconnect(std::uint64_t connection);
+  void receive(std::uint64_t connection, std::string_view text);
+  void publish(const std::vector<ChangeEvent>& events);
+
+  [[nodiscard]] std::size_t connectionCount() const { return _connections.size(); }
+
+ private:
+  struct Binding {
+    std::int64_t id = 0;
+    std::string event;
+    std::string schema;
+    const TableDef* table = nullptr;
+    std::string filterText;
+    std::optional<FilterCondition> filter;
+  };
+  struct Channel {
+    std::string joinRef;
+    AuthContext auth;
+    std::vector<Binding> bindings;
+  };
+  struct Connection {
+    Sender send;
+    std::map<std::string, Channel> channels;
+  };
+
+  void reply(Connection& connection, const nlohmann::json& message, const std::string& status,
+             nlohmann::ordered_json response);
+  void join(Connection& connection, const nlohmann::json& message);
+  bool matches(const Binding& binding, const ChangeEvent& event) const;
+  bool conditionHolds(const TableDef& table, const FilterCondition& condition,
+                      const nlohmann::ordered_json& row) const;
+
+  const Schema& _schema;
+  AccessPolicy& _policy;
+  AuthService& _auth;
+  const tk::Clock& _clock;
+  std::map<std::uint64_t, Connection> _connections;
+  std::uint64_t _nextConnection = 1;
+  std::int64_t _nextBinding = 1;
+};
+
+}  // namespace devbackend

@@ -1,0 +1,167 @@
+#include "platform/http/url.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+
+namespace platform {
+
+namespace {
+
+bool isUnreserved(unsigned char c) noexcept {
+  return std::isalnum(c) != 0 || c == '-' || c == '.' || c == '_' || c == '~';
+}
+
+int hexValue(char c) noexcept {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+std::string lowerCase(std::string_view s) {
+  std::string out(s);
+  std::transform(out.begin(), out.end(), out.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return out;
+}
+
+}  // namespace
+
+std::string percentEncode(std::string_view text, std::string_view keep) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(text.size() + text.size() / 4);
+  for (char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (isUnreserved(c) || keep.find(ch) != std::string_view::npos) {
+      out.push_back(ch);
+    } else {
+      out.push_back('%');
+      out.push_back(kHex[c >> 4]);
+      out.push_back(kHex[c & 0x0F]);
+    }
+  }
+  return out;
+}
+
+std::optional<std::string> percentDecode(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '%') {
+      out.push_back(text[i]);
+      continue;
+    }
+    if (i + 2 >= text.size()) return std::nullopt;
+    const int hi = hexValue(text[i + 1]);
+    const int lo = hexValue(text[i + 2]);
+    if (hi < 0 || lo < 0) return std::nullopt;
+    out.push_back(static_cast<char>(hi * 16 + lo));
+    i += 2;
+  }
+  return out;
+}
+
+tl::expected<Url, std::string> Url::parse(std::string_view text) {
+  Url url;
+  const auto schemeEnd = text.find("://");
+  if (schemeEnd == std::string_view::npos) return tl::make_unexpected(std::string("address without a scheme"));
+  url.scheme = lowerCase(text.substr(0, schemeEnd));
+  std::string_view defaultPort;
+  if (url.scheme == "http" || url.scheme == "ws") {
+    defaultPort = "80";
+  } else if (url.scheme == "https" || url.scheme == "wss") {
+    defaultPort = "443";
+  } else {
+    return tl::make_unexpected("unsupported scheme " + url.scheme);
+  }
+  auto rest = text.substr(schemeEnd + 3);
+  const auto authorityEnd = rest.find_first_of("/?#");
+  auto authority = rest.substr(0, authorityEnd);
+  rest = authorityEnd == std::string_view::npos ? std::string_view{} : rest.substr(authorityEnd);
+  if (authority.find('@') != std::string_view::npos) return tl::make_unexpected(std::string("credentials in an address are refused"));
+  if (authority.starts_with('[')) {
+    const auto close = authority.find(']');
+    if (close == std::string_view::npos) return tl::make_unexpected(std::string("unterminated IPv6 address"));
+    url.host = std::string(authority.substr(1, close - 1));
+    auto after = authority.substr(close + 1);
+    if (!after.empty()) {
+      if (after[0] != ':') return tl::make_unexpected(std::string("malformed authority"));
+      url.port = std::string(after.substr(1));
+    }
+  } else {
+    const auto colon = authority.rfind(':');
+    url.host = std::string(authority.substr(0, colon));
+    if (colon != std::string_view::npos) url.port = std::string(authority.substr(colon + 1));
+  }
+  if (url.host.empty()) return tl::make_unexpected(std::string("address without a host"));
+  if (url.port.empty()) url.port = std::string(defaultPort);
+  if (!std::all_of(url.port.begin(), url.port.end(), [](unsigned char c) { return std::isdigit(c) != 0; })) {
+    return tl::make_unexpected(std::string("malformed port"));
+  }
+  const auto fragment = rest.find('#');
+  if (fragment != std::string_view::npos) rest = rest.substr(0, fragment);
+  const auto q = rest.find('?');
+  url.path = std::string(rest.substr(0, q));
+  if (q != std::string_view::npos) url.query = std::string(rest.substr(q + 1));
+  if (url.path.empty()) url.path = "/";
+  return url;
+}
+
+std::string Url::redacted() const {
+  const bool defaultPort = ((scheme == "http" || scheme == "ws") && port == "80") ||
+                           ((scheme == "https" || scheme == "wss") && port == "443");
+  const bool v6 = host.find(':') != std::string::npos;
+  std::string out = scheme + "://" + (v6 ? "[" + host + "]" : host);
+  if (!defaultPort) out += ":" + port;
+  return out + path;
+}
+
+std::string redactUrl(std::string_view url) {
+  auto parsed = Url::parse(url);
+  if (parsed) return parsed->redacted();
+  const auto q = url.find('?');
+  return std::string(url.substr(0, q));
+}
+
+std::string_view reasonPhraseFor(int status) noexcept {
+  switch (status) {
+    case 100: return "Continue";
+    case 101: return "Switching Protocols";
+    case 200: return "OK";
+    case 201: return "Created";
+    case 202: return "Accepted";
+    case 204: return "No Content";
+    case 206: return "Partial Content";
+    case 301: return "Moved Permanently";
+    case 302: return "Found";
+    case 304: return "Not Modified";
+    case 307: return "Temporary Redirect";
+    case 308: return "Permanent Redirect";
+    case 400: return "Bad Request";
+    case 401: return "Unauthorized";
+    case 403: return "Forbidden";
+    case 404: return "Not Found";
+    case 405: return "Method Not Allowed";
+    case 406: return "Not Acceptable";
+    case 408: return "Request Timeout";
+    case 409: return "Conflict";
+    case 410: return "Gone";
+    case 411: return "Length Required";
+    case 412: return "Precondition Failed";
+    case 413: return "Payload Too Large";
+    case 415: return "Unsupported Media Type";
+    case 416: return "Range Not Satisfiable";
+    case 422: return "Unprocessable Entity";
+    case 429: return "Too Many Requests";
+    case 500: return "Internal Server Error";
+    case 501: return "Not Implemented";
+    case 502: return "Bad Gateway";
+    case 503: return "Service Unavailable";
+    case 504: return "Gateway Timeout";
+    default: return "";
+  }
+}
+
+}  // namespace platform

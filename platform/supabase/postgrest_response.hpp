@@ -1,0 +1,20 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <optional>
+
+namespace platform::supabase {
+
+// A successful answer of the table layer.
+struct PostgrestResponse {
+  // The rows (an array), one row (`single`, `maybeSingle`; null when
+  // `maybeSingle` found none), a procedure's value, or null when nothing was
+  // asked back.
+  nlohmann::json data;
+  std::optional<std::int64_t> count;  // when a count was asked for
+  int status = 0;
+};
+
+}  // namespace platform::supabase

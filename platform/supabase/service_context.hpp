@@ -1,0 +1,33 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <cstddef>
+#include <memory>
+#include <string>
+
+#include "platform/http/http_client.hpp"
+#include "platform/supabase/access_token_provider.hpp"
+#include "toolkit/async/future.hpp"
+
+namespace platform::supabase {
+
+// What the table, function and storage services of one client share.
+struct ServiceContext {
+  std::string url;     // the project's base address, without a trailing "/"
+  std::string apiKey;  // the anonymous key
+  std::shared_ptr<HttpClient> http;
+  std::shared_ptr<AccessTokenProvider> tokens;  // none: every request goes with the anonymous key
+  // Answers at least this large are parsed on a worker, off the loop's thread.
+  std::size_t workerDecodeThreshold = 512 * 1024;
+  std::chrono::milliseconds timeout{30'000};
+
+  // "apikey" and "Authorization: Bearer" with the user's token when someone is
+  // signed in, else with the anonymous key.
+  tk::Future<HttpHeaders> authorizedHeaders() const;
+  // Parses JSON, on a worker when the text is large. Throws nlohmann's parse_error.
+  tk::Future<nlohmann::json> decodeJson(std::string text) const;
+};
+
+}  // namespace platform::supabase
