@@ -29,6 +29,21 @@ tk::Future<void> guardedInvoke(ChannelVorlixCore::InvokeMethod invoke, std::stri
 
 ChannelVorlixCore::ChannelVorlixCore(InvokeMethod invokeMethod) : _invokeMethod(std::move(invokeMethod)) {}
 
+namespace {
+tk::Future<nlohmann::ordered_json> invokeOver(tk::MethodChannel channel, std::string method,
+                                              nlohmann::ordered_json arguments) {
+  const auto answer = co_await channel.invokeMethod(std::move(method), tk::EncodableValue::fromJson(arguments));
+  auto json = answer.toJson();
+  if (!json) throw std::runtime_error("undecodable answer: " + json.error());
+  co_return std::move(*json);
+}
+}  // namespace
+
+ChannelVorlixCore::ChannelVorlixCore(tk::MethodChannel channel)
+    : _invokeMethod([channel = std::move(channel)](std::string method, nlohmann::ordered_json arguments) {
+        return invokeOver(channel, std::move(method), std::move(arguments));
+      }) {}
+
 tk::Future<void> ChannelVorlixCore::track(std::string name, std::optional<nlohmann::ordered_json> props) {
   nlohmann::ordered_json arguments = nlohmann::ordered_json::object();
   arguments["name"] = std::move(name);

@@ -8,6 +8,7 @@
 
 #include "toolkit/async/completer.hpp"
 #include "toolkit/async/event_loop.hpp"
+#include "toolkit/channels/messenger_bridge.hpp"
 
 namespace {
 
@@ -76,6 +77,28 @@ TEST_F(ChannelVorlixCoreTest, AnUnconnectedChannelCompletesNormally) {
   loop.runUntilIdle();
   EXPECT_TRUE(result.isDone());
   EXPECT_FALSE(result.hasError());
+}
+
+TEST_F(ChannelVorlixCoreTest, TrackCrossesTheChannelEncodedAndAMissingHostIsNeutral) {
+  tk::MessengerBridge bridge;
+  std::vector<std::string> received;
+  tk::MethodChannel host(vorlix::ChannelVorlixCore::kChannelName, bridge.host());
+  host.setMethodCallHandler([&](tk::MethodCall call) {
+    received.push_back(call.method + " " + call.arguments.toJson().value().dump());
+  });
+  vorlix::ChannelVorlixCore core(tk::MethodChannel(vorlix::ChannelVorlixCore::kChannelName, bridge.app()));
+  auto sent = core.track("sheet_opened", Json{{"id", 4}, {"share", 0xFF7BE894LL}});
+  loop.runUntilIdle();
+  EXPECT_FALSE(sent.hasError());
+  ASSERT_EQ(received.size(), 1u);
+  EXPECT_EQ(received[0], R"(track {"name":"sheet_opened","props":{"id":4,"share":4286310548}})");
+
+  host.setMethodCallHandler(nullptr);  // nobody serves the channel any more
+  auto unserved = core.track("x", std::nullopt);
+  loop.runUntilIdle();
+  EXPECT_TRUE(unserved.isDone());
+  EXPECT_FALSE(unserved.hasError());
+  EXPECT_EQ(uncaught, 0);
 }
 
 }  // namespace
