@@ -7,7 +7,7 @@
 #include "toolkit/base/crypto.hpp"
 #include "toolkit/base/logger.hpp"
 
-namespace quorvel::platform {
+namespace platform {
 
 using Json = nlohmann::ordered_json;
 
@@ -164,4 +164,4 @@ tk::Future<bool> CaptureClient::flush() {
   co_return true;
 }
 
-}  // namespace quorvel::platform
+}  // namespace platform

@@ -13,7 +13,7 @@
 #include "toolkit/async/future.hpp"
 #include "toolkit/async/timer.hpp"
 
-namespace quorvel::platform {
+namespace platform {
 
 // Product analytics over the analytics service's public HTTP capture API:
 // events and screens are queued and POSTed in batches to `<host>/batch/`,
@@ -80,4 +80,4 @@ class CaptureClient final : public ProductAnalytics, public std::enable_shared_f
   tk::Timer _timer;
 };
 
-}  // namespace quorvel::platform
+}  // namespace platform

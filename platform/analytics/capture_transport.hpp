@@ -4,7 +4,7 @@
 
 #include "toolkit/async/future.hpp"
 
-namespace quorvel::platform {
+namespace platform {
 
 // How the capture client reaches the analytics service: one JSON batch
 // POSTed to an address. The HTTP implementation adapts the app's HTTP client;
@@ -16,4 +16,4 @@ class CaptureTransport {
   virtual tk::Future<bool> send(std::string address, std::string jsonBody) = 0;
 };
 
-}  // namespace quorvel::platform
+}  // namespace platform

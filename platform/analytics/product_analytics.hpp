@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-namespace quorvel::platform {
+namespace platform {
 
 // Product analytics as the app sees it: events and screen views with plain
 // properties. Calls return at once; delivery is the client's business and
@@ -16,4 +16,4 @@ class ProductAnalytics {
   virtual void screen(std::string screenName, std::optional<nlohmann::ordered_json> properties) = 0;
 };
 
-}  // namespace quorvel::platform
+}  // namespace platform

@@ -8,7 +8,7 @@
 #include "platform/analytics/capture_transport.hpp"
 #include "toolkit/async/completer.hpp"
 
-namespace quorvel::platform {
+namespace platform {
 
 // Test double: records every batch. Answers at once with the scripted results
 // (true once the script is used up), or, while holding, leaves each send
@@ -53,4 +53,4 @@ class RecordingCaptureTransport final : public CaptureTransport {
   bool _holding = false;
 };
 
-}  // namespace quorvel::platform
+}  // namespace platform

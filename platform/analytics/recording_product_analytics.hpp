@@ -6,7 +6,7 @@
 
 #include "platform/analytics/product_analytics.hpp"
 
-namespace quorvel::platform {
+namespace platform {
 
 // Test double: remembers every event and screen in call order.
 class RecordingProductAnalytics final : public ProductAnalytics {
@@ -40,4 +40,4 @@ class RecordingProductAnalytics final : public ProductAnalytics {
   std::vector<Call> _calls;
 };
 
-}  // namespace quorvel::platform
+}  // namespace platform

@@ -5,7 +5,7 @@
 
 #include "toolkit/base/date_time.hpp"
 
-namespace quorvel::platform {
+namespace platform {
 
 // One error handed to crash reporting. `error` is the short name callers give
 // ("json_parsing_error", "sheet_created_error: ..."); fatal errors come from
@@ -21,4 +21,4 @@ struct CrashReport {
   friend bool operator==(const CrashReport&, const CrashReport&) = default;
 };
 
-}  // namespace quorvel::platform
+}  // namespace platform

@@ -2,7 +2,7 @@
 
 #include "platform/crash/crash_report.hpp"
 
-namespace quorvel::platform {
+namespace platform {
 
 // Crash reporting as the app sees it. Recording never fails towards the
 // caller and may be called from any thread (models are decoded on workers).
@@ -12,4 +12,4 @@ class CrashReporter {
   virtual void recordError(CrashReport report) = 0;
 };
 
-}  // namespace quorvel::platform
+}  // namespace platform

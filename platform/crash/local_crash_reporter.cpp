@@ -7,7 +7,7 @@
 #include "toolkit/async/event_loop.hpp"
 #include "toolkit/base/logger.hpp"
 
-namespace quorvel::platform {
+namespace platform {
 
 namespace {
 
@@ -79,4 +79,4 @@ void LocalCrashReporter::clear() {
   _reports.clear();
 }
 
-}  // namespace quorvel::platform
+}  // namespace platform

@@ -9,7 +9,7 @@
 #include "platform/crash/crash_reporter.hpp"
 #include "toolkit/base/date_time.hpp"
 
-namespace quorvel::platform {
+namespace platform {
 
 // Crash reporting kept on the device: every report is held in memory (tests
 // read it back) and, when a data directory is given, appended as one JSON line
@@ -46,4 +46,4 @@ class LocalCrashReporter final : public CrashReporter {
   std::vector<CrashReport> _reports;
 };
 
-}  // namespace quorvel::platform
+}  // namespace platform

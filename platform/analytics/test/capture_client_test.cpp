@@ -10,7 +10,7 @@
 #include "platform/analytics/recording_capture_transport.hpp"
 #include "toolkit/async/event_loop.hpp"
 
-namespace quorvel::platform {
+namespace platform {
 namespace {
 
 using namespace std::chrono_literals;
@@ -200,4 +200,4 @@ TEST_F(CaptureClientTest, SettingsComeFromTheEnvironment) {
 }
 
 }  // namespace
-}  // namespace quorvel::platform
+}  // namespace platform

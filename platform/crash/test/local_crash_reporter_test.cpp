@@ -15,8 +15,8 @@
 
 namespace {
 
-using quorvel::platform::CrashReport;
-using quorvel::platform::LocalCrashReporter;
+using platform::CrashReport;
+using platform::LocalCrashReporter;
 using ::testing::ElementsAre;
 
 struct TempDir {
