@@ -16,7 +16,15 @@ FocusNode::~FocusNode() {
   if (auto m = _manager.lock()) m->nodeGone(*this);
 }
 
-FocusManager* FocusNode::manager() const { return _manager.lock().get(); }
+FocusManager* FocusNode::manager() const {
+  if (auto m = _manager.lock()) return m.get();
+  // Made before the binding (a test's node): join the binding of this thread now.
+  if (auto* binding = WidgetsBinding::instanceOrNull()) {
+    _manager = binding->focusManagerHandle();
+    return _manager.lock().get();
+  }
+  return nullptr;
+}
 
 bool FocusNode::hasPrimaryFocus() const {
   auto* m = manager();

@@ -47,7 +47,7 @@ class FocusNode : public ChangeNotifier {
   bool _canRequestFocus = true;
   bool _wantsKeyboard = false;
   FocusScopeNode* _scope = nullptr;
-  std::weak_ptr<FocusManager> _manager;
+  mutable std::weak_ptr<FocusManager> _manager;
 };
 
 // A group of focus nodes: a screen, a sheet. It has the focus when one of its
