@@ -15,6 +15,13 @@ Ticker::~Ticker() { stop(); }
 void Ticker::start() {
   if (_disabled) return;
   auto scheduler = _scheduler.lock();
+  if (!scheduler) {
+    // Made before the binding: take the frames of this thread's binding now.
+    if (auto* binding = WidgetsBinding::instanceOrNull()) {
+      _scheduler = binding->schedulerHandle();
+      scheduler = _scheduler.lock();
+    }
+  }
   if (!scheduler) throw std::logic_error("Ticker started without frames (no WidgetsBinding)");
   if (_active) stop();
   _active = true;
@@ -57,9 +64,10 @@ void Ticker::scheduleTick() {
 void Ticker::tick(Duration timestamp) {
   _callbackId = 0;
   if (!_active || _muted) return;
-  // Schedule first: the callback may stop (or restart) this ticker.
-  scheduleTick();
   _callback(std::max(Duration{0}, timestamp - _origin));
+  // Only now: the callback may have stopped (or restarted) this ticker, and a
+  // finished animation must not ask for one more frame.
+  if (_active && !_muted && _callbackId == 0) scheduleTick();
 }
 
 namespace {
