@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "toolkit/ui/gestures/hit_test.hpp"
+#include "toolkit/testing/matchers.hpp"
 #include "toolkit/ui/render_object_widget.hpp"
 
 namespace tk::testing {
@@ -41,6 +42,16 @@ void dumpElement(const Element& e, int depth, std::ostringstream& out) {
   e.forEachChild([&](Element& child) { dumpElement(child, depth + 1, out); });
 }
 }  // namespace
+
+std::string currentWidgetTreeDump() {
+  std::ostringstream out;
+  if (auto* root = currentRootElement()) {
+    dumpElement(*root, 0, out);
+  } else {
+    out << "(no tree)\n";
+  }
+  return out.str();
+}
 
 // TestGesture
 
@@ -266,15 +277,7 @@ void WidgetTester::setLifecycleState(AppLifecycleState state) {
 
 RenderNode WidgetTester::renderNode(const Finder& finder) const { return renderTarget(finder).snapshot(); }
 
-std::string WidgetTester::dumpWidgetTree() const {
-  std::ostringstream out;
-  if (auto* root = _binding->rootElement()) {
-    dumpElement(*root, 0, out);
-  } else {
-    out << "(no tree)\n";
-  }
-  return out.str();
-}
+std::string WidgetTester::dumpWidgetTree() const { return currentWidgetTreeDump(); }
 
 const std::vector<PlatformCall>& WidgetTester::platformCalls() const {
   static const std::vector<PlatformCall> none;

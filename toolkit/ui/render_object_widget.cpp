@@ -81,9 +81,14 @@ void RenderObjectElement::update(const WidgetPtr& newWidget) {
     owner().markRenderChanged();
   }
   updateHandlers();
-  const auto before = _children.size();
+  // Children added, removed or moved change the tree even when no node's
+  // properties do.
+  _previousChildren.clear();
+  for (const auto& c : _children) _previousChildren.push_back(c.get());
   updateChildren(_children, renderWidget().children());
-  if (before != _children.size()) owner().markRenderChanged();
+  bool same = _previousChildren.size() == _children.size();
+  for (std::size_t i = 0; same && i < _children.size(); ++i) same = _previousChildren[i] == _children[i].get();
+  if (!same) owner().markRenderChanged();
 }
 
 void RenderObjectElement::unmount() {

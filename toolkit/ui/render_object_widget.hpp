@@ -67,6 +67,7 @@ class RenderObjectElement final : public Element {
   void updateHandlers();
 
   std::vector<std::unique_ptr<Element>> _children;
+  std::vector<Element*> _previousChildren;  // scratch, kept to spare allocations
   mutable std::optional<nlohmann::ordered_json> _props;
   std::vector<std::pair<std::string, std::int64_t>> _handlerIds;
 };
