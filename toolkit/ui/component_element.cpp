@@ -154,6 +154,7 @@ void StatefulElement::firstBuild() {
   _state->_widget = widgetPtr();
   _state->initState();
   _state->didChangeDependencies();
+  _initialized = true;
   rebuild(true);
 }
 
@@ -185,7 +186,13 @@ void StatefulElement::activate() {
 }
 
 void StatefulElement::deactivate() {
-  _state->deactivate();
+  if (_state && _initialized) {
+    try {
+      _state->deactivate();
+    } catch (...) {
+      owner().reportBuildError(std::current_exception());
+    }
+  }
   Element::deactivate();
 }
 
@@ -193,10 +200,13 @@ void StatefulElement::unmount() {
   Element::unmount();
   auto state = std::move(_state);
   if (!state) return;
-  try {
-    state->dispose();
-  } catch (...) {
-    owner().reportBuildError(std::current_exception());
+  // A state whose initState failed is released without dispose.
+  if (_initialized) {
+    try {
+      state->dispose();
+    } catch (...) {
+      owner().reportBuildError(std::current_exception());
+    }
   }
   if (state->_tickers) state->_tickers->disableAll();
   state->_element = nullptr;

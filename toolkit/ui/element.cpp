@@ -1,6 +1,8 @@
 #include "toolkit/ui/element.hpp"
 
 #include <algorithm>
+#include <exception>
+#include <string>
 #include <stdexcept>
 
 #include "toolkit/ui/build_owner.hpp"
@@ -15,6 +17,11 @@ Element::Element(WidgetPtr widget) : _widget(std::move(widget)) {}
 
 Element::~Element() {
   if (_inDirtyList && _owner != nullptr) _owner->forgetDirty(*this);
+  // Normally done by unmount; here for an element that never finished mounting.
+  if (_widget) {
+    if (auto* slot = _widget->key().globalSlot(); slot != nullptr && slot->element == this) slot->element = nullptr;
+  }
+  removeDependencies();
 }
 
 WidgetsBinding& Element::binding() const { return _owner->binding(); }
@@ -178,12 +185,37 @@ std::unique_ptr<Element> Element::updateChild(std::unique_ptr<Element> child, co
   if (child) {
     if (child->_widget.get() == newWidget.get()) return child;
     if (canUpdate(*child->_widget, *newWidget)) {
-      child->update(newWidget);
-      return child;
+      try {
+        child->update(newWidget);
+        return child;
+      } catch (...) {
+        // A failing update (a throwing didUpdateWidget) puts an error in its place.
+        const auto error = std::current_exception();
+        deactivateChild(std::move(child));
+        return inflateError(error, *newWidget);
+      }
     }
     deactivateChild(std::move(child));
   }
-  return inflateWidget(newWidget);
+  try {
+    return inflateWidget(newWidget);
+  } catch (...) {
+    return inflateError(std::current_exception(), *newWidget);
+  }
+}
+
+std::unique_ptr<Element> Element::inflateError(std::exception_ptr error, const Widget& failed) {
+  _owner->reportBuildError(error);
+  std::string what = "unknown error";
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    what = e.what();
+  } catch (...) {
+  }
+  auto element = inflate(WidgetPtr(ErrorWidget(failed.typeName() + ": " + what)));
+  element->mount(this);
+  return element;
 }
 
 void Element::updateChildren(std::vector<std::unique_ptr<Element>>& children,
@@ -254,7 +286,15 @@ std::unique_ptr<Element> Element::inflateWidget(const WidgetPtr& widget) {
     if (auto retaken = retakeGlobal(widget)) return retaken;
   }
   auto element = inflate(widget);
-  element->mount(this);
+  try {
+    element->mount(this);
+  } catch (...) {
+    // Undo what the failed mount did (states disposed, handlers and keys
+    // released) before the element goes.
+    if (element->_lifecycle == Lifecycle::active) deactivateRecursively(*element);
+    if (element->_lifecycle == Lifecycle::inactive) unmountRecursively(*element);
+    throw;
+  }
   return element;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <span>
 #include <typeindex>
@@ -101,6 +102,7 @@ class Element : public BuildContext {
   friend class InheritedElement;
 
   std::unique_ptr<Element> inflateWidget(const WidgetPtr& widget);
+  std::unique_ptr<Element> inflateError(std::exception_ptr error, const Widget& failed);
   std::unique_ptr<Element> retakeGlobal(const WidgetPtr& widget);
   void deactivateChild(std::unique_ptr<Element> child);
   void activateWithParent(Element* parent);

@@ -58,10 +58,11 @@ RenderObjectElement* RenderObjectElement::renderParent() const {
 }
 
 RenderNode RenderObjectElement::snapshot() const {
-  RenderNode node;
-  node.kind = std::string(kind());
-  node.props = props();
-  node.handlers = _handlerIds;
+  // Built in place: a default node would allocate props only to replace them.
+  RenderNode node{std::string(kind()), props(), {}, _handlerIds};
+  std::size_t count = 0;
+  forEachRenderChild([&](RenderObjectElement&) { ++count; });
+  node.children.reserve(count);
   forEachRenderChild([&](RenderObjectElement& child) { node.children.push_back(child.snapshot()); });
   return node;
 }

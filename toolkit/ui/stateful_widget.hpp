@@ -38,6 +38,7 @@ class StatefulElement final : public ComponentElement {
 
  private:
   std::shared_ptr<StateBase> _state;
+  bool _initialized = false;
   bool _dependenciesChanged = false;
 };
 

@@ -10,6 +10,7 @@
 #include "toolkit/ui/stateful_widget.hpp"
 #include "toolkit/ui/stateless_widget.hpp"
 #include "toolkit/ui/widgets/box.hpp"
+#include "toolkit/ui/widgets/media_query.hpp"
 #include "toolkit/ui/widgets/flex.hpp"
 #include "toolkit/ui/widgets/pointer.hpp"
 #include "toolkit/ui/widgets/text.hpp"
@@ -240,6 +241,42 @@ TEST(StateLifetime, SetStateAfterDisposeIsAnError) {
       tester.state<ProbeState>(find::byType<Probe>()).shared_from_this());
   tester.pumpWidget(tk::SizedBox({}));
   EXPECT_THROW(state->bump(), std::logic_error);
+}
+
+// Throws from initState, after reading an inherited value and registering a tap.
+class Faulty final : public tk::StatefulWidget {
+ public:
+  std::shared_ptr<tk::StateBase> createState() const override;
+};
+class FaultyState final : public tk::State<Faulty> {
+ protected:
+  void initState() override {
+    tk::MediaQuery::of(context());
+    throw std::runtime_error("cannot start");
+  }
+  void dispose() override { ADD_FAILURE() << "a state that never started is not disposed"; }
+  tk::WidgetPtr build(tk::BuildContext&) override { return tk::Text("never"); }
+};
+std::shared_ptr<tk::StateBase> Faulty::createState() const { return std::make_shared<FaultyState>(); }
+
+TEST(ElementTree, AWidgetThatFailsToStartShowsAnErrorAndLeavesTheRestStanding) {
+  int taps = 0;
+  WidgetTester tester;
+  tester.pumpWidget(tk::Column({
+      tk::GestureDetector({.onTap = [&] { ++taps; }}, tk::Text("ok")),
+      tk::Row({Faulty(), tk::Text("sibling")}),
+  }));
+  auto error = tester.takeException();
+  ASSERT_NE(error, nullptr);
+  EXPECT_EQ(tester.count(find::byType<tk::ErrorWidget>()), 1u);
+  EXPECT_TRUE(tester.any(find::byText("sibling")));
+  tester.tap(find::byText("ok"));
+  EXPECT_EQ(taps, 1);
+  // The media data changing must not reach the failed element.
+  tester.setSurfaceSize({500, 500});
+  tester.pump();
+  tester.pumpWidget(tk::SizedBox({}));
+  EXPECT_EQ(tester.takeException(), nullptr);
 }
 
 TEST(Gestures, TappingAWidgetUnderAnIgnorePointerDoesNothing) {
