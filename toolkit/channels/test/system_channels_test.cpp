@@ -4,7 +4,7 @@
 #include "toolkit/async/event_loop.hpp"
 #include "toolkit/base/logger.hpp"
 #include "toolkit/channels/clipboard.hpp"
-#include "toolkit/channels/haptic_feedback.hpp"
+#include "toolkit/channels/haptic_feedback_channel.hpp"
 #include "toolkit/channels/messenger_bridge.hpp"
 #include "toolkit/channels/platform_view_registry.hpp"
 #include "toolkit/channels/platform_views_service.hpp"
@@ -39,7 +39,7 @@ struct SystemChannelsTest : ::testing::Test {
 };
 
 TEST_F(SystemChannelsTest, HapticsAreRecordedWithTheirTypeNames) {
-  tk::HapticFeedback haptics(bridge.app());
+  tk::HapticFeedbackChannel haptics(bridge.app());
   haptics.lightImpact().ignore();
   haptics.selectionClick().ignore();
   haptics.vibrate().ignore();
@@ -94,7 +94,7 @@ TEST_F(SystemChannelsTest, UnknownSystemMethodIsNotImplementedAndWrappersStayNeu
   tk::MessengerBridge unserved;
   tk::Log::ScopedCapture log;
   EXPECT_EQ(settle(tk::Clipboard(unserved.app()).getData()), std::nullopt);
-  settle(tk::HapticFeedback(unserved.app()).heavyImpact());
+  settle(tk::HapticFeedbackChannel(unserved.app()).heavyImpact());
   ASSERT_EQ(log.lines().size(), 2U);
   EXPECT_THAT(log.lines()[0], ::testing::StartsWith("[Clipboard] Clipboard.getData failed: "));
   EXPECT_THAT(log.lines()[1], ::testing::StartsWith("[HapticFeedback] HapticFeedback.vibrate failed: "));

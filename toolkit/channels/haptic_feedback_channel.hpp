@@ -11,9 +11,9 @@ namespace tk {
 // Short vibrations through the host ("HapticFeedback.vibrate" on the platform
 // channel, with the feedback type's name as argument, none for a plain
 // vibration). Never fails outward: a failure is a console line.
-class HapticFeedback {
+class HapticFeedbackChannel {
  public:
-  explicit HapticFeedback(std::shared_ptr<BinaryMessenger> messenger);
+  explicit HapticFeedbackChannel(std::shared_ptr<BinaryMessenger> messenger);
 
   Future<void> vibrate() const;
   Future<void> lightImpact() const;

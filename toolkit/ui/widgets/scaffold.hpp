@@ -1,0 +1,47 @@
+#pragma once
+
+#include <optional>
+
+#include "toolkit/ui/painting/color.hpp"
+#include "toolkit/ui/render_object_widget.hpp"
+#include "toolkit/ui/stateless_widget.hpp"
+
+namespace tk {
+
+struct ScaffoldOptions {
+  std::optional<Color> backgroundColor;  // the theme's when none
+  // The body shrinks above the on-screen keyboard.
+  bool resizeToAvoidBottomInset = true;
+  // The body runs under the bottom bar.
+  bool extendBody = false;
+  WidgetPtr bottomNavigationBar;
+};
+
+// A page: a background, the body, and a bar at the bottom.
+class Scaffold final : public StatelessWidget {
+ public:
+  Scaffold(ScaffoldOptions options, WidgetPtr body) : _options(std::move(options)), _body(std::move(body)) {}
+  WidgetPtr build(BuildContext& context) const override;
+
+ private:
+  ScaffoldOptions _options;
+  WidgetPtr _body;
+};
+
+struct ScaffoldLayoutOptions {
+  Color backgroundColor;
+  double bottomInset = 0;  // the keyboard's height the page leaves out
+  bool extendBody = false;
+  bool hasBottomBar = false;
+  friend bool operator==(const ScaffoldLayoutOptions&, const ScaffoldLayoutOptions&) = default;
+};
+
+// The page node: children are the body and, when given, the bottom bar.
+class ScaffoldLayout final : public Primitive<ScaffoldLayout, ScaffoldLayoutOptions> {
+ public:
+  ScaffoldLayout(ScaffoldLayoutOptions options, WidgetList children) : Primitive(options, std::move(children)) {}
+  std::string_view kind() const override { return "scaffold"; }
+  void writeProps(nlohmann::ordered_json& props) const override;
+};
+
+}  // namespace tk
