@@ -385,6 +385,12 @@ tk::Future<User> AuthClient::getUser() {
   co_return *user;
 }
 
+AccessTokenProvider::Now AuthClient::accessTokenNow() const {
+  if (!_session) return {true, std::nullopt};
+  if (_session->expiresWithin(now(), _options.expiryMargin)) return {false, std::nullopt};
+  return {true, _session->accessToken};
+}
+
 tk::Future<std::optional<std::string>> AuthClient::accessToken() {
   if (!_session) return tk::Future<std::optional<std::string>>::value(std::nullopt);
   if (!_session->expiresWithin(now(), _options.expiryMargin)) {
