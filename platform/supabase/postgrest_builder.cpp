@@ -170,9 +170,10 @@ HttpRequest PostgrestBuilder::build(const State& s, const std::optional<std::str
   request.method = s.method;
   request.timeout = s.context->timeout;
   auto& url = request.url;
-  url.reserve(s.context->url.size() + s.path.size() + 96);
+  url.reserve(s.context->url.size() + s.pathPrefix.size() + s.name.size() + 96);
   url = s.context->url;
-  url += s.path;
+  url += s.pathPrefix;
+  appendPercentEncoded(url, s.name);
   char separator = '?';
   for (const auto& [key, value] : s.query) {
     url.push_back(separator);

@@ -81,7 +81,8 @@ class PostgrestBuilder {
   struct State {
     std::shared_ptr<const ServiceContext> context;
     std::string method;
-    std::string path;  // encoded, from the base address: "/rest/v1/review_sheets"
+    std::string_view pathPrefix = "/rest/v1/";  // then the name, encoded
+    std::string name;                             // the table or procedure
     std::vector<std::pair<std::string, std::string>> query;  // not yet encoded
     std::vector<std::string> prefer;
     std::optional<std::string> body;

@@ -16,8 +16,7 @@ PostgrestBuilder::State PostgrestQueryBuilder::state(std::string method) const {
   PostgrestBuilder::State s;
   s.context = _context;
   s.method = std::move(method);
-  s.path = "/rest/v1/";
-  appendPercentEncoded(s.path, _table);
+  s.name = _table;
   s.query.reserve(4);
   return s;
 }
