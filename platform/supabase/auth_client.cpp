@@ -249,6 +249,12 @@ tk::Future<AuthResponse> AuthClient::signInWith(std::string pathAndQuery, nlohma
     saveSession(*result.session);
     tk::Log::debug("[Auth] signed in as {}", result.session->user.id);
     emit(event);
+  } else if (result.user && _session && result.user->id == _session->user.id) {
+    // The signed-in account changed (a confirmed e-mail, say) without new tokens.
+    auto session = *_session;
+    session.user = *result.user;
+    saveSession(std::move(session));
+    emit(AuthChangeEvent::userUpdated);
   }
   co_return result;
 }
