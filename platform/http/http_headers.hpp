@@ -28,6 +28,7 @@ class HttpHeaders {
   void add(std::string name, std::string value);
   void remove(std::string_view name);
 
+  void reserve(std::size_t n) { _fields.reserve(n); }
   [[nodiscard]] std::size_t size() const noexcept { return _fields.size(); }
   [[nodiscard]] bool empty() const noexcept { return _fields.empty(); }
   [[nodiscard]] auto begin() const noexcept { return _fields.begin(); }

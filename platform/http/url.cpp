@@ -8,10 +8,6 @@ namespace platform {
 
 namespace {
 
-bool isUnreserved(unsigned char c) noexcept {
-  return std::isalnum(c) != 0 || c == '-' || c == '.' || c == '_' || c == '~';
-}
-
 int hexValue(char c) noexcept {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -29,20 +25,53 @@ std::string lowerCase(std::string_view s) {
 }  // namespace
 
 std::string percentEncode(std::string_view text, std::string_view keep) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
   std::string out;
   out.reserve(text.size() + text.size() / 4);
-  for (char ch : text) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (isUnreserved(c) || keep.find(ch) != std::string_view::npos) {
-      out.push_back(ch);
-    } else {
-      out.push_back('%');
-      out.push_back(kHex[c >> 4]);
-      out.push_back(kHex[c & 0x0F]);
-    }
-  }
+  appendPercentEncoded(out, text, keep);
   return out;
+}
+
+namespace {
+
+using SafeTable = std::array<bool, 256>;
+
+constexpr SafeTable makeSafeTable(std::string_view keep) {
+  SafeTable table{};
+  for (int c = 0; c < 256; ++c) {
+    table[static_cast<std::size_t>(c)] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                                         c == '-' || c == '.' || c == '_' || c == '~';
+  }
+  for (char k : keep) table[static_cast<unsigned char>(k)] = true;
+  return table;
+}
+
+constexpr SafeTable kUnreservedOnly = makeSafeTable("");
+constexpr SafeTable kPathSafe = makeSafeTable("/");
+constexpr SafeTable kQuerySafe = makeSafeTable(kQueryKeep);
+
+void appendEncoded(std::string& out, std::string_view text, const SafeTable& safe) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::size_t i = 0;
+  while (i < text.size()) {
+    // Copy the longest run of characters that stay as they are in one go.
+    std::size_t j = i;
+    while (j < text.size() && safe[static_cast<unsigned char>(text[j])]) ++j;
+    out.append(text.data() + i, j - i);
+    if (j == text.size()) break;
+    const auto c = static_cast<unsigned char>(text[j]);
+    const char escaped[3] = {'%', kHex[c >> 4], kHex[c & 0x0F]};
+    out.append(escaped, 3);
+    i = j + 1;
+  }
+}
+
+}  // namespace
+
+void appendPercentEncoded(std::string& out, std::string_view text, std::string_view keep) {
+  if (keep.empty()) return appendEncoded(out, text, kUnreservedOnly);
+  if (keep == "/") return appendEncoded(out, text, kPathSafe);
+  if (keep == kQueryKeep) return appendEncoded(out, text, kQuerySafe);
+  appendEncoded(out, text, makeSafeTable(keep));
 }
 
 std::optional<std::string> percentDecode(std::string_view text) {

@@ -29,6 +29,8 @@ struct Url {
 // Percent-encodes every byte outside RFC 3986's unreserved set, plus those in
 // `keep`.
 std::string percentEncode(std::string_view text, std::string_view keep = {});
+// The same, appended to `out`.
+void appendPercentEncoded(std::string& out, std::string_view text, std::string_view keep = {});
 // A path segment: a "/" inside it is encoded.
 inline std::string encodePathSegment(std::string_view segment) { return percentEncode(segment); }
 // A path of segments: each encoded, the "/" between them kept.
@@ -36,7 +38,8 @@ inline std::string encodePath(std::string_view path) { return percentEncode(path
 // A query name or value: "&", "=", "+", "#" and the like are encoded; the
 // characters "*,():" that query languages read stay literal (they cannot end
 // a parameter).
-inline std::string encodeQueryComponent(std::string_view text) { return percentEncode(text, "*,():"); }
+inline constexpr std::string_view kQueryKeep = "*,():";
+inline std::string encodeQueryComponent(std::string_view text) { return percentEncode(text, kQueryKeep); }
 
 // Decodes %XX sequences ("+" stays "+"); nothing on a malformed sequence.
 std::optional<std::string> percentDecode(std::string_view text);

@@ -16,6 +16,14 @@ class AccessTokenProvider {
   // refreshed is given as it is, and the backend answers 401.
   virtual tk::Future<std::optional<std::string>> accessToken() = 0;
 
+  // The token at once when no refresh is due: `ready` false means "await
+  // accessToken()". Saves a future on the path every request takes.
+  struct Now {
+    bool ready = false;
+    std::optional<std::string> token;
+  };
+  virtual Now accessTokenNow() const = 0;
+
  protected:
   AccessTokenProvider() = default;
   AccessTokenProvider(const AccessTokenProvider&) = default;

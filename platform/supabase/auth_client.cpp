@@ -249,6 +249,12 @@ tk::Future<AuthResponse> AuthClient::signInWith(std::string pathAndQuery, nlohma
     saveSession(*result.session);
     tk::Log::debug("[Auth] signed in as {}", result.session->user.id);
     emit(event);
+  } else if (result.user && _session && result.user->id == _session->user.id) {
+    // The signed-in account changed (a confirmed e-mail, say) without new tokens.
+    auto session = *_session;
+    session.user = *result.user;
+    saveSession(std::move(session));
+    emit(AuthChangeEvent::userUpdated);
   }
   co_return result;
 }
@@ -383,6 +389,12 @@ tk::Future<User> AuthClient::getUser() {
   auto user = User::fromJson(answer);
   if (!user) throw AuthException("no user in the answer", 200, "unexpected_failure");
   co_return *user;
+}
+
+AccessTokenProvider::Now AuthClient::accessTokenNow() const {
+  if (!_session) return {true, std::nullopt};
+  if (_session->expiresWithin(now(), _options.expiryMargin)) return {false, std::nullopt};
+  return {true, _session->accessToken};
 }
 
 tk::Future<std::optional<std::string>> AuthClient::accessToken() {

@@ -100,6 +100,7 @@ class AuthClient final : public AccessTokenProvider, public std::enable_shared_f
   tk::Future<User> getUser();
 
   tk::Future<std::optional<std::string>> accessToken() override;
+  Now accessTokenNow() const override;
 
  private:
   struct Listener {

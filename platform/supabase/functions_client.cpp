@@ -21,7 +21,7 @@ bool isJsonType(const std::string& type) { return type == "application/json" || 
 tk::Future<FunctionData> decode(const ServiceContext& context, const HttpHeaders& headers, std::string body) {
   if (body.empty()) co_return std::monostate{};
   const auto type = mediaType(headers);
-  if (isJsonType(type)) co_return co_await context.decodeJson(std::move(body));
+  if (isJsonType(type)) co_return std::move(*co_await context.decodeJson(std::move(body)));
   if (type == "application/octet-stream") co_return toBytes(body);
   co_return body;
 }

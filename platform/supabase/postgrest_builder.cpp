@@ -4,7 +4,9 @@
 
 #include "platform/http/url.hpp"
 #include "platform/supabase/detail/postgrest_format.hpp"
+#include "platform/supabase/detail/settled.hpp"
 #include "platform/supabase/postgrest_exception.hpp"
+#include "toolkit/async/run_on_worker.hpp"
 
 namespace platform::supabase {
 
@@ -50,16 +52,22 @@ std::optional<std::int64_t> countFrom(const HttpHeaders& headers) {
 
 }  // namespace
 
+PostgrestBuilder::State& PostgrestBuilder::mutableState() {
+  if (_state.use_count() > 1) _state = std::make_shared<State>(*_state);
+  return *_state;
+}
+
 PostgrestBuilder& PostgrestBuilder::add(std::string key, std::string value) {
-  _state.query.emplace_back(std::move(key), std::move(value));
+  mutableState().query.emplace_back(std::move(key), std::move(value));
   return *this;
 }
 
 std::string& PostgrestBuilder::queryValue(std::string_view key) {
-  for (auto& [k, v] : _state.query) {
+  auto& query = mutableState().query;
+  for (auto& [k, v] : query) {
     if (k == key) return v;
   }
-  return _state.query.emplace_back(std::string(key), std::string()).second;
+  return query.emplace_back(std::string(key), std::string()).second;
 }
 
 PostgrestBuilder& PostgrestBuilder::filter(std::string_view column, std::string_view op, const nlohmann::json& value) {
@@ -74,6 +82,16 @@ PostgrestBuilder& PostgrestBuilder::filter(std::string_view column, std::string_
     operand = detail::formatOperand(value);
   }
   return add(std::string(column), std::string(op) + "." + operand);
+}
+
+PostgrestBuilder& PostgrestBuilder::compare(std::string_view column, std::string_view op,
+                                            const PostgrestOperand& value) {
+  std::string operand;
+  operand.reserve(op.size() + 1 + value.text().size());
+  operand += op;
+  operand.push_back('.');
+  operand += value.text();
+  return add(std::string(column), std::move(operand));
 }
 
 PostgrestBuilder& PostgrestBuilder::isNull(std::string_view column) { return add(std::string(column), "is.null"); }
@@ -91,13 +109,13 @@ PostgrestBuilder& PostgrestBuilder::contains(std::string_view column, const nloh
 }
 
 PostgrestBuilder& PostgrestBuilder::match(const nlohmann::json& object) {
-  for (const auto& [key, value] : object.items()) eq(key, value);
+  for (const auto& [key, value] : object.items()) compare(key, "eq", value);
   return *this;
 }
 
 PostgrestBuilder& PostgrestBuilder::not_(std::string_view column, std::string_view op, const nlohmann::json& value) {
   filter(column, op, value);
-  auto& v = _state.query.back().second;
+  auto& v = mutableState().query.back().second;
   v.insert(0, "not.");
   return *this;
 }
@@ -108,7 +126,8 @@ PostgrestBuilder& PostgrestBuilder::or_(const std::vector<PostgrestCondition>& c
 
 PostgrestBuilder& PostgrestBuilder::select(std::string_view columns) {
   queryValue("select") = detail::cleanColumns(columns);
-  if (_state.writes) _state.selected = true;
+  auto& state = mutableState();
+  if (state.writes) state.selected = true;
   return *this;
 }
 
@@ -133,51 +152,57 @@ PostgrestBuilder& PostgrestBuilder::range(std::int64_t from, std::int64_t to) {
 }
 
 PostgrestBuilder& PostgrestBuilder::single() {
-  _state.shape = State::Shape::single;
+  mutableState().shape = State::Shape::single;
   return *this;
 }
 
 PostgrestBuilder& PostgrestBuilder::maybeSingle() {
-  _state.shape = State::Shape::maybeSingle;
+  mutableState().shape = State::Shape::maybeSingle;
   return *this;
 }
 
-HttpRequest PostgrestBuilder::buildRequest(const HttpHeaders& authorization) const {
-  return build(_state, authorization);
+HttpRequest PostgrestBuilder::buildRequest(const std::optional<std::string>& accessToken) const {
+  return build(*_state, accessToken);
 }
 
-HttpRequest PostgrestBuilder::build(const State& s, const HttpHeaders& authorization) {
+HttpRequest PostgrestBuilder::build(const State& s, const std::optional<std::string>& accessToken) {
   HttpRequest request;
   request.method = s.method;
   request.timeout = s.context->timeout;
-  request.url.reserve(s.context->url.size() + s.path.size() + 64);
-  request.url = s.context->url;
-  request.url += s.path;
+  auto& url = request.url;
+  url.reserve(s.context->url.size() + s.pathPrefix.size() + s.name.size() + 96);
+  url = s.context->url;
+  url += s.pathPrefix;
+  appendPercentEncoded(url, s.name);
   char separator = '?';
   for (const auto& [key, value] : s.query) {
-    request.url.push_back(separator);
+    url.push_back(separator);
     separator = '&';
-    request.url += encodeQueryComponent(key);
-    request.url.push_back('=');
-    request.url += encodeQueryComponent(value);
+    appendPercentEncoded(url, key, kQueryKeep);
+    url.push_back('=');
+    appendPercentEncoded(url, value, kQueryKeep);
   }
-  request.headers = authorization;
+  request.headers.reserve(s.body ? 5 : 4);
+  request.headers.add("apikey", s.context->apiKey);
+  std::string bearer = "Bearer ";
+  bearer += accessToken ? *accessToken : s.context->apiKey;
+  request.headers.add("Authorization", std::move(bearer));
   // maybeSingle reads an array and checks its length here: the object media
   // type would turn "no row" into an error.
   request.headers.add("Accept", s.shape == State::Shape::single ? std::string(kObjectMediaType)
                                                                  : std::string("application/json"));
   std::string prefer;
-  for (const auto& p : s.prefer) {
-    if (!prefer.empty()) prefer += ",";
+  auto addPrefer = [&prefer](std::string_view p) {
+    if (!prefer.empty()) prefer.push_back(',');
     prefer += p;
-  }
-  if (s.writes) {
-    if (!prefer.empty()) prefer += ",";
-    prefer += s.selected ? "return=representation" : "return=minimal";
-  }
-  if (s.count != CountOption::none) {
-    if (!prefer.empty()) prefer += ",";
-    prefer += s.count == CountOption::exact ? "count=exact" : s.count == CountOption::planned ? "count=planned" : "count=estimated";
+  };
+  for (const auto& p : s.prefer) addPrefer(p);
+  if (s.writes) addPrefer(s.selected ? "return=representation" : "return=minimal");
+  switch (s.count) {
+    case CountOption::none: break;
+    case CountOption::exact: addPrefer("count=exact"); break;
+    case CountOption::planned: addPrefer("count=planned"); break;
+    case CountOption::estimated: addPrefer("count=estimated"); break;
   }
   if (!prefer.empty()) request.headers.add("Prefer", std::move(prefer));
   if (s.body) {
@@ -189,26 +214,37 @@ HttpRequest PostgrestBuilder::build(const State& s, const HttpHeaders& authoriza
 
 tk::Future<PostgrestResponse> PostgrestBuilder::execute() const { return run(_state); }
 
-tk::Future<PostgrestResponse> PostgrestBuilder::run(State state) {
-  const auto& context = *state.context;
-  auto authorization = co_await context.authorizedHeaders();
-  auto response = co_await context.http->send(build(state, authorization));
+tk::Future<PostgrestResponse> PostgrestBuilder::run(std::shared_ptr<const State> state) {
+  const auto& context = *state->context;
+  AccessTokenProvider::Now token{true, std::nullopt};
+  if (context.tokens) {
+    token = context.tokens->accessTokenNow();
+    if (!token.ready) token.token = co_await context.tokens->accessToken();
+  }
+  auto sent = context.http->send(build(*state, token.token));
+  co_await detail::settled(sent);
+  const HttpResponse& response = sent.get();  // read in place: the body is not copied
   if (!response.ok()) throw errorFrom(response);
 
   PostgrestResponse result;
   result.status = response.status;
-  if (state.count != CountOption::none) result.count = countFrom(response.headers);
-  if (state.method == "HEAD" || response.body.empty()) co_return result;
+  if (state->count != CountOption::none) result.count = countFrom(response.headers);
+  if (state->method == "HEAD" || response.body.empty()) co_return result;
   try {
-    result.data = co_await context.decodeJson(std::move(response.body));
+    if (context.decodesOnWorker(response.body.size())) {
+      result.data = std::move(*co_await context.decodeJson(response.body));
+    } else {
+      result.data = nlohmann::json::parse(response.body);
+    }
   } catch (const nlohmann::json::exception& e) {
     throw PostgrestException(std::string("unreadable answer: ") + e.what(), "", "", "", response.status);
   }
-  if (state.shape != State::Shape::many && result.data.is_array()) {
+  if (state->shape != State::Shape::many && result.data.is_array()) {
     const auto rows = result.data.size();
     if (rows == 1) {
-      result.data = std::move(result.data[0]);
-    } else if (rows == 0 && state.shape == State::Shape::maybeSingle) {
+      auto row = std::move(result.data[0]);
+      result.data = std::move(row);
+    } else if (rows == 0 && state->shape == State::Shape::maybeSingle) {
       result.data = nullptr;
     } else {
       throw manyRows(rows, response.status);

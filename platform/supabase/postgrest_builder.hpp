@@ -12,6 +12,7 @@
 
 #include "platform/http/http_request.hpp"
 #include "platform/supabase/postgrest_condition.hpp"
+#include "platform/supabase/postgrest_operand.hpp"
 #include "platform/supabase/postgrest_response.hpp"
 #include "platform/supabase/service_context.hpp"
 #include "toolkit/async/future.hpp"
@@ -33,15 +34,15 @@ struct OrderOptions {
 class PostgrestBuilder {
  public:
   // Filters (all must hold).
-  PostgrestBuilder& eq(std::string_view column, const nlohmann::json& value) { return filter(column, "eq", value); }
-  PostgrestBuilder& neq(std::string_view column, const nlohmann::json& value) { return filter(column, "neq", value); }
-  PostgrestBuilder& gt(std::string_view column, const nlohmann::json& value) { return filter(column, "gt", value); }
-  PostgrestBuilder& gte(std::string_view column, const nlohmann::json& value) { return filter(column, "gte", value); }
-  PostgrestBuilder& lt(std::string_view column, const nlohmann::json& value) { return filter(column, "lt", value); }
-  PostgrestBuilder& lte(std::string_view column, const nlohmann::json& value) { return filter(column, "lte", value); }
+  PostgrestBuilder& eq(std::string_view column, PostgrestOperand value) { return compare(column, "eq", value); }
+  PostgrestBuilder& neq(std::string_view column, PostgrestOperand value) { return compare(column, "neq", value); }
+  PostgrestBuilder& gt(std::string_view column, PostgrestOperand value) { return compare(column, "gt", value); }
+  PostgrestBuilder& gte(std::string_view column, PostgrestOperand value) { return compare(column, "gte", value); }
+  PostgrestBuilder& lt(std::string_view column, PostgrestOperand value) { return compare(column, "lt", value); }
+  PostgrestBuilder& lte(std::string_view column, PostgrestOperand value) { return compare(column, "lte", value); }
   // `*` or `%` match any run of characters.
-  PostgrestBuilder& like(std::string_view column, std::string_view pattern) { return filter(column, "like", pattern); }
-  PostgrestBuilder& ilike(std::string_view column, std::string_view pattern) { return filter(column, "ilike", pattern); }
+  PostgrestBuilder& like(std::string_view column, std::string_view pattern) { return compare(column, "like", pattern); }
+  PostgrestBuilder& ilike(std::string_view column, std::string_view pattern) { return compare(column, "ilike", pattern); }
   PostgrestBuilder& isNull(std::string_view column);
   PostgrestBuilder& is(std::string_view column, bool value);
   PostgrestBuilder& in(std::string_view column, const std::vector<nlohmann::json>& values);
@@ -73,13 +74,15 @@ class PostgrestBuilder {
   // broken contracts, with HttpError when no answer came.
   [[nodiscard]] tk::Future<PostgrestResponse> execute() const;
 
-  // The request as it would go out with this bearer token (for tests and the bench).
-  [[nodiscard]] HttpRequest buildRequest(const HttpHeaders& authorization) const;
+  // The request as it would go out with this bearer token (the user's, or the
+  // anonymous key when nothing is given).
+  [[nodiscard]] HttpRequest buildRequest(const std::optional<std::string>& accessToken = std::nullopt) const;
 
   struct State {
     std::shared_ptr<const ServiceContext> context;
     std::string method;
-    std::string path;  // encoded, from the base address: "/rest/v1/review_sheets"
+    std::string_view pathPrefix = "/rest/v1/";  // then the name, encoded
+    std::string name;                             // the table or procedure
     std::vector<std::pair<std::string, std::string>> query;  // not yet encoded
     std::vector<std::string> prefer;
     std::optional<std::string> body;
@@ -88,15 +91,18 @@ class PostgrestBuilder {
     bool selected = false;   // `select` after a write
     CountOption count = CountOption::none;
   };
-  explicit PostgrestBuilder(State state) : _state(std::move(state)) {}
+  explicit PostgrestBuilder(State state) : _state(std::make_shared<State>(std::move(state))) {}
 
  private:
-  static HttpRequest build(const State& state, const HttpHeaders& authorization);
+  // Copies of a builder share their state until one of them changes it.
+  State& mutableState();
+  static HttpRequest build(const State& state, const std::optional<std::string>& accessToken);
+  PostgrestBuilder& compare(std::string_view column, std::string_view op, const PostgrestOperand& value);
   PostgrestBuilder& add(std::string key, std::string value);
   std::string& queryValue(std::string_view key);
-  static tk::Future<PostgrestResponse> run(State state);
+  static tk::Future<PostgrestResponse> run(std::shared_ptr<const State> state);
 
-  State _state;
+  std::shared_ptr<State> _state;
 };
 
 }  // namespace platform::supabase

@@ -16,7 +16,8 @@ PostgrestBuilder::State PostgrestQueryBuilder::state(std::string method) const {
   PostgrestBuilder::State s;
   s.context = _context;
   s.method = std::move(method);
-  s.path = "/rest/v1/" + encodePathSegment(_table);
+  s.name = _table;
+  s.query.reserve(4);
   return s;
 }
 

@@ -9,7 +9,8 @@ PostgrestBuilder rpcCall(std::shared_ptr<const ServiceContext> context, std::str
                          const nlohmann::json& params, RpcOptions options) {
   PostgrestBuilder::State s;
   s.context = std::move(context);
-  s.path = "/rest/v1/rpc/" + encodePathSegment(name);
+  s.pathPrefix = "/rest/v1/rpc/";
+  s.name = std::string(name);
   s.count = options.count;
   if (options.get || options.head) {
     s.method = options.head ? "HEAD" : "GET";

@@ -7,7 +7,9 @@ namespace platform::supabase {
 tk::Future<HttpHeaders> ServiceContext::authorizedHeaders() const {
   std::string bearer = apiKey;
   if (tokens) {
-    if (auto token = co_await tokens->accessToken()) bearer = std::move(*token);
+    auto now = tokens->accessTokenNow();
+    if (!now.ready) now.token = co_await tokens->accessToken();
+    if (now.token) bearer = std::move(*now.token);
   }
   HttpHeaders headers;
   headers.add("apikey", apiKey);
@@ -15,9 +17,10 @@ tk::Future<HttpHeaders> ServiceContext::authorizedHeaders() const {
   co_return headers;
 }
 
-tk::Future<nlohmann::json> ServiceContext::decodeJson(std::string text) const {
-  if (text.size() < workerDecodeThreshold) co_return nlohmann::json::parse(text);
-  co_return co_await tk::runOnWorker([text = std::move(text)] { return nlohmann::json::parse(text); });
+tk::Future<std::shared_ptr<nlohmann::json>> ServiceContext::decodeJson(std::string text) const {
+  if (!decodesOnWorker(text.size())) co_return std::make_shared<nlohmann::json>(nlohmann::json::parse(text));
+  co_return co_await tk::runOnWorker(
+      [text = std::move(text)] { return std::make_shared<nlohmann::json>(nlohmann::json::parse(text)); });
 }
 
 }  // namespace platform::supabase

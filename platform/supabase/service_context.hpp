@@ -20,14 +20,16 @@ struct ServiceContext {
   std::shared_ptr<HttpClient> http;
   std::shared_ptr<AccessTokenProvider> tokens;  // none: every request goes with the anonymous key
   // Answers at least this large are parsed on a worker, off the loop's thread.
-  std::size_t workerDecodeThreshold = 512 * 1024;
+  std::size_t workerDecodeThreshold = 4 * 1024 * 1024;
   std::chrono::milliseconds timeout{30'000};
 
   // "apikey" and "Authorization: Bearer" with the user's token when someone is
   // signed in, else with the anonymous key.
   tk::Future<HttpHeaders> authorizedHeaders() const;
-  // Parses JSON, on a worker when the text is large. Throws nlohmann's parse_error.
-  tk::Future<nlohmann::json> decodeJson(std::string text) const;
+  // Parses JSON, on a worker when the text is large. The value comes shared so
+  // that nothing copies it on the way. Fails with nlohmann's parse_error.
+  tk::Future<std::shared_ptr<nlohmann::json>> decodeJson(std::string text) const;
+  [[nodiscard]] bool decodesOnWorker(std::size_t size) const noexcept { return size >= workerDecodeThreshold; }
 };
 
 }  // namespace platform::supabase

@@ -23,7 +23,7 @@ struct SupabaseClientOptions {
   AuthClientOptions auth;
   RealtimeOptions realtime;
   std::chrono::milliseconds timeout{30'000};
-  std::size_t workerDecodeThreshold = 512 * 1024;  // answers this large are parsed off the loop
+  std::size_t workerDecodeThreshold = 4 * 1024 * 1024;  // answers this large are parsed off the loop
 };
 
 // The hosted backend's client: tables and procedures, edge functions, storage,

@@ -36,7 +36,7 @@ std::string reasonOf(const FakeHttpClient::Answer& a) {
 }
 }  // namespace
 
-void FakeHttpClient::Exchange::respond(const Answer& answer) {
+void FakeHttpClient::Exchange::respond(Answer answer) {
   if (_answered) throw std::logic_error("exchange already answered");
   if (answer.failure) {
     _answered = true;
@@ -46,7 +46,8 @@ void FakeHttpClient::Exchange::respond(const Answer& answer) {
   }
   if (!_streamed) {
     _answered = true;
-    _whole->complete(HttpResponse{answer.status, reasonOf(answer), answer.headers, answer.body()});
+    auto body = answer.chunks.size() == 1 ? std::move(answer.chunks[0]) : answer.body();
+    _whole->complete(HttpResponse{answer.status, reasonOf(answer), std::move(answer.headers), std::move(body)});
     return;
   }
   respondHead(answer.status, answer.headers);
@@ -110,25 +111,33 @@ std::optional<std::variant<FakeHttpClient::Answer, FakeHttpClient::Deferred>> Fa
 }
 
 tk::Future<HttpResponse> FakeHttpClient::send(HttpRequest request) {
-  _requests.push_back(request);
+  if (_recording) _requests.push_back(request);
   auto scripted = next(request);
   if (!scripted) {
     return tk::Future<HttpResponse>::error(
         HttpError(HttpError::Kind::other, "no scripted answer for " + request.method + " " + request.url));
   }
-  auto exchange = open(std::move(request), false);
-  auto future = exchange->_whole->future();
   if (std::holds_alternative<Deferred>(*scripted)) {
+    auto exchange = open(std::move(request), false);
     _exchanges.push_back(exchange);
-  } else {
-    tk::EventLoop::current().post(
-        [exchange, answer = std::get<Answer>(std::move(*scripted))] { exchange->respond(answer); });
+    return exchange->_whole->future();
   }
+  tk::Completer<HttpResponse> completer;
+  auto future = completer.future();
+  tk::EventLoop::current().post(
+      [completer = std::move(completer), answer = std::get<Answer>(std::move(*scripted))]() mutable {
+        if (answer.failure) {
+          completer.completeError(*answer.failure);
+          return;
+        }
+        auto body = answer.chunks.size() == 1 ? std::move(answer.chunks[0]) : answer.body();
+        completer.complete(HttpResponse{answer.status, reasonOf(answer), std::move(answer.headers), std::move(body)});
+      });
   return future;
 }
 
 tk::Future<HttpStreamedResponse> FakeHttpClient::sendStreamed(HttpRequest request) {
-  _requests.push_back(request);
+  if (_recording) _requests.push_back(request);
   auto scripted = next(request);
   if (!scripted) {
     return tk::Future<HttpStreamedResponse>::error(
@@ -140,7 +149,7 @@ tk::Future<HttpStreamedResponse> FakeHttpClient::sendStreamed(HttpRequest reques
     _exchanges.push_back(exchange);
   } else {
     tk::EventLoop::current().post(
-        [exchange, answer = std::get<Answer>(std::move(*scripted))] { exchange->respond(answer); });
+        [exchange, answer = std::get<Answer>(std::move(*scripted))]() mutable { exchange->respond(std::move(answer)); });
   }
   return future;
 }

@@ -47,7 +47,7 @@ class FakeHttpClient final : public HttpClient {
     const HttpRequest& request() const { return _request; }
     bool isAnswered() const { return _answered; }
     // Buffered or streamed alike: the whole scripted answer.
-    void respond(const Answer& answer);
+    void respond(Answer answer);
     // Streamed requests, piece by piece.
     void respondHead(int status, HttpHeaders headers = {});
     void push(std::string chunk);
@@ -80,6 +80,9 @@ class FakeHttpClient final : public HttpClient {
   // The next request that the queue answers waits for the test instead.
   void deferNext() { _queue.emplace_back(Deferred{}); }
 
+  // Off: requests are not kept (benchmarks that send many).
+  void setRecording(bool on) { _recording = on; }
+
   const std::vector<HttpRequest>& requests() const { return _requests; }
   const HttpRequest& lastRequest() const { return _requests.back(); }
   // Deferred requests, oldest first; answered ones stay listed.
@@ -96,6 +99,7 @@ class FakeHttpClient final : public HttpClient {
   std::deque<std::variant<Answer, Deferred>> _queue;
   std::vector<HttpRequest> _requests;
   std::vector<std::shared_ptr<Exchange>> _exchanges;
+  bool _recording = true;
 };
 
 // `text` cut at the given offsets (ascending): {"ab", "cd"} for ("abcd", {2}).

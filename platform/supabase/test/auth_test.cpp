@@ -308,6 +308,20 @@ TEST_F(AuthTest, UpdateUserRecoveryAndOneTimeCodes) {
                                               AuthChangeEvent::passwordRecovery));
 }
 
+TEST_F(AuthTest, AConfirmationAnsweredWithTheUserOnlyUpdatesTheSignedInAccount) {
+  storeSession("access-1", "refresh-1", 3000);
+  auto auth = makeClient();
+  Recorder rec(*auth);
+  auto changed = userJson();
+  changed["email"] = "changed@b.test";
+  http->enqueue(Answer::json(200, changed));
+  auto r = await(auth->verifyOtp("changed@b.test", "123456", OtpType::emailChange));
+  EXPECT_FALSE(r.session);
+  EXPECT_EQ(auth->currentSession()->accessToken, "access-1");
+  EXPECT_EQ(auth->currentUser()->email, "changed@b.test");
+  EXPECT_EQ(rec.states.back().event, AuthChangeEvent::userUpdated);
+}
+
 TEST_F(AuthTest, SignOutEndsTheSessionUnlessTheServiceCouldNotBeReached) {
   storeSession("access-1", "refresh-1", 3000);
   auto auth = makeClient();

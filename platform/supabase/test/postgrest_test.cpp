@@ -21,6 +21,7 @@ class FixedToken final : public AccessTokenProvider {
  public:
   std::optional<std::string> token;
   tk::Future<std::optional<std::string>> accessToken() override { return tk::Future<std::optional<std::string>>::value(token); }
+  Now accessTokenNow() const override { return {true, token}; }
 };
 
 struct PostgrestTest : ::testing::Test {

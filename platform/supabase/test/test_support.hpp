@@ -21,6 +21,7 @@ class FixedToken final : public AccessTokenProvider {
   tk::Future<std::optional<std::string>> accessToken() override {
     return tk::Future<std::optional<std::string>>::value(token);
   }
+  Now accessTokenNow() const override { return {true, token}; }
 };
 
 // The error of a failed future, as type E (a test failure if it is not).

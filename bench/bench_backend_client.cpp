@@ -1,0 +1,156 @@
+// What the backend client adds to a table read beside parsing the answer alone:
+// building the request (filters, encoding, headers), the trip through the
+// (fake) transport and the event loop, and reading the answer, for a 1 KB and a
+// 1 MB JSON answer. Run by hand (./bench.sh); never part of the tests.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "platform/supabase/supabase_client.hpp"
+#include "platform/testing/fake_http_client.hpp"
+#include "platform/testing/fake_web_socket_connector.hpp"
+#include "toolkit/base/in_memory_preferences_store.hpp"
+
+namespace {
+
+using nlohmann::json;
+using platform::testing::FakeHttpClient;
+
+// Rows shaped like sheet rows, until the text reaches `bytes`.
+std::string rowsOfSize(std::size_t bytes) {
+  json rows = json::array();
+  std::string text;
+  for (int i = 0; text.size() < bytes; ++i) {
+    rows.push_back({{"id", i},
+                    {"name", "Fiche " + std::to_string(i)},
+                    {"folder_id", 3},
+                    {"created_by", "6f1c2a8e-4d3b-4f7a-9c1e-2b5d8e0a7f13"},
+                    {"created_at", "2025-01-06T10:15:30.123456+00:00"},
+                    {"deleted_at", nullptr},
+                    {"status", {{"metadata", 2}, {"content", 2}, {"training", 1}}},
+                    {"content", "## Chapitre\nLa photosynthèse convertit l'énergie lumineuse en énergie chimique."}});
+    text = rows.dump();
+  }
+  return text;
+}
+
+const std::string& payload(std::int64_t kb) {
+  static std::map<std::int64_t, std::string> cache;
+  auto& text = cache[kb];
+  if (text.empty()) text = rowsOfSize(static_cast<std::size_t>(kb) * 1024);
+  return text;
+}
+
+void BM_Reference_NlohmannParse(benchmark::State& state) {
+  const auto& text = payload(state.range(0));
+  for (auto _ : state) {
+    auto parsed = json::parse(text);
+    benchmark::DoNotOptimize(parsed);
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+}
+BENCHMARK(BM_Reference_NlohmannParse)->Arg(1)->Arg(1024)->Unit(benchmark::kMicrosecond);
+
+struct ClientRig {
+  tk::FakeClock clock;
+  tk::EventLoop loop{clock};
+  std::shared_ptr<FakeHttpClient> http = std::make_shared<FakeHttpClient>();
+  platform::supabase::SupabaseClient client{
+      *platform::supabase::SupabaseSettings::make("https://project.test", "anon-key", false), http,
+      std::make_shared<platform::testing::FakeWebSocketConnector>(),
+      std::make_shared<tk::InMemoryPreferencesStore>()};
+
+  explicit ClientRig(const std::string& body) {
+    FakeHttpClient::Answer answer = FakeHttpClient::Answer::json(200, json::array());
+    answer.chunks = {body};
+    http->setRecording(false);
+    http->setHandler([answer](const platform::HttpRequest&) { return std::optional<FakeHttpClient::Answer>(answer); });
+  }
+
+  tk::Future<platform::supabase::PostgrestResponse> read() {
+    return client.from("review_sheets")
+        .select()
+        .eq("created_by", "6f1c2a8e-4d3b-4f7a-9c1e-2b5d8e0a7f13")
+        .isNull("deleted_at")
+        .order("created_at", {.ascending = false})
+        .execute();
+  }
+};
+
+void BM_Client_TableRead(benchmark::State& state) {
+  const auto& text = payload(state.range(0));
+  ClientRig rig(text);
+  for (auto _ : state) {
+    auto f = rig.read();
+    rig.loop.runUntil([&] { return f.isDone(); });
+    benchmark::DoNotOptimize(f.get().data);
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+}
+BENCHMARK(BM_Client_TableRead)->Arg(1)->Arg(1024)->Unit(benchmark::kMicrosecond);
+
+void BM_Client_BuildRequestOnly(benchmark::State& state) {
+  ClientRig rig("[]");
+  for (auto _ : state) {
+    auto request = rig.client.from("review_sheets")
+                       .select()
+                       .eq("created_by", "6f1c2a8e-4d3b-4f7a-9c1e-2b5d8e0a7f13")
+                       .isNull("deleted_at")
+                       .order("created_at", {.ascending = false})
+                       .buildRequest();
+    benchmark::DoNotOptimize(request);
+  }
+}
+BENCHMARK(BM_Client_BuildRequestOnly)->Unit(benchmark::kMicrosecond);
+
+// The same two jobs taken in turns, so that both meet the same machine load:
+// the figure to read on a busy machine. The fake transport's answers (the bytes
+// a network would deliver) are made outside the timed part.
+void BM_Paired_ClientOverParse(benchmark::State& state) {
+  using Clock = std::chrono::steady_clock;
+  constexpr int kBatch = 8;
+  const auto& text = payload(state.range(0));
+  ClientRig rig(text);
+  rig.http->setHandler(nullptr);
+  FakeHttpClient::Answer answer = FakeHttpClient::Answer::json(200, json::array());
+  answer.chunks = {text};
+  Clock::duration parse{};
+  Clock::duration client{};
+  for (auto _ : state) {
+    auto t0 = Clock::now();
+    for (int i = 0; i < kBatch; ++i) {
+      auto parsed = json::parse(text);
+      benchmark::DoNotOptimize(parsed);
+    }
+    auto t1 = Clock::now();
+    for (int i = 0; i < kBatch; ++i) rig.http->enqueue(answer);
+    auto t2 = Clock::now();
+    for (int i = 0; i < kBatch; ++i) {
+      auto f = rig.read();
+      rig.loop.runUntil([&] { return f.isDone(); });
+      benchmark::DoNotOptimize(f.get().data);
+    }
+    auto t3 = Clock::now();
+    parse += t1 - t0;
+    client += t3 - t2;
+  }
+  const double p = std::chrono::duration<double, std::micro>(parse).count() / (state.iterations() * kBatch);
+  const double c = std::chrono::duration<double, std::micro>(client).count() / (state.iterations() * kBatch);
+  state.counters["parse_us"] = p;
+  state.counters["client_us"] = c;
+  state.counters["overhead_pct"] = 100.0 * (c - p) / p;
+}
+BENCHMARK(BM_Paired_ClientOverParse)->Arg(1)->Arg(1024)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
