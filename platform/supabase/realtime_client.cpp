@@ -1,4 +1,5 @@
 #include "platform/supabase/realtime_client.hpp"
+#include "toolkit/base/exception_text.hpp"
 
 #include <algorithm>
 
@@ -143,11 +144,7 @@ void RealtimeClient::connected(std::shared_ptr<WebSocket> socket, std::uint64_t 
 void RealtimeClient::connectFailed(std::exception_ptr error, std::uint64_t attempt) {
   if (attempt != _attempt || _phase != Phase::connecting) return;
   _phase = Phase::disconnected;
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    tk::Log::debug("[Realtime] connection failed: {}", e.what());
-  }
+  tk::Log::debug("[Realtime] connection failed: {}", tk::describeException(error));
   auto channels = _channels;
   for (auto& c : channels) c->socketDropped(error);
   scheduleReconnect();

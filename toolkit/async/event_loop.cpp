@@ -1,4 +1,5 @@
 #include "toolkit/async/event_loop.hpp"
+#include "toolkit/base/exception_text.hpp"
 
 #include <algorithm>
 #include <cstdio>
@@ -12,15 +13,6 @@ namespace tk {
 namespace {
 thread_local EventLoop* currentLoop = nullptr;
 
-std::string describe(std::exception_ptr error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    return e.what();
-  } catch (...) {
-    return "unknown exception";
-  }
-}
 }  // namespace
 
 void FakeClock::advance(std::chrono::nanoseconds by) {
@@ -105,7 +97,7 @@ void EventLoop::reportUncaught(std::exception_ptr error) noexcept {
       // A failing handler must not take the loop down; fall through to stderr.
     }
   }
-  std::fprintf(stderr, "Uncaught error: %s\n", describe(error).c_str());
+  std::fprintf(stderr, "Uncaught error: %s\n", describeException(error).c_str());
 }
 
 WorkerPool& EventLoop::workers() {

@@ -1,4 +1,5 @@
 #include "toolkit/testing/widget_tester.hpp"
+#include "toolkit/base/exception_text.hpp"
 
 #include <gtest/gtest.h>
 
@@ -12,15 +13,6 @@
 namespace tk::testing {
 
 namespace {
-std::string describeError(const std::exception_ptr& error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    return e.what();
-  } catch (...) {
-    return "unknown error";
-  }
-}
 
 std::string shortName(std::string name) {
   for (const std::string prefix : {"tk::(anonymous namespace)::", "tk::"}) {
@@ -77,7 +69,7 @@ WidgetTester::WidgetTester(TesterOptions options) : _options(options), _loop(_cl
 WidgetTester::~WidgetTester() {
   _binding.reset();  // disposes every state
   _loop.runUntilIdle();
-  for (const auto& e : _errors) ADD_FAILURE() << "Uncaught error in the widget tree: " << describeError(e);
+  for (const auto& e : _errors) ADD_FAILURE() << "Uncaught error in the widget tree: " << describeException(e);
 }
 
 void WidgetTester::pumpWidget(WidgetPtr widget, Duration duration) {

@@ -1,4 +1,5 @@
 #include "toolkit/ui/component_element.hpp"
+#include "toolkit/base/exception_text.hpp"
 
 #include <stdexcept>
 #include <string>
@@ -11,18 +12,6 @@
 #include "toolkit/ui/stateless_widget.hpp"
 
 namespace tk {
-
-namespace {
-std::string describeError(const std::exception_ptr& error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    return e.what();
-  } catch (...) {
-    return "unknown error";
-  }
-}
-}  // namespace
 
 // ComponentElement
 
@@ -42,7 +31,7 @@ void ComponentElement::performRebuild() {
   } catch (...) {
     auto error = std::current_exception();
     owner().reportBuildError(error);
-    built = WidgetPtr(ErrorWidget(widget().typeName() + ": " + describeError(error)));
+    built = WidgetPtr(ErrorWidget(widget().typeName() + ": " + describeException(error)));
   }
   _child = updateChild(std::move(_child), built);
 }

@@ -1,4 +1,5 @@
 #include "toolkit/ui/element.hpp"
+#include "toolkit/base/exception_text.hpp"
 
 #include <algorithm>
 #include <exception>
@@ -206,13 +207,7 @@ std::unique_ptr<Element> Element::updateChild(std::unique_ptr<Element> child, co
 
 std::unique_ptr<Element> Element::inflateError(std::exception_ptr error, const Widget& failed) {
   _owner->reportBuildError(error);
-  std::string what = "unknown error";
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    what = e.what();
-  } catch (...) {
-  }
+  const std::string what = describeException(error);
   auto element = inflate(WidgetPtr(ErrorWidget(failed.typeName() + ": " + what)));
   element->mount(this);
   return element;
