@@ -1,6 +1,7 @@
 #pragma once
 
 #include <exception>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -8,8 +9,8 @@
 
 namespace platform::signin {
 
-// Records every request; answers with `credential`, or fails with `failure`
-// when one is set.
+// Records every request; answers with `respond(request)` when set, else with
+// `credential`, or fails with `failure` when one is set.
 class RecordingAppleSignIn final : public AppleSignIn {
  public:
   struct Request {
@@ -21,9 +22,11 @@ class RecordingAppleSignIn final : public AppleSignIn {
                                                      std::string hashedNonce) override {
     requests.push_back({std::move(scopes), std::move(hashedNonce)});
     if (failure) return tk::Future<AppleIdCredential>::error(failure);
+    if (respond) return tk::Future<AppleIdCredential>::value(respond(requests.back()));
     return tk::Future<AppleIdCredential>::value(credential);
   }
 
+  std::function<AppleIdCredential(const Request&)> respond;
   AppleIdCredential credential{.identityToken = "apple-id-token"};
   std::exception_ptr failure;
   std::vector<Request> requests;
