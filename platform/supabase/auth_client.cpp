@@ -381,6 +381,17 @@ tk::Future<Session> AuthClient::runRefresh(std::string refreshToken) {
   }
 }
 
+tk::Future<Session> AuthClient::setSession(std::string refreshToken) {
+  auto self = shared_from_this();
+  auto answer = co_await call("POST", "/token?grant_type=refresh_token",
+                              nlohmann::json{{"refresh_token", std::move(refreshToken)}}, std::nullopt);
+  auto session = Session::fromJson(answer, now());
+  if (!session) throw AuthException("incomplete session in the answer", 200, "unexpected_failure");
+  saveSession(*session);
+  emit(AuthChangeEvent::signedIn);
+  co_return *session;
+}
+
 tk::Future<User> AuthClient::getUser() {
   auto self = shared_from_this();
   auto token = co_await accessToken();

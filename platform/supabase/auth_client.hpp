@@ -98,6 +98,9 @@ class AuthClient final : public AccessTokenProvider, public std::enable_shared_f
   tk::Future<Session> refreshSession();
   // The signed-in user as the service knows it now.
   tk::Future<User> getUser();
+  // Signs in again to the session a refresh token belongs to (one kept from
+  // before another sign-in): it replaces the current session, if any.
+  tk::Future<Session> setSession(std::string refreshToken);
 
   tk::Future<std::optional<std::string>> accessToken() override;
   Now accessTokenNow() const override;

@@ -361,5 +361,34 @@ TEST_F(AuthTest, TokensNeverReachTheLog) {
   for (const auto& line : capture.lines()) EXPECT_THAT(line, ::testing::Not(::testing::HasSubstr("secret")));
 }
 
+TEST_F(AuthTest, SetSessionSignsBackIntoAKeptSession) {
+  auto auth = makeClient();
+  http->enqueue(Answer::json(200, sessionJson("anon-access", "anon-refresh", 3600, "anon-user", true)));
+  await(auth->signInAnonymously());
+  const auto kept = auth->currentSession()->refreshToken;
+  http->enqueue(Answer::json(200, sessionJson("other-access", "other-refresh", 3600, "other-user")));
+  await(auth->signInWithPassword("a@b.test", "pw"));
+  ASSERT_EQ(auth->currentUser()->id, "other-user");
+
+  Recorder rec(*auth);
+  http->enqueue(Answer::json(200, sessionJson("anon-access-2", "anon-refresh-2", 3600, "anon-user", true)));
+  auto restored = await(auth->setSession(kept));
+  EXPECT_EQ(json::parse(http->lastRequest().body), json({{"refresh_token", "anon-refresh"}}));
+  EXPECT_EQ(restored.user.id, "anon-user");
+  EXPECT_EQ(auth->currentUser()->id, "anon-user");
+  EXPECT_EQ(json::parse(*prefs->getString("supabase.auth.session"))["refresh_token"], "anon-refresh-2");
+  EXPECT_THAT(events(rec.states), ElementsAre(AuthChangeEvent::signedIn, AuthChangeEvent::signedIn));
+  EXPECT_EQ(rec.states.back().session->user.id, "anon-user");
+
+  // A refused token leaves the current session as it was.
+  http->enqueue(Answer::json(400, {{"error_code", "refresh_token_not_found"}, {"msg", "Invalid Refresh Token"}}));
+  auto refused = auth->setSession("unknown");
+  loop.runUntilIdle();
+  auto error = errorOf<AuthException>(refused);
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->code(), "refresh_token_not_found");
+  EXPECT_EQ(auth->currentUser()->id, "anon-user");
+}
+
 }  // namespace
 }  // namespace platform::supabase
