@@ -90,6 +90,11 @@ Route* ModalRoute::of(BuildContext& context) {
   return scope != nullptr ? scope->route() : nullptr;
 }
 
+Route* ModalRoute::peek(const BuildContext& context) {
+  const auto* scope = context.getInheritedWidgetOfExactType<RouteScope>();
+  return scope != nullptr ? scope->route() : nullptr;
+}
+
 void OverlayEntry::remove() {
   if (_navigator != nullptr) _navigator->removeOverlay(*this);
 }

@@ -165,6 +165,8 @@ class PopScope final : public StatefulWidget {
 class ModalRoute {
  public:
   static Route* of(BuildContext& context);
+  // The same without depending on it (outside a build).
+  static Route* peek(const BuildContext& context);
 };
 
 }  // namespace tk

@@ -167,6 +167,12 @@ TEST_F(RouterFixture, ShellKeepsTabsWhileRootParentedPagesOpenAboveIt) {
   tester.pumpAndSettle();
   EXPECT_THAT(tk::find::byText("tab bar"), findsOneWidget());
   EXPECT_THAT(tk::find::byText("in tab"), findsOneWidget());
+  // The back gesture pops the page inside the shell.
+  EXPECT_TRUE(tester.pageBack());
+  tester.pumpAndSettle();
+  EXPECT_EQ(router->location(), "/sheets");
+  router->go("/sheets/inTab");
+  tester.pumpAndSettle();
 
   router->go("/sheets/sheet/3");
   tester.pumpAndSettle();
