@@ -55,6 +55,7 @@ struct RouterFixture : ::testing::Test {
   std::shared_ptr<NameObserver> rootObserver = std::make_shared<NameObserver>();
   std::shared_ptr<NameObserver> shellObserver = std::make_shared<NameObserver>();
   int redirects = 0;
+  bool pickCanPop = true;
   WidgetTester tester;
   std::shared_ptr<tk::Router> router;
 
@@ -89,6 +90,21 @@ struct RouterFixture : ::testing::Test {
                                              [](tk::BuildContext&, const tk::RouterState& s) {
                                                return label("sheet " + s.param("id") + " " +
                                                             s.query("tab").value_or("-"));
+                                             },
+                                         .onRootNavigator = true},
+                           tk::PathRoute{.path = "pick",
+                                         .builder =
+                                             [this](tk::BuildContext&, const tk::RouterState&) {
+                                               return tk::WidgetPtr(tk::PopScope(
+                                                   {.canPop = pickCanPop},
+                                                   tk::Builder([](tk::BuildContext& c) {
+                                                     return tk::WidgetPtr(tk::GestureDetector(
+                                                         {.onTap =
+                                                              [&c] {
+                                                                tk::Navigator::of(c).pop(std::any(std::string("picked")));
+                                                              }},
+                                                         label("pick")));
+                                                   })));
                                              },
                                          .onRootNavigator = true},
                            tk::PathRoute{.path = "inTab",
@@ -215,6 +231,24 @@ TEST_F(RouterFixture, PushedLocationResultReachesTheCallerAndObserversSeeIt) {
                                      "pop sheetsSheet->sheetsSheet"));
   // Tab roots are unnamed pages on the shell's navigator.
   EXPECT_THAT(shellObserver->events, ::testing::ElementsAre("push "));
+}
+
+TEST_F(RouterFixture, PageClosedByItsOwnNavigatorGivesItsValueAndHonoursItsGuard) {
+  make();
+  auto picked = router->push<std::string>("/sheets/pick");
+  tester.pumpAndSettle();
+  tester.tap(tk::find::byText("pick"));
+  tester.pumpAndSettle();
+  ASSERT_TRUE(picked.isDone());
+  EXPECT_EQ(picked.get(), "picked");
+  EXPECT_EQ(router->location(), "/sheets");
+
+  pickCanPop = false;
+  router->push<std::string>("/sheets/pick").ignore();
+  tester.pumpAndSettle();
+  EXPECT_FALSE(tester.pageBack());  // the guard refuses the back gesture
+  tester.pumpAndSettle();
+  EXPECT_EQ(router->location(), "/sheets/pick");
 }
 
 TEST_F(RouterFixture, SheetOnTheRootNavigatorClosesFirstAndGivesNoValueFromTheBarrier) {
