@@ -1,6 +1,8 @@
 #include "toolkit/testing/widget_tester.hpp"
 #include "toolkit/base/exception_text.hpp"
 
+#include "toolkit/nav/navigator.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -118,6 +120,31 @@ void WidgetTester::afterFrame() {
 
 void WidgetTester::fail(const std::string& what, const Finder& finder) const {
   throw TestFailure(what + "\n  finder: " + finder.description() + "\nWidget tree:\n" + dumpWidgetTree());
+}
+
+bool WidgetTester::pageBack() {
+  std::vector<NavigatorState*> shown;
+  for (auto* e : collectElements(_binding->rootElement(), true)) {
+    if (auto* nav = dynamic_cast<NavigatorState*>(e->stateOrNull())) shown.push_back(nav);
+  }
+  if (shown.empty()) return false;
+  // From the outermost navigator, into the one inside its top page while that one can pop.
+  NavigatorState* target = shown.front();
+  for (bool deeper = true; deeper;) {
+    deeper = false;
+    Route* top = target->topRoute();
+    if (top == nullptr || !top->isPage()) break;
+    for (auto* nav : shown) {
+      if (nav != target && nav->canPop() && ModalRoute::peek(nav->context()) == top) {
+        target = nav;
+        deeper = true;
+        break;
+      }
+    }
+  }
+  const bool popped = target->maybePop();
+  idle();
+  return popped;
 }
 
 Element& WidgetTester::element(const Finder& finder) const {

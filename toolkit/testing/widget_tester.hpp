@@ -107,6 +107,10 @@ class WidgetTester {
   bool fling(const Finder& finder, Offset by, double speed, Offset localPosition = {});
   TestGesture startGesture(const Finder& finder, Offset localPosition = {});
 
+  // The system back gesture: the innermost navigator shown whose top can go
+  // is asked to pop, so pop guards may refuse it. Returns whether a route went.
+  bool pageBack();
+
   // Text input on the field found (or the field inside the widget found).
   void showKeyboard(const Finder& finder);
   void enterText(const Finder& finder, const std::string& text);

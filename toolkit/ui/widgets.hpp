@@ -20,6 +20,7 @@
 #include "toolkit/ui/widgets/implicit_animations.hpp"
 #include "toolkit/ui/widgets/layout_builder.hpp"
 #include "toolkit/ui/widgets/locale_scope.hpp"
+#include "toolkit/ui/widgets/localizations_scope.hpp"
 #include "toolkit/ui/widgets/media_query.hpp"
 #include "toolkit/ui/widgets/pointer.hpp"
 #include "toolkit/ui/widgets/progress.hpp"

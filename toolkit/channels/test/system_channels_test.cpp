@@ -6,6 +6,7 @@
 #include "toolkit/channels/clipboard.hpp"
 #include "toolkit/channels/haptic_feedback_channel.hpp"
 #include "toolkit/channels/messenger_bridge.hpp"
+#include "toolkit/channels/channel_platform_messenger.hpp"
 #include "toolkit/channels/platform_view_registry.hpp"
 #include "toolkit/channels/platform_views_service.hpp"
 #include "toolkit/channels/recording_system_host.hpp"
@@ -133,3 +134,16 @@ TEST_F(SystemChannelsTest, PlatformViewsAreRecordedWithTheirDecodedCreationParam
 }
 
 }  // namespace
+
+TEST_F(SystemChannelsTest, ToolkitPlatformCallsReachTheHostThroughTheCodec) {
+  tk::ChannelPlatformMessenger messenger(bridge.app());
+  messenger.send({"tk/system", "HapticFeedback.vibrate", "mediumImpact"});
+  messenger.send({"tk/system", "HapticFeedback.vibrate", "vibrate"});
+  messenger.send({"tk/system", "TextInput.show", nullptr});
+  loop.runUntilIdle();
+  EXPECT_THAT(host.haptics(), ElementsAre(EncodableValue("HapticFeedbackType.mediumImpact"), EncodableValue()));
+  EXPECT_TRUE(host.isKeyboardVisible());
+  messenger.send({"tk/system", "TextInput.hide", nullptr});
+  loop.runUntilIdle();
+  EXPECT_FALSE(host.isKeyboardVisible());
+}
