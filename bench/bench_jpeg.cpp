@@ -48,7 +48,8 @@ int main(int argc, char** argv) {
   const auto dir = std::filesystem::temp_directory_path() / ("quorvel-bench-jpeg-" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
   const auto input = dir / "photo.jpg";
-  {
+  // libvips starts threads, so it never runs in this process: each side forks first.
+  auto made = inChild([&] {
     // A 4000x3000 camera-like photo (noise over a gradient), taken sideways.
     if (VIPS_INIT(argv[0]) != 0) return 1;
     auto noise = vips::VImage::gaussnoise(4000, 3000, vips::VImage::option()->set("sigma", 40)->set("mean", 128));
@@ -56,11 +57,14 @@ int main(int argc, char** argv) {
     auto rgb = (noise + gradient).bandjoin({noise, noise - gradient}).cast(VIPS_FORMAT_UCHAR).copy();
     rgb.set("orientation", 6);
     rgb.jpegsave(input.c_str(), vips::VImage::option()->set("Q", 92));
-  }
+    return 0;
+  });
+  if (made.status != 0) return 1;
   std::ifstream in(input, std::ios::binary);
   const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   std::printf("input: 4000x3000 JPEG, %zu bytes, EXIF orientation 6; %d rounds each\n", bytes.size(), rounds);
 
+  std::fflush(stdout);  // nothing buffered is duplicated into the children
   std::size_t outSize = 0;
   auto ours = inChild([&] {
     for (int i = 0; i < rounds; ++i) outSize = quorvel::ImageCompressor::compress(bytes).size();
