@@ -1,0 +1,64 @@
+#include "app/lib/domains/shared/utils/image_compressor.hpp"
+
+#include <vips/vips8>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+
+#include "toolkit/async/run_on_worker.hpp"
+
+namespace quorvel {
+
+namespace {
+
+void ensureVipsStarted() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    if (VIPS_INIT("quorvel") != 0) throw std::runtime_error("libvips could not start");
+    // Nothing cached between calls: each page is encoded once.
+    vips_cache_set_max(0);
+  });
+}
+
+struct BlobUnref {
+  void operator()(VipsBlob* blob) const { vips_area_unref(VIPS_AREA(blob)); }
+};
+
+}  // namespace
+
+std::vector<std::uint8_t> ImageCompressor::compress(std::span<const std::uint8_t> bytes) {
+  ensureVipsStarted();
+  try {
+    // The header alone (lazy) gives the size the page will have once upright.
+    auto header = vips::VImage::new_from_buffer(bytes.data(), bytes.size(), "");
+    double width = header.width();
+    double height = header.height();
+    if (header.get_typeof("orientation") != 0 && header.get_int("orientation") >= 5) std::swap(width, height);
+    const double scale = std::min(1.0, std::max(kMinWidth / width, kMinHeight / height));
+    // Shrinks while decoding and turns the page upright from its EXIF orientation.
+    VipsBlob* blob = vips_blob_new(nullptr, bytes.data(), bytes.size());
+    std::unique_ptr<VipsBlob, BlobUnref> blobOwner(blob);
+    auto image = vips::VImage::thumbnail_buffer(
+        blob, static_cast<int>(std::ceil(width * scale)),
+        vips::VImage::option()->set("height", static_cast<int>(std::ceil(height * scale)))->set("size", VIPS_SIZE_DOWN));
+    void* out = nullptr;
+    std::size_t size = 0;
+    image.write_to_buffer(".jpg", &out, &size,
+                          vips::VImage::option()->set("Q", kQuality)->set("strip", true)->set("optimize_coding", true));
+    std::unique_ptr<void, decltype(&g_free)> owned(out, &g_free);
+    const auto* data = static_cast<const std::uint8_t*>(owned.get());
+    return std::vector<std::uint8_t>(data, data + size);
+  } catch (const vips::VError& e) {
+    vips_error_clear();
+    throw std::runtime_error(std::string("image could not be re-encoded: ") + e.what());
+  }
+}
+
+tk::Future<std::vector<std::uint8_t>> ImageCompressor::compressOnWorker(std::vector<std::uint8_t> bytes) {
+  return tk::runOnWorker([bytes = std::move(bytes)] { return compress(bytes); });
+}
+
+}  // namespace quorvel
