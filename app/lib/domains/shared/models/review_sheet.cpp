@@ -1,4 +1,5 @@
 #include "app/lib/domains/shared/models/review_sheet.hpp"
+#include "app/lib/domains/shared/utils/plain_json.hpp"
 
 #include <fmt/format.h>
 
@@ -52,8 +53,6 @@ std::optional<std::string> authorNameOf(const Json& author) {
   return joined;
 }
 
-Json jsonOrNull(const std::optional<std::string>& value) { return value ? Json(*value) : Json(nullptr); }
-Json jsonOrNull(const std::optional<std::int64_t>& value) { return value ? Json(*value) : Json(nullptr); }
 
 template <class T>
 Json listJson(const std::vector<T>& values) {
@@ -193,28 +192,28 @@ Json ReviewSheet::toJson() const {
   json["id"] = _fields.id;
   json["folder_id"] = _fields.folderId;
   json["source"] = _fields.source;
-  json["category"] = jsonOrNull(_fields.category);
+  json["category"] = orNull(_fields.category);
   json["name"] = _fields.name;
   json["created_at"] = _fields.createdAt;
   json["updated_at"] = _fields.updatedAt.toIso8601String();
   json["status"] = _fields.status.toJson();
   json["status_generation_times"] = _fields.statusGenerationTimes.toJson();
   json["metadata"] = _fields.metadata.toJson();
-  json["podcast_path"] = jsonOrNull(_fields.podcastPath);
-  json["voice_recorder_path"] = jsonOrNull(_fields.voiceRecorderPath);
-  json["coach_conversation_id"] = jsonOrNull(_fields.coachConversationId);
+  json["podcast_path"] = orNull(_fields.podcastPath);
+  json["voice_recorder_path"] = orNull(_fields.voiceRecorderPath);
+  json["coach_conversation_id"] = orNull(_fields.coachConversationId);
   json["creation_config"] = _fields.creationConfig ? *_fields.creationConfig : Json(nullptr);
   json["memo_cards"] = listJson(_fields.memoCardsGroups);
   json["quizzes"] = listJson(_fields.quizzes);
-  json["content"] = jsonOrNull(_fields.content);
-  json["category_order"] = jsonOrNull(_fields.categoryOrder);
+  json["content"] = orNull(_fields.content);
+  json["category_order"] = orNull(_fields.categoryOrder);
   json["last_opened_at"] = _fields.lastOpenedAt ? Json(_fields.lastOpenedAt->toIso8601String()) : Json(nullptr);
-  json["school_study_level"] = jsonOrNull(_fields.schoolStudyLevel);
-  json["school_class"] = jsonOrNull(_fields.schoolClass);
+  json["school_study_level"] = orNull(_fields.schoolStudyLevel);
+  json["school_class"] = orNull(_fields.schoolClass);
   json["img_source_path"] = listJson(_fields.imgSourcePaths);
   json["file_source_path"] = listJson(_fields.fileSourcePaths);
   json["user_image_paths"] = listJson(_fields.userImagePaths);
-  json["topic_id"] = jsonOrNull(_fields.topicId);
+  json["topic_id"] = orNull(_fields.topicId);
   json["is_public"] = _fields.isPublic;
   json["community_saves_count"] = _fields.communitySavesCount;
   return json;

@@ -7,8 +7,6 @@ namespace quorvel {
 
 namespace {
 
-Json textOrNull(const std::optional<std::string>& value) { return value ? Json(*value) : Json(nullptr); }
-Json numberOrNull(const std::optional<std::int64_t>& value) { return value ? Json(*value) : Json(nullptr); }
 
 template <class T>
 void apply(T& field, std::optional<T>& change) {
@@ -67,15 +65,15 @@ Json UserProfile::toJson() const {
   if (_fields.id) json["id"] = *_fields.id;
   if (_fields.createdAt) json["created_at"] = _fields.createdAt->toUtc().toIso8601String();
   json["first_name"] = _fields.firstName;
-  json["email"] = textOrNull(_fields.email);
-  json["lang"] = textOrNull(_fields.lang);
+  json["email"] = orNull(_fields.email);
+  json["lang"] = orNull(_fields.lang);
   json["gender"] = _fields.gender;
-  json["country"] = textOrNull(_fields.country);
-  json["school_region"] = textOrNull(_fields.schoolRegion);
-  json["school_study_level"] = textOrNull(_fields.schoolStudyLevel);
-  json["school_cursus"] = textOrNull(_fields.schoolCursus);
-  json["school_class"] = textOrNull(_fields.schoolClass);
-  json["study_field_topic_id"] = numberOrNull(_fields.studyFieldTopicId);
+  json["country"] = orNull(_fields.country);
+  json["school_region"] = orNull(_fields.schoolRegion);
+  json["school_study_level"] = orNull(_fields.schoolStudyLevel);
+  json["school_cursus"] = orNull(_fields.schoolCursus);
+  json["school_class"] = orNull(_fields.schoolClass);
+  json["study_field_topic_id"] = orNull(_fields.studyFieldTopicId);
   json["following_learning_days"] = _fields.followingLearningDays;
   json["learning_time_goal"] = _fields.learningTimeGoal;
   json["advices"] = _fields.advices;

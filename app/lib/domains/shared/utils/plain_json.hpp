@@ -11,6 +11,12 @@
 
 namespace quorvel {
 
+// A present value as itself, an absent one as JSON null: how rows write optional columns.
+template <class T>
+Json orNull(const std::optional<T>& value) {
+  return value ? Json(*value) : Json(nullptr);
+}
+
 // Plain reads: type tests that throw JsonReadError on a missing or mistyped
 // value and report nothing (the folder, profile and remote-configuration
 // models read this way; the sheet family goes through Caster). Optional reads

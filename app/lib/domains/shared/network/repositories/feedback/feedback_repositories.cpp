@@ -1,4 +1,5 @@
 #include "app/lib/domains/shared/network/repositories/feedback/feedback_repositories.hpp"
+#include "app/lib/domains/shared/utils/plain_json.hpp"
 
 #include <exception>
 
@@ -9,7 +10,6 @@ namespace quorvel {
 
 namespace {
 
-Json orNull(const std::optional<std::string>& value) { return value ? Json(*value) : Json(nullptr); }
 
 Json feedbackRow(const FeedbackInput& in, const std::optional<std::pair<std::string, std::int64_t>>& quiz) {
   Json row = Json::object();
