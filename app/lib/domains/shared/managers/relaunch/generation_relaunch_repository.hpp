@@ -17,9 +17,10 @@ class GenerationRelaunchRepository {
  public:
   explicit GenerationRelaunchRepository(std::shared_ptr<platform::supabase::SupabaseClient> client)
       : _client(std::move(client)) {}
+  virtual ~GenerationRelaunchRepository() = default;
 
   // POST `body` to `route` through the API proxy; never throws.
-  tk::Future<ApiProxyResult> post(nlohmann::json body, std::string route);
+  virtual tk::Future<ApiProxyResult> post(nlohmann::json body, std::string route);
 
  private:
   ApiProxyClient& api();

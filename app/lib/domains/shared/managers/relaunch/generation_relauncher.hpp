@@ -25,7 +25,9 @@ namespace quorvel {
 using ListenSheetStatus = std::function<void(std::int64_t sheetId, std::vector<ReviewSheetStatusPart> parts)>;
 // Takes back a local "in progress" mark.
 using UndoMark = std::function<void()>;
-// Marks the generation in progress locally and gives the way back.
+// Marks the generation in progress locally and gives the way back. The undo
+// also runs when a request is dropped unanswered (at shutdown too), so it must
+// be safe to call after the mark's owner has gone.
 using MarkInProgress = std::function<UndoMark(const TrackedGeneration&)>;
 
 // Relaunches stalled or failed generations: one request in flight per

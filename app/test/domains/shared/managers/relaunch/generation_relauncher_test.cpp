@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/test/support/backend_fixture.hpp"
+#include "toolkit/async/completer.hpp"
 #include "app/test/support/relaunch_sheets.hpp"
 
 namespace quorvel {
@@ -196,6 +197,49 @@ TEST_F(GenerationRelauncherTest, EmptySheetsAndUnknownTargetsSendNothing) {
   http->enqueue(accepted());
   const auto empty = relaunchSheet({.status = kStuck.status(), .content = nullopt});
   EXPECT_EQ(await(relaunch(empty, RelaunchTarget::sheet())), RelaunchOutcome(RelaunchSent{}));
+}
+
+// The proxy client answers every failure itself; a repository that throws, or
+// whose answer never comes, must leave nothing behind either.
+struct ScriptedRepository final : GenerationRelaunchRepository {
+  ScriptedRepository() : GenerationRelaunchRepository(nullptr) {}
+  tk::Future<ApiProxyResult> post(json, std::string) override {
+    answer.emplace();
+    return answer->future();
+  }
+  std::optional<tk::Completer<ApiProxyResult>> answer;
+};
+
+TEST(GenerationRelauncherEndTest, AThrownOrDroppedRequestTakesEverythingBack) {
+  tk::FakeClock clock;
+  tk::EventLoop loop{clock};
+  auto repository = std::make_shared<ScriptedRepository>();
+  auto relauncher = std::make_shared<GenerationRelauncher>(repository);
+  int undone = 0;
+  auto relaunch = [&] {
+    return relauncher->relaunch(
+        nullptr, [&](const TrackedGeneration&) -> UndoMark { return [&] { ++undone; }; }, nullopt, kStuck,
+        RelaunchTarget::sheet());
+  };
+
+  auto thrown = relaunch();
+  repository->answer->completeError(std::runtime_error("transport"));
+  loop.runUntilIdle();
+  ASSERT_TRUE(thrown.isDone());
+  EXPECT_TRUE(thrown.hasError());
+  EXPECT_EQ(undone, 1);
+  EXPECT_FALSE(relauncher->isInFlight("12:content"));
+  EXPECT_FALSE(relauncher->isAwaitingNewAttempt("12:content", entry("c0")));
+
+  auto dropped = relaunch();
+  EXPECT_TRUE(relauncher->isInFlight("12:content"));
+  repository->answer.reset();
+  loop.runUntilIdle();
+  EXPECT_FALSE(dropped.isDone());
+  EXPECT_EQ(undone, 2);
+  EXPECT_FALSE(relauncher->isInFlight("12:content"));
+  EXPECT_EQ(relauncher->relaunchStartedAtFor("12:content"), nullopt);
+  EXPECT_FALSE(relauncher->isAwaitingNewAttempt("12:content", entry("c0")));
 }
 
 }  // namespace
