@@ -1,10 +1,9 @@
 #pragma once
 
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
-
-#include <nlohmann/json.hpp>
 
 #include "app/lib/domains/shared/network/api_proxy_client.hpp"
 #include "platform/supabase/supabase_client.hpp"

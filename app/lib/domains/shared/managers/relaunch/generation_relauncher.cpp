@@ -1,9 +1,9 @@
 #include "app/lib/domains/shared/managers/relaunch/generation_relauncher.hpp"
 
-#include <utility>
-
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
+
+#include <utility>
 
 #include "toolkit/base/logger.hpp"
 

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "app/test/support/backend_fixture.hpp"
-#include "toolkit/async/completer.hpp"
 #include "app/test/support/relaunch_sheets.hpp"
+#include "toolkit/async/completer.hpp"
 
 namespace quorvel {
 namespace {
@@ -34,7 +34,9 @@ struct GenerationRelauncherTest : BackendFixture {
   tk::Future<RelaunchOutcome> relaunch(const ReviewSheet& sheet, RelaunchTarget target,
                                        std::optional<Podcast> podcast = nullopt) {
     return relauncher->relaunch(
-        [this](std::int64_t id, std::vector<Part> parts) { listened.push_back({id, std::move(parts)}); },
+        [this](std::int64_t id, std::vector<Part> parts) {
+          listened.push_back({id, std::move(parts)});
+        },
         [this](const TrackedGeneration& generation) -> UndoMark {
           marked.push_back(generation);
           return [this] { ++undone; };
@@ -49,14 +51,17 @@ struct GenerationRelauncherTest : BackendFixture {
 
 const ReviewSheet kStuck = relaunchSheet({
     .status = ReviewSheetStatus(CS::inProgress, CS::done, CS::inProgress, CS::failed),
-    .times = {.content = entry("c0", "2025-01-01T00:00:00Z"), .memoCards = entry("m0"), .podcast = entry("p0"),
+    .times = {.content = entry("c0", "2025-01-01T00:00:00Z"),
+              .memoCards = entry("m0"),
+              .podcast = entry("p0"),
               .quizzes = {{"q1", entry("q0")}}},
     .quizzes = {quiz("q1", CS::failed)},
 });
 
 TEST_F(GenerationRelauncherTest, SendsEachGenerationToItsRouteAndFollowsItsParts) {
-  const auto metadataPending = relaunchSheet({.status = ReviewSheetStatus(CS::notStarted, CS::failed, CS::done, CS::done),
-                                              .times = {.metadata = entry("md0")}});
+  const auto metadataPending =
+      relaunchSheet({.status = ReviewSheetStatus(CS::notStarted, CS::failed, CS::done, CS::done),
+                     .times = {.metadata = entry("md0")}});
   struct Case {
     ReviewSheet sheet;
     RelaunchTarget target;
@@ -67,14 +72,34 @@ TEST_F(GenerationRelauncherTest, SendsEachGenerationToItsRouteAndFollowsItsParts
     std::optional<std::string> startedAt;
   };
   const std::vector<Case> cases{
-      {metadataPending, RelaunchTarget::sheet(), "/v2/events/sheet-created", {{"record", {{"id", 12}}}},
-       {Part::metadata, Part::content}, "12:metadata", "md0"},
-      {kStuck, RelaunchTarget::sheet(), "/v2/events/regenerate-content", {{"sheet_id", 12}},
-       {Part::metadata, Part::content}, "12:content", "c0"},
-      {kStuck, RelaunchTarget::memoCards(), "/v2/events/memo-cards-enquired", {{"sheet_id", 12}}, {Part::memoCards},
-       "12:memo_cards", "m0"},
-      {kStuck, RelaunchTarget::quiz("q1"), "/v2/events/regenerate-quiz", {{"sheet_id", 12}, {"quiz_id", "q1"}},
-       {Part::training}, "12:quiz:q1", "q0"},
+      {metadataPending,
+       RelaunchTarget::sheet(),
+       "/v2/events/sheet-created",
+       {{"record", {{"id", 12}}}},
+       {Part::metadata, Part::content},
+       "12:metadata",
+       "md0"},
+      {kStuck,
+       RelaunchTarget::sheet(),
+       "/v2/events/regenerate-content",
+       {{"sheet_id", 12}},
+       {Part::metadata, Part::content},
+       "12:content",
+       "c0"},
+      {kStuck,
+       RelaunchTarget::memoCards(),
+       "/v2/events/memo-cards-enquired",
+       {{"sheet_id", 12}},
+       {Part::memoCards},
+       "12:memo_cards",
+       "m0"},
+      {kStuck,
+       RelaunchTarget::quiz("q1"),
+       "/v2/events/regenerate-quiz",
+       {{"sheet_id", 12}, {"quiz_id", "q1"}},
+       {Part::training},
+       "12:quiz:q1",
+       "q0"},
       {kStuck, RelaunchTarget::podcast(), "/v2/events/generate-podcast", {{"sheet_id", 12}}, {}, "12:podcast", "p0"},
   };
   for (std::size_t i = 0; i < cases.size(); ++i) {
@@ -180,9 +205,10 @@ TEST_F(GenerationRelauncherTest, RefusalUndoesTheMarkAndTheRememberedStart) {
 }
 
 TEST_F(GenerationRelauncherTest, EmptySheetsAndUnknownTargetsSendNothing) {
-  for (std::optional<std::string> content : {std::optional<std::string>(), std::optional<std::string>(""),
-                                             std::optional<std::string>(" \n\t\u00a0")}) {
-    const auto empty = relaunchSheet({.status = kStuck.status(), .quizzes = {quiz("q1", CS::failed)}, .content = content});
+  for (std::optional<std::string> content :
+       {std::optional<std::string>(), std::optional<std::string>(""), std::optional<std::string>(" \n\t\u00a0")}) {
+    const auto empty =
+        relaunchSheet({.status = kStuck.status(), .quizzes = {quiz("q1", CS::failed)}, .content = content});
     for (const auto& target : {RelaunchTarget::memoCards(), RelaunchTarget::quiz("q1"), RelaunchTarget::podcast()}) {
       EXPECT_EQ(await(relaunch(empty, target)),
                 RelaunchOutcome(RelaunchBlocked{RelaunchBlockedReason::emptySheet, nullopt}))
