@@ -8,6 +8,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "platform/supabase/supabase_client.hpp"
 #include "platform/testing/fake_http_client.hpp"
@@ -92,6 +93,18 @@ void BM_Client_TableRead(benchmark::State& state) {
 }
 BENCHMARK(BM_Client_TableRead)->Arg(1)->Arg(1024)->Unit(benchmark::kMicrosecond);
 
+// The fixed cost of one read: builder, request, transport, loop turn and
+// coroutine, with an empty answer so no parse hides it.
+void BM_Client_EmptyAnswer(benchmark::State& state) {
+  ClientRig rig("");
+  for (auto _ : state) {
+    auto f = rig.read();
+    rig.loop.runUntil([&] { return f.isDone(); });
+    benchmark::DoNotOptimize(f.get().status);
+  }
+}
+BENCHMARK(BM_Client_EmptyAnswer)->Unit(benchmark::kMicrosecond);
+
 void BM_Client_BuildRequestOnly(benchmark::State& state) {
   ClientRig rig("[]");
   for (auto _ : state) {
@@ -119,10 +132,14 @@ void BM_Paired_ClientOverParse(benchmark::State& state) {
   answer.chunks = {text};
   Clock::duration parse{};
   Clock::duration client{};
+  std::vector<std::string> received(kBatch);
   for (auto _ : state) {
+    // Both sides read bodies just delivered, so that the allocator state left by
+    // receiving them weighs on both alike.
+    for (auto& body : received) body = text;
     auto t0 = Clock::now();
-    for (int i = 0; i < kBatch; ++i) {
-      auto parsed = json::parse(text);
+    for (const auto& body : received) {
+      auto parsed = json::parse(body);
       benchmark::DoNotOptimize(parsed);
     }
     auto t1 = Clock::now();

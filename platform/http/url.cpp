@@ -51,17 +51,17 @@ constexpr SafeTable kQuerySafe = makeSafeTable(kQueryKeep);
 
 void appendEncoded(std::string& out, std::string_view text, const SafeTable& safe) {
   static constexpr char kHex[] = "0123456789ABCDEF";
-  std::size_t i = 0;
-  while (i < text.size()) {
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  while (p != end) {
     // Copy the longest run of characters that stay as they are in one go.
-    std::size_t j = i;
-    while (j < text.size() && safe[static_cast<unsigned char>(text[j])]) ++j;
-    out.append(text.data() + i, j - i);
-    if (j == text.size()) break;
-    const auto c = static_cast<unsigned char>(text[j]);
+    const char* run = p;
+    while (p != end && safe[static_cast<unsigned char>(*p)]) ++p;
+    out.append(run, static_cast<std::size_t>(p - run));
+    if (p == end) break;
+    const auto c = static_cast<unsigned char>(*p++);
     const char escaped[3] = {'%', kHex[c >> 4], kHex[c & 0x0F]};
     out.append(escaped, 3);
-    i = j + 1;
   }
 }
 

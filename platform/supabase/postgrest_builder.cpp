@@ -170,7 +170,10 @@ HttpRequest PostgrestBuilder::build(const State& s, const std::optional<std::str
   request.method = s.method;
   request.timeout = s.context->timeout;
   auto& url = request.url;
-  url.reserve(s.context->url.size() + s.pathPrefix.size() + s.name.size() + 96);
+  // Room for the whole address when nothing needs escaping, the usual case.
+  std::size_t length = s.context->url.size() + s.pathPrefix.size() + s.name.size();
+  for (const auto& [key, value] : s.query) length += key.size() + value.size() + 2;
+  url.reserve(length + 16);
   url = s.context->url;
   url += s.pathPrefix;
   appendPercentEncoded(url, s.name);

@@ -124,15 +124,19 @@ tk::Future<HttpResponse> FakeHttpClient::send(HttpRequest request) {
   }
   tk::Completer<HttpResponse> completer;
   auto future = completer.future();
-  tk::EventLoop::current().post(
-      [completer = std::move(completer), answer = std::get<Answer>(std::move(*scripted))]() mutable {
-        if (answer.failure) {
-          completer.completeError(*answer.failure);
-          return;
-        }
-        auto body = answer.chunks.size() == 1 ? std::move(answer.chunks[0]) : answer.body();
-        completer.complete(HttpResponse{answer.status, reasonOf(answer), std::move(answer.headers), std::move(body)});
-      });
+  auto& answer = std::get<Answer>(*scripted);
+  if (answer.failure) {
+    tk::EventLoop::current().post(
+        [completer = std::move(completer), failure = *answer.failure]() mutable { completer.completeError(failure); });
+    return future;
+  }
+  // The answer is made now and delivered on a later turn, as a network would.
+  auto body = answer.chunks.size() == 1 ? std::move(answer.chunks[0]) : answer.body();
+  auto response = std::make_unique<HttpResponse>(
+      HttpResponse{answer.status, reasonOf(answer), std::move(answer.headers), std::move(body)});
+  tk::EventLoop::current().post([completer = std::move(completer), response = std::move(response)]() mutable {
+    completer.complete(std::move(*response));
+  });
   return future;
 }
 

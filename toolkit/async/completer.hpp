@@ -14,18 +14,37 @@ namespace tk {
 template <class T>
 class Completer {
  public:
-  Completer()
-      : _token(std::make_shared<detail::ProducerToken<T>>(std::make_shared<detail::State<T>>())) {}
+  Completer() : _state(std::make_shared<detail::State<T>>()) { _state->addProducer(); }
+  Completer(const Completer& other) : _state(other._state) {
+    if (_state) _state->addProducer();
+  }
+  Completer(Completer&& other) noexcept = default;
+  Completer& operator=(const Completer& other) {
+    if (this != &other) {
+      release();
+      _state = other._state;
+      if (_state) _state->addProducer();
+    }
+    return *this;
+  }
+  Completer& operator=(Completer&& other) noexcept {
+    if (this != &other) {
+      release();
+      _state = std::move(other._state);
+    }
+    return *this;
+  }
+  ~Completer() { release(); }
 
-  Future<T> future() const { return Future<T>(_token->state); }
-  bool isCompleted() const noexcept { return _token->state->isDone(); }
+  Future<T> future() const { return Future<T>(_state); }
+  bool isCompleted() const noexcept { return _state->isDone(); }
 
   template <class... A>
     requires(std::is_void_v<T> ? sizeof...(A) == 0 : std::is_constructible_v<detail::Stored<T>, A&&...>)
   void complete(A&&... value) {
-    _token->state->setValue(std::forward<A>(value)...);
+    _state->setValue(std::forward<A>(value)...);
   }
-  void completeError(std::exception_ptr e) { _token->state->setError(std::move(e)); }
+  void completeError(std::exception_ptr e) { _state->setError(std::move(e)); }
   template <class E>
     requires(!std::is_same_v<std::decay_t<E>, std::exception_ptr>)
   void completeError(E e) {
@@ -33,7 +52,12 @@ class Completer {
   }
 
  private:
-  std::shared_ptr<detail::ProducerToken<T>> _token;
+  void release() noexcept {
+    // Moved out first: abandoning can destroy frames that hold other copies.
+    if (auto state = std::move(_state)) state->dropProducer();
+  }
+
+  std::shared_ptr<detail::State<T>> _state;
 };
 
 }  // namespace tk

@@ -76,6 +76,7 @@ void EventLoop::postFromAnyThread(Task task) {
   {
     std::lock_guard lock(_foreignMutex);
     _foreign.push_back(std::move(task));
+    _hasForeign.store(true, std::memory_order_release);
   }
   _foreignCv.notify_one();
 }
@@ -141,10 +142,13 @@ void EventLoop::drainMicrotasks() {
 }
 
 bool EventLoop::takeForeignPosts() {
+  // Most steps find nothing from other threads: skip the lock then.
+  if (!_hasForeign.load(std::memory_order_acquire)) return false;
   std::vector<Task> foreign;
   {
     std::lock_guard lock(_foreignMutex);
     foreign.swap(_foreign);
+    _hasForeign.store(false, std::memory_order_relaxed);
   }
   for (auto& t : foreign) _tasks.push_back(std::move(t));
   return !foreign.empty();

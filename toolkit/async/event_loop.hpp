@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -125,6 +126,7 @@ class EventLoop {
   mutable std::mutex _foreignMutex;
   std::condition_variable _foreignCv;
   std::vector<Task> _foreign;
+  std::atomic<bool> _hasForeign{false};  // set with _foreign under the mutex
   bool _quit = false;
   int _keepAlive = 0;  // guarded by _foreignMutex
 

@@ -60,13 +60,29 @@ class StateBase {
   void markObserved() noexcept { _observed = true; }
   EventLoop& loop() const noexcept { return *_loop; }
 
-  void addWaiter(std::coroutine_handle<> h) { _waiters.push_back(h); }
+  // Nearly every state has one waiter or one callback: the first of each is
+  // kept inline, the rest (in order) in a vector.
+  void addWaiter(std::coroutine_handle<> h) {
+    if (!_firstWaiter) {
+      _firstWaiter = h;
+    } else {
+      _waiters.push_back(h);
+    }
+  }
   void addCallback(UniqueFunction<void()> fn) {
     if (_done) {
       _loop->postMicrotask(std::move(fn));
+    } else if (!_firstCallback) {
+      _firstCallback = std::move(fn);
     } else {
       _callbacks.push_back(std::move(fn));
     }
+  }
+
+  // Completers count themselves here; the last one gone uncompleted abandons.
+  void addProducer() noexcept { ++_producers; }
+  void dropProducer() noexcept {
+    if (--_producers == 0) abandon();
   }
 
   void setError(std::exception_ptr e) {
@@ -79,24 +95,32 @@ class StateBase {
   // so their frames are destroyed (running their destructors) instead of leaked.
   void abandon() noexcept {
     if (_done) return;
+    auto first = std::exchange(_firstWaiter, nullptr);
     auto waiters = std::move(_waiters);
+    _firstCallback = nullptr;
     _callbacks.clear();
+    if (first) first.destroy();
     for (auto h : waiters) h.destroy();
   }
 
  protected:
   void finish() {
     _done = true;
+    if (_firstWaiter) _loop->postMicrotask(ResumeHandle(std::exchange(_firstWaiter, nullptr)));
     for (auto h : _waiters) _loop->postMicrotask(ResumeHandle(h));
     _waiters.clear();
+    if (_firstCallback) _loop->postMicrotask(std::exchange(_firstCallback, nullptr));
     for (auto& fn : _callbacks) _loop->postMicrotask(std::move(fn));
     _callbacks.clear();
   }
 
  private:
   EventLoop* _loop;
+  std::coroutine_handle<> _firstWaiter;
   std::vector<std::coroutine_handle<>> _waiters;
+  UniqueFunction<void()> _firstCallback;
   std::vector<UniqueFunction<void()>> _callbacks;
+  int _producers = 0;
   std::exception_ptr _error;
   bool _done = false;
   bool _observed = false;
@@ -120,16 +144,6 @@ class State final : public StateBase {
 
  private:
   std::optional<Stored<T>> _value;
-};
-
-// Abandons the state when the last copy of a completer goes away uncompleted.
-template <class T>
-struct ProducerToken {
-  explicit ProducerToken(std::shared_ptr<State<T>> s) : state(std::move(s)) {}
-  ProducerToken(const ProducerToken&) = delete;
-  ProducerToken& operator=(const ProducerToken&) = delete;
-  ~ProducerToken() { state->abandon(); }
-  std::shared_ptr<State<T>> state;
 };
 
 }  // namespace detail
