@@ -1,0 +1,31 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "app/lib/domains/shared/network/api_proxy_client.hpp"
+#include "platform/supabase/supabase_client.hpp"
+#include "toolkit/async/future.hpp"
+
+namespace quorvel {
+
+// Sends the generation events of the app API.
+class GenerationRelaunchRepository {
+ public:
+  explicit GenerationRelaunchRepository(std::shared_ptr<platform::supabase::SupabaseClient> client)
+      : _client(std::move(client)) {}
+
+  // POST `body` to `route` through the API proxy; never throws.
+  tk::Future<ApiProxyResult> post(nlohmann::json body, std::string route);
+
+ private:
+  ApiProxyClient& api();
+
+  std::shared_ptr<platform::supabase::SupabaseClient> _client;
+  std::optional<ApiProxyClient> _api;
+};
+
+}  // namespace quorvel
