@@ -23,7 +23,9 @@ std::shared_ptr<ReviewSheetsManager> ReviewSheetsManager::create(Dependencies de
 }
 
 ReviewSheetsManager::ReviewSheetsManager(Dependencies dependencies)
-    : _deps(std::move(dependencies)), _repository(_deps.client), _scanRepository(_deps.client) {}
+    : _deps(std::move(dependencies)), _repository(_deps.client), _scanRepository(_deps.client) {
+  if (!_deps.relauncher) _deps.relauncher = GenerationRelauncher::create(_deps.client);
+}
 
 ReviewSheetsManager::~ReviewSheetsManager() = default;
 

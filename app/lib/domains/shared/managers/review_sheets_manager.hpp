@@ -15,6 +15,9 @@
 #include "app/lib/domains/shared/contracts/launch_sheets_reminders.hpp"
 #include "app/lib/domains/shared/contracts/target_language_provider.hpp"
 #include "app/lib/domains/shared/contracts/view_context.hpp"
+#include "app/lib/domains/shared/managers/relaunch/generation_relauncher.hpp"
+#include "app/lib/domains/shared/managers/relaunch/relaunch_outcome.hpp"
+#include "app/lib/domains/shared/managers/relaunch/relaunch_target.hpp"
 #include "app/lib/domains/shared/enums/quiz_item_learning_status.hpp"
 #include "app/lib/domains/shared/enums/review_sheet_source.hpp"
 #include "app/lib/domains/shared/enums/sheet_size.hpp"
@@ -38,6 +41,7 @@
 namespace quorvel {
 
 class OfflineLaunchCache;
+class PodcastManager;
 class ScanManager;
 
 // The optional values of a new sheet; absent language and source take the
@@ -79,6 +83,8 @@ class ReviewSheetsManager final : public tk::ChangeNotifier,
     std::shared_ptr<tk::PreferencesStore> preferences;
     std::shared_ptr<AppNavigator> navigator;
     std::shared_ptr<BannerPresenter> banners;
+    // Created over `client` when not given.
+    std::shared_ptr<GenerationRelauncher> relauncher;
   };
 
   static constexpr const char* kSheetsCreatedCountKey = "sheetsCreatedCount";
@@ -203,6 +209,16 @@ class ReviewSheetsManager final : public tk::ChangeNotifier,
 
   tk::Future<void> generateMemoCards(std::int64_t sheetId);
 
+  // Relaunch ---------------------------------------------------------------
+
+  // Relaunches a stalled or failed generation of a loaded sheet, marking it
+  // in progress here (the podcast in `podcastManager`) until the backend
+  // refuses. Ignored for a sheet not loaded, and for a podcast without a
+  // podcast manager.
+  tk::Future<RelaunchOutcome> relaunchGeneration(std::int64_t sheetId, RelaunchTarget target, ListenSheetStatus listen,
+                                                 std::shared_ptr<PodcastManager> podcastManager);
+  [[nodiscard]] const GenerationRelauncher& relauncher() const { return *_deps.relauncher; }
+
  private:
   [[nodiscard]] std::optional<std::string> _currentUserId() const;
   [[nodiscard]] std::optional<std::size_t> _indexOf(std::int64_t sheetId) const;
@@ -214,6 +230,8 @@ class ReviewSheetsManager final : public tk::ChangeNotifier,
   tk::Future<std::vector<ReviewSheet>> _restoreFromCache(std::string userId);
   tk::Future<void> _upsertCache(ReviewSheet sheet);
   static std::string _objectName(std::string_view path, std::string_view bucketPrefix);
+  // The in-memory "in progress" of a relaunched generation, and its undo.
+  UndoMark _markInProgress(const TrackedGeneration& generation);
 
   Dependencies _deps;
   ReviewSheetRepository _repository;
