@@ -43,6 +43,7 @@ UndoMark ReviewSheetsManager::_markInProgress(const TrackedGeneration& generatio
     const ReviewSheetQuiz before = *quiz;
     auto marked = withQuiz(quizzes, before.copyWith({.creationStatus = CreationStatus::inProgress}));
     _sheets[*index] = held.copyWith(held.category(), {.quizzes = std::move(marked), .updatedAt = held.updatedAt()});
+    _touchSheet(sheetId);
     notifyListeners();
     return [weak, sheetId, before] {
       auto self = weak.lock();
@@ -65,6 +66,8 @@ UndoMark ReviewSheetsManager::_markInProgress(const TrackedGeneration& generatio
   _sheets[*index] = held.copyWith(
       held.category(),
       {.status = withPart(held.status(), *part, CreationStatus::inProgress), .updatedAt = held.updatedAt()});
+  // A re-read already on its way describes the sheet before the relaunch.
+  _touchSheet(sheetId);
   notifyListeners();
   const auto previous = generation.status;
   return [weak, sheetId, part = *part, previous] {

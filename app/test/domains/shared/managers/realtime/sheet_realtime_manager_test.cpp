@@ -178,6 +178,18 @@ TEST_F(SheetRealtimeManagerTest, RelaunchMarksLocallyAndUndoesOnRefusal) {
     EXPECT_FALSE(realtime->isListening(42));
   }
 
+  // A newer state that came in meanwhile is not undone.
+  http->deferNext();
+  auto refused = sheets->relaunchGeneration(42, RelaunchTarget::quiz("q1"), realtime->listener(), nullptr);
+  loop.runUntilIdle();
+  auto proxied = http->pendingExchange();
+  backendRow = rowWith({}, CS::done);
+  await(sheets->getSheetByIdAndReplace(42));
+  proxied->respond(Answer::json(500, json::object()));
+  loop.runUntilIdle();
+  EXPECT_TRUE(std::holds_alternative<RelaunchBlocked>(refused.get()));
+  EXPECT_EQ(sheets->sheets()[0].quizzes()[0].creationStatus(), CS::done);
+
   // Ignored without a request: a podcast without its manager, a sheet not loaded.
   http->clearLog();
   auto podcast = sheets->relaunchGeneration(42, RelaunchTarget::podcast(), realtime->listener(), nullptr);
