@@ -77,7 +77,30 @@ void ReviewSheetsManager::clearForAccountSwitch() {
   _requestedAudioPaths.clear();
   _audioRequests.clear();
   _sheetVersions.clear();
+  _appendedAt.clear();
+  _deletedAt.clear();
   notifyListeners();
+}
+
+void ReviewSheetsManager::_append(ReviewSheet sheet) {
+  _appendedAt[sheet.id()] = ++_listSeq;
+  _deletedAt.erase(sheet.id());
+  _sheets.push_back(std::move(sheet));
+}
+
+std::vector<ReviewSheet> ReviewSheetsManager::_withListChangesSince(std::uint64_t listMark,
+                                                                    std::vector<ReviewSheet> loaded) const {
+  auto since = [&](const std::map<std::int64_t, std::uint64_t>& changes, std::int64_t id) {
+    auto it = changes.find(id);
+    return it != changes.end() && it->second > listMark;
+  };
+  std::erase_if(loaded, [&](const ReviewSheet& s) { return since(_deletedAt, s.id()); });
+  for (const auto& sheet : _sheets) {
+    if (!since(_appendedAt, sheet.id())) continue;
+    const bool known = std::any_of(loaded.begin(), loaded.end(), [&](const ReviewSheet& s) { return s.id() == sheet.id(); });
+    if (!known) loaded.push_back(sheet);
+  }
+  return loaded;
 }
 
 // Loading ----------------------------------------------------------------
@@ -108,6 +131,7 @@ tk::Future<void> ReviewSheetsManager::fetchSheets(bool allowEmptyRestoreFromCach
   auto self = shared_from_this();
   const auto epoch = _accountEpoch;
   const auto request = ++_fetchSeq;
+  const auto listMark = _listSeq;
   auto isLatest = [&] { return _isAccountCurrent(epoch) && request == _fetchSeq; };
   auto userId = _currentUserId();
   auto fetched = co_await _repository.getUserReviewSheets();
@@ -122,7 +146,7 @@ tk::Future<void> ReviewSheetsManager::fetchSheets(bool allowEmptyRestoreFromCach
     if (fetched->empty() && userId && allowEmptyRestoreFromCache) {
       auto restored = co_await _restoreFromCache(*userId);
       if (!isLatest()) co_return;
-      _sheets = std::move(restored);
+      _sheets = _withListChangesSince(listMark, std::move(restored));
       notifyListeners();
       co_return;
     }
@@ -132,12 +156,12 @@ tk::Future<void> ReviewSheetsManager::fetchSheets(bool allowEmptyRestoreFromCach
       auto cached = cachedById.find(sheet.id());
       merged.push_back(sheet.mergeLastOpenedAtFrom(cached == cachedById.end() ? nullptr : &cached->second));
     }
-    _sheets = std::move(merged);
+    _sheets = _withListChangesSince(listMark, std::move(merged));
     if (userId && _deps.cache) co_await _deps.cache->saveSheetsForUser(*userId, _sheets);
   } else if (userId) {
     auto restored = co_await _restoreFromCache(*userId);
     if (!isLatest()) co_return;
-    _sheets = std::move(restored);
+    _sheets = _withListChangesSince(listMark, std::move(restored));
   }
   if (!isLatest()) co_return;
   notifyListeners();

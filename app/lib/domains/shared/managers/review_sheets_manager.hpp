@@ -228,6 +228,11 @@ class ReviewSheetsManager final : public tk::ChangeNotifier,
   std::uint64_t _touchSheet(std::int64_t sheetId);
   [[nodiscard]] bool _isAccountCurrent(std::uint64_t epoch) const { return epoch == _accountEpoch; }
   tk::Future<std::vector<ReviewSheet>> _restoreFromCache(std::string userId);
+  void _append(ReviewSheet sheet);
+  // `loaded` without the sheets deleted since `listMark`, followed by the
+  // sheets appended since then that it lacks.
+  [[nodiscard]] std::vector<ReviewSheet> _withListChangesSince(std::uint64_t listMark,
+                                                               std::vector<ReviewSheet> loaded) const;
   tk::Future<void> _upsertCache(ReviewSheet sheet);
   static std::string _objectName(std::string_view path, std::string_view bucketPrefix);
   // The in-memory "in progress" of a relaunched generation, and its undo.
@@ -265,6 +270,11 @@ class ReviewSheetsManager final : public tk::ChangeNotifier,
   std::uint64_t _sheetSeq = 0;
   std::map<std::int64_t, std::uint64_t> _sheetVersions;
   std::uint64_t _audioSeq = 0;
+  // Sheets appended by creations and removed by deletions, by change number:
+  // a fetch that was already on its way keeps both changes.
+  std::uint64_t _listSeq = 0;
+  std::map<std::int64_t, std::uint64_t> _appendedAt;
+  std::map<std::int64_t, std::uint64_t> _deletedAt;
   std::map<PodcastOrigin, std::uint64_t> _audioRequests;
 };
 

@@ -54,7 +54,7 @@ tk::Future<std::optional<ReviewSheet>> ReviewSheetsManager::createSheet(std::int
     const auto count = _deps.preferences->getInt(kSheetsCreatedCountKey).value_or(0);
     _deps.preferences->setInt(kSheetsCreatedCountKey, count + 1);
   }
-  _sheets.push_back(*sheet);
+  _append(*sheet);
   if (_deps.launchSheetsReminders) tk::spawn(_deps.launchSheetsReminders->call(_sheets.size()));
   notifyListeners();
   co_return sheet;
@@ -160,7 +160,7 @@ tk::Future<std::optional<ReviewSheet>> ReviewSheetsManager::createSheetFromOther
   const auto epoch = _accountEpoch;
   auto copy = co_await _repository.createReviewSheetFromOther(folderId, sheetId);
   if (!copy || !_isAccountCurrent(epoch)) co_return std::nullopt;
-  _sheets.push_back(*copy);
+  _append(*copy);
   notifyListeners();
   co_return copy;
 }
@@ -173,7 +173,7 @@ tk::Future<std::optional<ReviewSheet>> ReviewSheetsManager::addClonedSheetById(s
   co_await _upsertCache(*sheet);
   if (!_isAccountCurrent(epoch)) co_return std::nullopt;
   if (!_indexOf(sheetId)) {
-    _sheets.push_back(*sheet);
+    _append(*sheet);
     if (_deps.launchSheetsReminders) tk::spawn(_deps.launchSheetsReminders->call(_sheets.size()));
   }
   notifyListeners();

@@ -116,6 +116,8 @@ tk::Future<bool> ReviewSheetsManager::deleteSheet(std::int64_t sheetId) {
   _selectedSheetId.reset();
   std::erase_if(_sheets, [&](const ReviewSheet& s) { return s.id() == sheetId; });
   _sheetVersions.erase(sheetId);
+  _appendedAt.erase(sheetId);
+  _deletedAt[sheetId] = ++_listSeq;
   notifyListeners();
   if (!_deletedSheetIds.isClosed()) _deletedSheetIds.add(sheetId);
   auto userId = _currentUserId();

@@ -113,6 +113,22 @@ TEST_F(ReviewSheetsManagerTest, AnOlderAnswerNeverOverwritesANewerOne) {
   EXPECT_EQ(manager->sheets()[0].name(), "Newer");
 }
 
+TEST_F(ReviewSheetsManagerTest, AFetchOnItsWayKeepsSheetsCreatedAndDeletedMeanwhile) {
+  auto manager = makeManager();
+  load(*manager, {row(1), row(2)});
+  http->deferNext();
+  auto fetch = manager->fetchSheets();
+  loop.runUntilIdle();
+  auto listing = http->pendingExchange();
+  http->enqueue(Answer::json(201, json(row(50))));
+  ASSERT_TRUE(await(manager->createSheet(7, "New", SheetSize::medium)));
+  http->enqueue(Answer::empty(204));
+  ASSERT_TRUE(await(manager->deleteSheet(2)));
+  listing->respond(Answer::json(200, json(Json::array({row(1), row(2)}))));  // read before both
+  await(std::move(fetch));
+  EXPECT_EQ(ids(manager->sheets()), (std::vector<std::int64_t>{1, 50}));
+}
+
 // Selection ---------------------------------------------------------------
 
 TEST_F(ReviewSheetsManagerTest, SelectedSheetIsThePlaceholderThenTheSelectedThenABlankOne) {
