@@ -14,10 +14,18 @@ namespace quorvel {
 std::shared_ptr<ReviewSheetsManager> ReviewSheetsManager::create(Dependencies dependencies) {
   auto manager = std::make_shared<ReviewSheetsManager>(std::move(dependencies));
   std::weak_ptr<ReviewSheetsManager> weak = manager;
+  manager->_accountUserId = manager->_currentUserId();
   manager->_authSubscription = manager->_deps.client->auth().onAuthStateChange().listen(
       [weak](const platform::supabase::AuthState& state) {
-        if (state.event != platform::supabase::AuthChangeEvent::signedOut) return;
-        if (auto self = weak.lock()) self->clearForAccountSwitch();
+        auto self = weak.lock();
+        if (!self) return;
+        std::optional<std::string> userId;
+        if (state.session && !state.session->user.id.empty()) userId = state.session->user.id;
+        // A sign-in straight into another account is as much a switch as a sign-out.
+        const bool switched = state.event == platform::supabase::AuthChangeEvent::signedOut ||
+                              (userId && self->_accountUserId && *userId != *self->_accountUserId);
+        self->_accountUserId = userId;
+        if (switched) self->clearForAccountSwitch();
       });
   return manager;
 }

@@ -92,7 +92,8 @@ class ReviewSheetsManager final : public tk::ChangeNotifier,
   static constexpr const char* kSheetLocation = "/sheets/sheet";
   static constexpr const char* kCreationErrorText = "Erreur lors de la création... Réessaye ou contacte-nous !";
 
-  // Subscribes to the auth-state stream: a sign-out clears the account's state.
+  // Subscribes to the auth-state stream: a sign-out, or a session of another
+  // user, clears the account's state.
   static std::shared_ptr<ReviewSheetsManager> create(Dependencies dependencies);
   explicit ReviewSheetsManager(Dependencies dependencies);
   ~ReviewSheetsManager() override;
@@ -262,6 +263,8 @@ class ReviewSheetsManager final : public tk::ChangeNotifier,
   SheetQCMHistoric _sheetQCMHistoric;
   SheetOpenQuestionsHistoric _sheetOpenQuestionsHistoric;
 
+  // The account whose state this is (the session's user when last told).
+  std::optional<std::string> _accountUserId;
   // Request ordering: bumped by every sign-out, every fetch, every audio
   // request and every local change of a sheet; an answer whose number is no
   // longer the latest is dropped.

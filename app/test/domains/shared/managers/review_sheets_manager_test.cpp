@@ -195,6 +195,22 @@ TEST_F(ReviewSheetsManagerTest, SignOutClearsEverythingOfTheAccountAndDropsItsLa
   EXPECT_THAT(reminders->counts, IsEmpty());
 }
 
+TEST_F(ReviewSheetsManagerTest, ASessionOfAnotherUserIsAnAccountSwitchToo) {
+  auto manager = makeManager();
+  load(*manager, {row(42)});
+  manager->selectSheet(42);
+  http->enqueue(Answer::json(200, sessionJson("access-1", "refresh-2", 4102444800)));  // the same user again
+  await(client()->auth().signInWithPassword("a@b.test", "pw"));
+  EXPECT_EQ(manager->sheets().size(), 1u);
+
+  auto other = sessionJson("access-3", "refresh-3", 4102444800);
+  other["user"]["id"] = "99999999-2222-4333-8444-555555555555";
+  http->enqueue(Answer::json(200, other));
+  await(client()->auth().signInWithPassword("c@d.test", "pw"));
+  EXPECT_THAT(manager->sheets(), IsEmpty());
+  EXPECT_FALSE(manager->selectedSheetId());
+}
+
 TEST_F(ReviewSheetsManagerTest, QueriesSortByOrderThenNewestAndCountAcquiredSheets) {
   auto manager = makeManager();
   auto r = [](std::int64_t id, std::optional<std::string> category, int order, const char* createdAt) {
