@@ -10,6 +10,7 @@ find_package(CURL REQUIRED)
 # Boost.Beast and Asio are header-only (libboost-dev); Boost.System is header-only too.
 find_package(Boost 1.74 REQUIRED)
 find_package(SQLite3 REQUIRED)
+find_package(simdjson REQUIRED)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(ARGON2 REQUIRED IMPORTED_TARGET libargon2)
 pkg_check_modules(VIPS REQUIRED IMPORTED_TARGET vips-cpp)

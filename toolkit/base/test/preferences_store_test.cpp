@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "toolkit/base/crypto.hpp"
+#include "toolkit/base/directory_preferences_store.hpp"
 #include "toolkit/base/in_memory_preferences_store.hpp"
 #include "toolkit/base/json_file_preferences_store.hpp"
 #include "toolkit/base/logger.hpp"
@@ -56,11 +57,14 @@ class TempDirTest : public ::testing::Test {
 };
 
 // Behaviour both stores share.
-class PreferencesStoreTest : public TempDirTest, public ::testing::WithParamInterface<bool> {
+class PreferencesStoreTest : public TempDirTest, public ::testing::WithParamInterface<std::string> {
  protected:
   std::unique_ptr<PreferencesStore> makeStore() {
-    if (GetParam()) {
+    if (GetParam() == "JsonFile") {
       return std::make_unique<JsonFilePreferencesStore>(_dir / "prefs.json");
+    }
+    if (GetParam() == "Directory") {
+      return std::make_unique<DirectoryPreferencesStore>(_dir / "prefs");
     }
     return std::make_unique<InMemoryPreferencesStore>();
   }
@@ -110,8 +114,8 @@ TEST_P(PreferencesStoreTest, NonFiniteDoublesAreRefused) {
   EXPECT_THAT(store->getDouble("d"), Optional(1.5));
 }
 
-INSTANTIATE_TEST_SUITE_P(BothStores, PreferencesStoreTest, ::testing::Bool(),
-                         [](const auto& info) { return info.param ? "JsonFile" : "InMemory"; });
+INSTANTIATE_TEST_SUITE_P(AllStores, PreferencesStoreTest, ::testing::Values("InMemory", "JsonFile", "Directory"),
+                         [](const auto& info) { return info.param; });
 
 class JsonFilePreferencesStoreTest : public TempDirTest {
  protected:
@@ -227,6 +231,58 @@ TEST_F(JsonFilePreferencesStoreTest, ConcurrentWritersAllLand) {
   }
   EXPECT_EQ(JsonFilePreferencesStore{_path}.keys().size(), std::size_t{kThreads * kKeysEach});
   EXPECT_THAT(filesIn(_path.parent_path()), ElementsAre("prefs.json"));
+}
+
+class DirectoryPreferencesStoreTest : public TempDirTest {
+ protected:
+  const fs::path _store = _dir / "cache";
+};
+
+TEST_F(DirectoryPreferencesStoreTest, EveryTypeSurvivesANewInstanceAndTextsAreStoredRaw) {
+  const Strings list{"algebra", "", "with \"quotes\"\n"};
+  const std::string text = "[{\"content\": \"Révision 📚\\n\"}]\nsecond line";
+  {
+    DirectoryPreferencesStore store{_store};
+    EXPECT_TRUE(store.setBool("bool", true));
+    EXPECT_TRUE(store.setInt("intMin", std::numeric_limits<std::int64_t>::min()));
+    EXPECT_TRUE(store.setDouble("two", 2.0));
+    EXPECT_TRUE(store.setString("text", text));
+    EXPECT_TRUE(store.setString("empty", ""));
+    EXPECT_TRUE(store.setStringList("list", list));
+  }
+  DirectoryPreferencesStore store{_store};
+  EXPECT_THAT(store.getBool("bool"), Optional(true));
+  EXPECT_THAT(store.getInt("intMin"), Optional(std::numeric_limits<std::int64_t>::min()));
+  EXPECT_THAT(store.getDouble("two"), Optional(2.0));
+  EXPECT_EQ(store.getInt("two"), std::nullopt);
+  EXPECT_THAT(store.getString("text"), Optional(text));
+  EXPECT_THAT(store.getString("empty"), Optional(std::string{}));
+  EXPECT_THAT(store.getStringList("list"), Optional(list));
+  EXPECT_EQ(read(_store / "text"), "string\n" + text);
+  EXPECT_THAT(filesIn(_store), ::testing::UnorderedElementsAre("bool", "intMin", "two", "text", "empty", "list"));
+}
+
+TEST_F(DirectoryPreferencesStoreTest, KeysThatAreNotPlainFileNamesAreRefused) {
+  DirectoryPreferencesStore store{_store};
+  for (const char* key : {"../escape", "a/b", ".hidden", "", "sp ace", "..", "C:x"}) {
+    EXPECT_FALSE(store.setString(key, "x")) << key;
+    EXPECT_EQ(store.getString(key), std::nullopt) << key;
+    EXPECT_FALSE(store.remove(key)) << key;
+  }
+  EXPECT_FALSE(fs::exists(_dir / "escape"));
+  EXPECT_THAT(store.keys(), IsEmpty());
+}
+
+TEST_F(DirectoryPreferencesStoreTest, WriteFailureIsReportedAndTheValueKeptForTheSession) {
+  // A directory where the key's file should be: rename cannot replace it.
+  fs::create_directories(_store / "name");
+  Log::ScopedCapture capture;
+  DirectoryPreferencesStore store{_store};
+  EXPECT_FALSE(store.setString("name", "Ada"));
+  EXPECT_THAT(store.getString("name"), Optional(std::string{"Ada"}));
+  EXPECT_THAT(store.keys(), ElementsAre("name"));
+  ASSERT_EQ(capture.lines().size(), 1u);
+  EXPECT_THAT(capture.lines()[0], HasSubstr("cannot save name"));
 }
 
 }  // namespace

@@ -1,0 +1,384 @@
+#include "app/lib/domains/shared/services/offline_launch_cache.hpp"
+
+#include <charconv>
+#include <set>
+#include <stdexcept>
+
+#include "app/lib/domains/shared/contracts/json_read_error.hpp"
+#include "app/lib/domains/shared/utils/json_text_decoder.hpp"
+#include "app/lib/domains/shared/utils/string_util.hpp"
+#include "toolkit/base/logger.hpp"
+
+namespace quorvel {
+
+namespace {
+
+void logFailure(std::string_view operation, const std::exception& error) {
+  tk::Log::debug("OfflineLaunchCache.{}: {}", operation, error.what());
+}
+
+std::string encode(const Json& json) { return json.dump(-1, ' ', false, Json::error_handler_t::replace); }
+
+std::size_t contentLength(const ReviewSheet& sheet) {
+  return sheet.content() ? StringUtil::utf16Length(*sheet.content()) : 0;
+}
+
+// A decimal sheet id, the whole text.
+std::optional<std::int64_t> parseId(std::string_view text) {
+  std::int64_t id = 0;
+  const auto* end = text.data() + text.size();
+  const auto [last, error] = std::from_chars(text.data(), end, id);
+  if (error != std::errc() || last != end || text.empty()) return std::nullopt;
+  return id;
+}
+
+ReviewSheet readSheet(Json&& element) {
+  if (!element.is_object()) throw JsonReadError("a cached sheet is not an object");
+  return ReviewSheet::fromJson(std::move(element));
+}
+
+}  // namespace
+
+OfflineLaunchCache::OfflineLaunchCache(std::shared_ptr<tk::PreferencesStore> preferences)
+    : _preferences(preferences), _cache(std::move(preferences)) {}
+
+OfflineLaunchCache::OfflineLaunchCache(std::shared_ptr<tk::PreferencesStore> preferences,
+                                       std::shared_ptr<tk::PreferencesStore> cache)
+    : _preferences(std::move(preferences)), _cache(std::move(cache)) {}
+
+ReviewSheet OfflineLaunchCache::pickNewerSheet(const ReviewSheet& a, const ReviewSheet& b) {
+  const ReviewSheet* chosen = &b;
+  const ReviewSheet* other = &a;
+  if (a.updatedAt().isAfter(b.updatedAt()) ||
+      (a.updatedAt() == b.updatedAt() && contentLength(a) > contentLength(b))) {
+    std::swap(chosen, other);
+  }
+  return chosen->mergeLastOpenedAtFrom(other);
+}
+
+void OfflineLaunchCache::set(std::string_view key, std::string_view text) {
+  // A write that did not reach the disk ends the operation: the entries
+  // after it must not be written under a stale owner.
+  if (!_cache->setString(key, text)) throw std::runtime_error(fmt::format("cannot write {}", key));
+}
+
+bool OfflineLaunchCache::isOwner(const std::string& uuid) const { return _cache->getString(kOwnerUuidKey) == uuid; }
+
+bool OfflineLaunchCache::canAdopt() const {
+  const auto ownerProfileId = _cache->getInt(kOwnerProfileIdKey);
+  const auto profileId = _preferences->getInt(kUserProfileIdKey);
+  return ownerProfileId && profileId && *ownerProfileId == *profileId;
+}
+
+void OfflineLaunchCache::clearSheetsAndFolders() {
+  for (auto key : {kSheetsKey, kSheetsByIdKey, kFoldersKey, kOwnerUuidKey, kOwnerProfileIdKey}) _cache->remove(key);
+}
+
+void OfflineLaunchCache::writeOwner(const std::string& uuid, PreviousOwner previous) {
+  // Another account's entries left beside the new owner would be read as
+  // the new owner's; only the same profile under a new auth user keeps them.
+  const auto owner = _cache->getString(kOwnerUuidKey);
+  if (previous == PreviousOwner::dropUnlessAdoptable && owner && *owner != uuid && !canAdopt()) {
+    clearSheetsAndFolders();
+  }
+  set(kOwnerUuidKey, uuid);
+  if (const auto profileId = _preferences->getInt(kUserProfileIdKey)) {
+    if (!_cache->setInt(kOwnerProfileIdKey, *profileId)) throw std::runtime_error("cannot write the owner profile id");
+  } else {
+    _cache->remove(kOwnerProfileIdKey);
+  }
+}
+
+tk::Future<void> OfflineLaunchCache::saveUserProfile(UserProfile profile) {
+  try {
+    set(kUserProfileKey, encode(profile.toJson()));
+  } catch (const std::exception& e) {
+    logFailure("saveUserProfile", e);
+  }
+  co_return;
+}
+
+tk::Future<std::optional<UserProfile>> OfflineLaunchCache::loadUserProfileForUuid(std::string uuid) {
+  try {
+    const auto text = _cache->getString(kUserProfileKey);
+    if (!text || text->empty()) co_return std::nullopt;
+    auto profile = UserProfile::fromJson(JsonTextDecoder::decode(*text));
+    if (profile.uuid() != uuid) co_return std::nullopt;
+    co_return profile;
+  } catch (const std::exception& e) {
+    logFailure("loadUserProfileForUuid", e);
+  }
+  co_return std::nullopt;
+}
+
+tk::Future<void> OfflineLaunchCache::clearUserProfileCache() {
+  try {
+    _cache->remove(kUserProfileKey);
+  } catch (const std::exception& e) {
+    logFailure("clearUserProfileCache", e);
+  }
+  co_return;
+}
+
+tk::Future<void> OfflineLaunchCache::clearSheetsAndFoldersCache() {
+  try {
+    clearSheetsAndFolders();
+  } catch (const std::exception& e) {
+    logFailure("clearSheetsAndFoldersCache", e);
+  }
+  co_return;
+}
+
+tk::Future<void> OfflineLaunchCache::clearAllForLogout() {
+  co_await clearUserProfileCache();
+  co_await clearSheetsAndFoldersCache();
+}
+
+tk::Future<std::optional<std::string>> OfflineLaunchCache::readCachedOwnerUuid() {
+  co_return _cache->getString(kOwnerUuidKey);
+}
+
+tk::Future<bool> OfflineLaunchCache::canAdoptLegacyCache() {
+  try {
+    co_return canAdopt();
+  } catch (const std::exception& e) {
+    logFailure("canAdoptLegacyCache", e);
+  }
+  co_return false;
+}
+
+tk::Future<void> OfflineLaunchCache::discardIfOwnerChanged(std::string uuid) {
+  try {
+    const auto owner = _cache->getString(kOwnerUuidKey);
+    if (!owner || *owner == uuid || canAdopt()) co_return;
+    tk::Log::debug("OfflineLaunchCache.discardIfOwnerChanged: cache owned by {}, current user is {} — clearing", *owner,
+                   uuid);
+  } catch (const std::exception& e) {
+    logFailure("discardIfOwnerChanged", e);
+    co_return;
+  }
+  co_await clearAllForLogout();
+}
+
+void OfflineLaunchCache::writeSheets(const std::string& uuid, const std::vector<ReviewSheet>& sheets,
+                                     PreviousOwner previous) {
+  writeOwner(uuid, previous);
+  Json list = Json::array();
+  for (const auto& sheet : sheets) list.push_back(sheet.toJson());
+  set(kSheetsKey, encode(list));
+  list = Json();
+
+  const SheetsById stored = readSheetsByIdMap(uuid);
+  SheetsById byId;
+  for (const auto& sheet : sheets) {
+    const auto it = stored.find(sheet.id());
+    byId.insert_or_assign(sheet.id(), it == stored.end() ? sheet : pickNewerSheet(it->second, sheet));
+  }
+  writeSheetsByIdMap(uuid, byId, previous);
+}
+
+tk::Future<void> OfflineLaunchCache::saveSheetsForUser(std::string uuid, std::vector<ReviewSheet> sheets) {
+  try {
+    writeSheets(uuid, sheets, PreviousOwner::dropUnlessAdoptable);
+  } catch (const std::exception& e) {
+    logFailure("saveSheetsForUser", e);
+  }
+  co_return;
+}
+
+std::optional<std::vector<ReviewSheet>> OfflineLaunchCache::readSheets(const std::string& uuid) const {
+  if (!isOwner(uuid)) return std::nullopt;
+  std::vector<ReviewSheet> listed;
+  if (auto text = _cache->getString(kSheetsKey); text && !text->empty()) {
+    Json list = JsonTextDecoder::decode(*text);
+    text.reset();
+    if (!list.is_array()) throw JsonReadError("the cached sheet list is not a list");
+    listed.reserve(list.size());
+    for (auto& element : list) listed.push_back(readSheet(std::move(element)));
+  }
+  SheetsById byId = readSheetsByIdMap(uuid);
+  if (listed.empty() && byId.empty()) return std::nullopt;
+
+  std::vector<ReviewSheet> sheets;
+  sheets.reserve(listed.size() + byId.size());
+  std::set<std::int64_t> listedIds;
+  for (auto& sheet : listed) {
+    listedIds.insert(sheet.id());
+    const auto it = byId.find(sheet.id());
+    sheets.push_back(it == byId.end() ? std::move(sheet) : pickNewerSheet(sheet, it->second));
+  }
+  for (auto& [id, sheet] : byId) {
+    if (!listedIds.contains(id)) sheets.push_back(std::move(sheet));
+  }
+  return sheets;
+}
+
+tk::Future<std::optional<std::vector<ReviewSheet>>> OfflineLaunchCache::loadSheetsForUser(std::string uuid) {
+  try {
+    co_return readSheets(uuid);
+  } catch (const std::exception& e) {
+    logFailure("loadSheetsForUser", e);
+  }
+  co_return std::nullopt;
+}
+
+OfflineLaunchCache::SheetsById OfflineLaunchCache::decodeSheetsByIdMap(std::string_view text) {
+  Json map = JsonTextDecoder::decode(text);
+  if (!map.is_object()) throw JsonReadError("the cached sheets by id are not a map");
+  SheetsById sheets;
+  for (auto& [name, value] : map.items()) {
+    const auto id = parseId(name);
+    if (!id) continue;
+    try {
+      sheets.insert_or_assign(*id, readSheet(std::move(value)));
+    } catch (const std::exception&) {
+      // One unreadable sheet does not cost the others.
+    }
+  }
+  return sheets;
+}
+
+OfflineLaunchCache::SheetsById OfflineLaunchCache::readSheetsByIdMap(const std::string& uuid) const {
+  try {
+    if (!isOwner(uuid)) return {};
+    const auto text = _cache->getString(kSheetsByIdKey);
+    if (!text || text->empty()) return {};
+    return decodeSheetsByIdMap(*text);
+  } catch (const std::exception& e) {
+    logFailure("_readSheetsByIdMap", e);
+  }
+  return {};
+}
+
+void OfflineLaunchCache::writeSheetsByIdMap(const std::string& uuid, const SheetsById& sheets,
+                                            PreviousOwner previous) {
+  writeOwner(uuid, previous);
+  Json map = Json::object();
+  for (const auto& [id, sheet] : sheets) map.emplace(std::to_string(id), sheet.toJson());
+  set(kSheetsByIdKey, encode(map));
+}
+
+tk::Future<void> OfflineLaunchCache::upsertSheetInByIdCache(std::string uuid, ReviewSheet sheet) {
+  try {
+    SheetsById sheets = readSheetsByIdMap(uuid);
+    const auto it = sheets.find(sheet.id());
+    if (it == sheets.end()) {
+      sheets.emplace(sheet.id(), std::move(sheet));
+    } else {
+      it->second = pickNewerSheet(it->second, sheet);
+    }
+    writeSheetsByIdMap(uuid, sheets);
+  } catch (const std::exception& e) {
+    logFailure("upsertSheetInByIdCache", e);
+  }
+  co_return;
+}
+
+tk::Future<void> OfflineLaunchCache::removeSheetFromCache(std::string uuid, std::int64_t sheetId) {
+  try {
+    if (!isOwner(uuid)) co_return;
+    if (const auto text = _cache->getString(kSheetsKey); text && !text->empty()) {
+      Json list = JsonTextDecoder::decode(*text);
+      if (!list.is_array()) throw JsonReadError("the cached sheet list is not a list");
+      Json kept = Json::array();
+      for (auto& element : list) {
+        auto sheet = readSheet(std::move(element));
+        if (sheet.id() != sheetId) kept.push_back(sheet.toJson());
+      }
+      set(kSheetsKey, encode(kept));
+    }
+    SheetsById sheets = readSheetsByIdMap(uuid);
+    if (sheets.erase(sheetId) > 0) writeSheetsByIdMap(uuid, sheets);
+  } catch (const std::exception& e) {
+    logFailure("removeSheetFromCache", e);
+  }
+  co_return;
+}
+
+void OfflineLaunchCache::writeFolders(const std::string& uuid, const std::vector<ReviewSheetFolder>& folders,
+                                      PreviousOwner previous) {
+  writeOwner(uuid, previous);
+  Json list = Json::array();
+  for (const auto& folder : folders) list.push_back(folder.toJson());
+  set(kFoldersKey, encode(list));
+}
+
+tk::Future<void> OfflineLaunchCache::saveFoldersForUser(std::string uuid, std::vector<ReviewSheetFolder> folders) {
+  try {
+    writeFolders(uuid, folders, PreviousOwner::dropUnlessAdoptable);
+  } catch (const std::exception& e) {
+    logFailure("saveFoldersForUser", e);
+  }
+  co_return;
+}
+
+std::optional<std::vector<ReviewSheetFolder>> OfflineLaunchCache::readFolders(const std::string& uuid) const {
+  if (!isOwner(uuid)) return std::nullopt;
+  const auto text = _cache->getString(kFoldersKey);
+  if (!text || text->empty()) return std::nullopt;
+  const Json list = JsonTextDecoder::decode(*text);
+  if (!list.is_array()) throw JsonReadError("the cached folder list is not a list");
+  std::vector<ReviewSheetFolder> folders;
+  folders.reserve(list.size());
+  for (const auto& element : list) folders.push_back(ReviewSheetFolder::fromJson(element));
+  return folders;
+}
+
+tk::Future<std::optional<std::vector<ReviewSheetFolder>>> OfflineLaunchCache::loadFoldersForUser(std::string uuid) {
+  try {
+    co_return readFolders(uuid);
+  } catch (const std::exception& e) {
+    logFailure("loadFoldersForUser", e);
+  }
+  co_return std::nullopt;
+}
+
+tk::Future<void> OfflineLaunchCache::migrateCacheOwner(std::string oldUuid, std::string newUuid) {
+  if (oldUuid == newUuid) co_return;
+  try {
+    std::optional<std::vector<ReviewSheet>> sheets;
+    std::optional<std::vector<ReviewSheetFolder>> folders;
+    try {
+      sheets = readSheets(oldUuid);
+    } catch (const std::exception& e) {
+      logFailure("loadSheetsForUser", e);
+    }
+    try {
+      folders = readFolders(oldUuid);
+    } catch (const std::exception& e) {
+      logFailure("loadFoldersForUser", e);
+    }
+    // The old owner's entries are the ones being moved: nothing to drop.
+    if (sheets && !sheets->empty()) writeSheets(newUuid, *sheets, PreviousOwner::keep);
+    if (folders && !folders->empty()) writeFolders(newUuid, *folders, PreviousOwner::keep);
+    writeOwner(newUuid, PreviousOwner::keep);
+    tk::Log::debug("OfflineLaunchCache.migrateCacheOwner: {} → {} (sheets={}, folders={})", oldUuid, newUuid,
+                   sheets ? sheets->size() : 0, folders ? folders->size() : 0);
+  } catch (const std::exception& e) {
+    logFailure("migrateCacheOwner", e);
+  }
+}
+
+tk::Future<void> OfflineLaunchCache::saveRemoteConfigJson(nlohmann::json map) {
+  try {
+    set(kRemoteConfigKey, map.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+  } catch (const std::exception& e) {
+    logFailure("saveRemoteConfigJson", e);
+  }
+  co_return;
+}
+
+tk::Future<std::optional<nlohmann::json>> OfflineLaunchCache::loadRemoteConfigJson() {
+  try {
+    const auto text = _cache->getString(kRemoteConfigKey);
+    if (!text || text->empty()) co_return std::nullopt;
+    auto map = nlohmann::json::parse(*text);
+    if (!map.is_object()) throw JsonReadError("the cached remote configuration is not a map");
+    co_return map;
+  } catch (const std::exception& e) {
+    logFailure("loadRemoteConfigJson", e);
+  }
+  co_return std::nullopt;
+}
+
+}  // namespace quorvel
