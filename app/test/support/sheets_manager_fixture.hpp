@@ -100,6 +100,9 @@ struct SheetsManagerFixture : BackendFixture {
   std::shared_ptr<RecordingBanners> banners = std::make_shared<RecordingBanners>();
   std::shared_ptr<OfflineLaunchCache> cache = std::make_shared<OfflineLaunchCache>(prefs);
 
+  // Now is after the test rows were written (March 2025).
+  SheetsManagerFixture() { clock.setWallTime(tk::Clock::WallTime{std::chrono::seconds{1748736000}}); }
+
   using BackendFixture::await;
   void await(tk::Future<void> future) {
     loop.runUntilIdle();

@@ -63,6 +63,22 @@ TEST_F(ReviewSheetsManagerTest, FetchFallsBackOnTheCacheAndKeepsTheNewerLastOpen
   load(*manager, {row(42, "2025-03-03T18:00:00.000Z"), row(43, "2025-03-04T00:00:00.000Z")});
   EXPECT_EQ(iso(manager->sheets()[0].lastOpenedAt()), "2025-03-05T09:00:00.000Z");
   EXPECT_EQ(iso(manager->sheets()[1].lastOpenedAt()), "2025-03-04T00:00:00.000Z");
+
+  // Another auth user's cache on the device is taken over only for the same profile.
+  for (const bool sameProfile : {false, true}) {
+    SCOPED_TRACE(sameProfile ? "same profile" : "another profile");
+    prefs->clear();
+    signIn();
+    prefs->setInt("userProfileId", 5);
+    await(cache->saveSheetsForUser("00000000-0000-4000-8000-000000000000", {sheet(8)}));
+    if (!sameProfile) prefs->setInt("userProfileId", 6);
+    auto adopting = makeManager();
+    http->enqueue(Answer::json(500, {{"message", "down"}}));
+    await(adopting->fetchSheets());
+    const auto expected = sameProfile ? std::vector<std::int64_t>{8} : std::vector<std::int64_t>{};
+    EXPECT_EQ(ids(adopting->sheets()), expected);
+    EXPECT_EQ(cachedIds(), expected);
+  }
 }
 
 TEST_F(ReviewSheetsManagerTest, SignedOutFetchGivesAnEmptyListWithoutRequestOrCache) {
