@@ -78,6 +78,7 @@ tk::Future<std::optional<ReviewSheet>> ReviewSheetsManager::completePendingSheet
     std::shared_ptr<ScanManager> scanManager, std::string name) {
   auto self = shared_from_this();
   if (!_pendingSheetCreation || _isCompletingPendingCreation) co_return std::nullopt;
+  if (_pendingSheetCreation->kind != PendingSheetCreationKind::ai && !scanManager) co_return std::nullopt;
   _isCompletingPendingCreation = true;
   const auto epoch = _accountEpoch;
   const auto creation = *_pendingSheetCreation;

@@ -112,6 +112,8 @@ tk::Future<void> SheetRealtimeManager::_handleFrame(std::int64_t sheetId, std::u
     if (_isCurrent(sheetId, token)) stopListeningSheetStatus(sheetId);
   } catch (const std::exception& e) {
     tk::Log::debug("[SheetRealtimeManager] frame dropped for sheet {}: {}", sheetId, e.what());
+  } catch (...) {
+    tk::Log::debug("[SheetRealtimeManager] frame dropped for sheet {}", sheetId);
   }
 }
 
