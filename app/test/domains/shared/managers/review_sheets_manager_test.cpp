@@ -275,6 +275,25 @@ TEST_F(ReviewSheetsManagerTest, CreateSheetFillsTheDefaultsAndAppends) {
   EXPECT_EQ(manager->sheets().size(), 1u);
 }
 
+TEST_F(ReviewSheetsManagerTest, ClonedSheetIsAppendedOnceAndAFolderRequestCanBeDisarmed) {
+  auto manager = makeManager();
+  int notified = 0;
+  manager->addListener([&] { ++notified; });
+  for (int i = 0; i < 2; ++i) {
+    http->enqueue(Answer::json(200, json(row(31))));
+    ASSERT_TRUE(await(manager->addClonedSheetById(31)));
+  }
+  EXPECT_EQ(ids(manager->sheets()), std::vector<std::int64_t>{31});
+  EXPECT_THAT(reminders->counts, ElementsAre(1u));
+  EXPECT_EQ(notified, 2);
+
+  manager->markAssignFolderAfterCreation(true);
+  manager->markAssignFolderAfterCreation(false);  // adding from inside a folder
+  http->enqueue(Answer::json(201, json(row(32))));
+  ASSERT_TRUE(await(manager->createSheet(7, "In folder", SheetSize::medium)));
+  EXPECT_FALSE(manager->takeAssignFolderAfterCreation());
+}
+
 TEST_F(ReviewSheetsManagerTest, CompletionRunsOnceAndFailedUploadsKeepThePendingCreationWithoutARow) {
   const auto tmp = std::filesystem::temp_directory_path() / ("quorvel-sheets-" + tk::uuidV4());
   auto scan = ScanManager::create(client(), tmp, [](ScanManager::Bytes b) {
