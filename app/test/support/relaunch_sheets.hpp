@@ -13,13 +13,16 @@ namespace quorvel::testing {
 
 using CS = CreationStatus;
 
-inline GenerationTimeEntry entry(std::optional<std::string> startedAt, std::optional<std::string> suspectAt = std::nullopt) {
+inline GenerationTimeEntry entry(std::optional<std::string> startedAt,
+                                 std::optional<std::string> suspectAt = std::nullopt) {
   return GenerationTimeEntry(std::move(startedAt), std::move(suspectAt));
 }
 
 inline ReviewSheetQuiz quiz(std::string id, CreationStatus status,
-                            std::optional<ReviewSheetQuizFailCode> failCode = std::nullopt, std::int64_t itemsCount = 5) {
-  return ReviewSheetQuiz({.id = std::move(id), .itemsCount = itemsCount, .creationStatus = status, .failCode = failCode});
+                            std::optional<ReviewSheetQuizFailCode> failCode = std::nullopt,
+                            std::int64_t itemsCount = 5) {
+  return ReviewSheetQuiz(
+      {.id = std::move(id), .itemsCount = itemsCount, .creationStatus = status, .failCode = failCode});
 }
 
 // Sheet 12 with content, a category and a fixed update time.

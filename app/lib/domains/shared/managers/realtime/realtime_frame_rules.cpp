@@ -54,8 +54,8 @@ std::vector<std::string> pathList(const nlohmann::json& list) {
 
 std::optional<ReviewSheet> patchSheetFromRealtimeRow(bool isFirstFrame,
                                                      const std::set<ReviewSheetStatusPart>& watchedParts,
-                                                     const GenerationRelauncher& relauncher,
-                                                     const nlohmann::json& row, const ReviewSheet& sheet) {
+                                                     const GenerationRelauncher& relauncher, const nlohmann::json& row,
+                                                     const ReviewSheet& sheet) {
   const auto* statusJson = member(row, "status");
   if (statusJson == nullptr || !statusJson->is_object()) return std::nullopt;
 
@@ -75,13 +75,13 @@ std::optional<ReviewSheet> patchSheetFromRealtimeRow(bool isFirstFrame,
       isStale(frame.content(), GenerationType::content, times.content()) ? held.content() : frame.content(),
       isStale(frame.metadata(), GenerationType::metadata, times.metadata()) ? held.metadata() : frame.metadata(),
       frame.training(),
-      isStale(frame.memoCards(), GenerationType::memoCards, times.memoCards()) ? held.memoCards()
-                                                                               : frame.memoCards());
+      isStale(frame.memoCards(), GenerationType::memoCards, times.memoCards()) ? held.memoCards() : frame.memoCards());
 
   std::optional<std::vector<ReviewSheetQuiz>> quizzes;
   if (const auto* quizzesJson = member(row, "quizzes"); quizzesJson != nullptr && quizzesJson->is_array()) {
-    auto decoded = Caster::castList<ReviewSheetQuiz>(
-        fromWire(*quizzesJson), [](const Json& element) { return ReviewSheetQuiz::fromJson(PlainJson::asObject(element)); });
+    auto decoded = Caster::castList<ReviewSheetQuiz>(fromWire(*quizzesJson), [](const Json& element) {
+      return ReviewSheetQuiz::fromJson(PlainJson::asObject(element));
+    });
     for (auto& quiz : decoded) {
       const auto& own = sheet.quizzes();
       auto mine = std::find_if(own.begin(), own.end(), [&](const ReviewSheetQuiz& q) { return q.id() == quiz.id(); });
@@ -92,8 +92,9 @@ std::optional<ReviewSheet> patchSheetFromRealtimeRow(bool isFirstFrame,
     quizzes = std::move(decoded);
   }
 
-  const bool partChanged = std::any_of(watchedParts.begin(), watchedParts.end(),
-                                       [&](ReviewSheetStatusPart part) { return held.part(part) != status.part(part); });
+  const bool partChanged = std::any_of(watchedParts.begin(), watchedParts.end(), [&](ReviewSheetStatusPart part) {
+    return held.part(part) != status.part(part);
+  });
   const bool quizzesChanged = watchedParts.contains(ReviewSheetStatusPart::training) && quizzes &&
                               quizStatusesChanged(sheet.quizzes(), *quizzes);
   const bool timesChanged = !(times == sheet.statusGenerationTimes());
@@ -128,13 +129,13 @@ bool isSheetSettled(const ReviewSheet& sheet, const std::set<ReviewSheetStatusPa
                                       sheet.statusGenerationTimes().podcast())) {
     return false;
   }
-  const bool partsFinished = std::all_of(watchedParts.begin(), watchedParts.end(),
-                                         [&](ReviewSheetStatusPart part) { return isFinished(sheet.status().part(part)); });
+  const bool partsFinished = std::all_of(watchedParts.begin(), watchedParts.end(), [&](ReviewSheetStatusPart part) {
+    return isFinished(sheet.status().part(part));
+  });
   if (!partsFinished) return false;
   if (!watchedParts.contains(ReviewSheetStatusPart::training)) return true;
-  return std::none_of(sheet.quizzes().begin(), sheet.quizzes().end(), [](const ReviewSheetQuiz& quiz) {
-    return quiz.creationStatus() == CreationStatus::inProgress;
-  });
+  return std::none_of(sheet.quizzes().begin(), sheet.quizzes().end(),
+                      [](const ReviewSheetQuiz& quiz) { return quiz.creationStatus() == CreationStatus::inProgress; });
 }
 
 }  // namespace quorvel

@@ -1,9 +1,8 @@
 #pragma once
 
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <set>
-
-#include <nlohmann/json.hpp>
 
 #include "app/lib/domains/shared/enums/review_sheet_status_part.hpp"
 #include "app/lib/domains/shared/managers/relaunch/generation_relauncher.hpp"
@@ -22,8 +21,8 @@ namespace quorvel {
 // a malformed status or a content that is not text: the caller drops the frame.
 std::optional<ReviewSheet> patchSheetFromRealtimeRow(bool isFirstFrame,
                                                      const std::set<ReviewSheetStatusPart>& watchedParts,
-                                                     const GenerationRelauncher& relauncher,
-                                                     const nlohmann::json& row, const ReviewSheet& sheet);
+                                                     const GenerationRelauncher& relauncher, const nlohmann::json& row,
+                                                     const ReviewSheet& sheet);
 
 // Whether the follow-up of `sheet` can end: every watched part done or
 // failed, no quiz still being made when the quizzes are watched, and no

@@ -1,10 +1,9 @@
 #pragma once
 
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
-
-#include <nlohmann/json.hpp>
 
 #include "app/lib/domains/shared/network/api_proxy_client.hpp"
 #include "platform/supabase/supabase_client.hpp"
@@ -17,9 +16,10 @@ class GenerationRelaunchRepository {
  public:
   explicit GenerationRelaunchRepository(std::shared_ptr<platform::supabase::SupabaseClient> client)
       : _client(std::move(client)) {}
+  virtual ~GenerationRelaunchRepository() = default;
 
   // POST `body` to `route` through the API proxy; never throws.
-  tk::Future<ApiProxyResult> post(nlohmann::json body, std::string route);
+  virtual tk::Future<ApiProxyResult> post(nlohmann::json body, std::string route);
 
  private:
   ApiProxyClient& api();

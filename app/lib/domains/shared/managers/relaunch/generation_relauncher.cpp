@@ -1,9 +1,9 @@
 #include "app/lib/domains/shared/managers/relaunch/generation_relauncher.hpp"
 
-#include <utility>
-
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
+
+#include <utility>
 
 #include "toolkit/base/logger.hpp"
 
@@ -53,45 +53,51 @@ tk::Future<RelaunchOutcome> GenerationRelauncher::relaunch(ListenSheetStatus lis
     co_return RelaunchBlocked{RelaunchBlockedReason::emptySheet, std::nullopt};
   }
 
-  auto self = shared_from_this();
-  _inFlightKeys.insert(key);
-  // Leaves the key however the request ends, even when its frame is dropped
-  // without an answer: a key stuck in flight would block the button for good.
-  struct InFlight {
+  // Taken back however the request ends without being accepted: refused,
+  // thrown, or dropped unanswered with this frame. A key left in flight would
+  // block its button for good, and a mark without a running request would
+  // show a generation that is not happening.
+  struct Attempt {
     std::shared_ptr<GenerationRelauncher> owner;
     std::string key;
-    ~InFlight() {
-      if (owner) owner->_inFlightKeys.erase(key);
-    }
-    void end() {
+    std::optional<std::optional<std::string>> previousStartedAt;
+    UndoMark undo;
+
+    void accept() {
       owner->_inFlightKeys.erase(key);
       owner.reset();
     }
-  } inFlight{self, key};
-
-  std::optional<std::optional<std::string>> previousStartedAt;
-  if (auto it = _startedAtByKey.find(key); it != _startedAtByKey.end()) previousStartedAt = it->second;
-  _startedAtByKey[key] = generation->timeEntry ? generation->timeEntry->startedAt() : std::nullopt;
-  UndoMark undo = markInProgress ? markInProgress(*generation) : UndoMark{};
-
-  auto rollBack = [&] {
-    if (previousStartedAt) {
-      _startedAtByKey[key] = *previousStartedAt;
-    } else {
-      _startedAtByKey.erase(key);
+    void rollBack() noexcept {
+      if (!owner) return;
+      if (previousStartedAt) {
+        owner->_startedAtByKey[key] = *previousStartedAt;
+      } else {
+        owner->_startedAtByKey.erase(key);
+      }
+      owner->_inFlightKeys.erase(key);
+      owner.reset();
+      if (undo) {
+        try {
+          undo();
+        } catch (...) {
+          tk::Log::console("(([ERROR] GenerationRelauncher->relaunch : undo failed");
+        }
+      }
     }
-    if (undo) undo();
-    inFlight.end();
-  };
+    ~Attempt() { rollBack(); }
+  } attempt{shared_from_this(), key, std::nullopt, nullptr};
+
+  _inFlightKeys.insert(key);
+  if (auto it = _startedAtByKey.find(key); it != _startedAtByKey.end()) attempt.previousStartedAt = it->second;
+  _startedAtByKey[key] = generation->timeEntry ? generation->timeEntry->startedAt() : std::nullopt;
+  if (markInProgress) attempt.undo = markInProgress(*generation);
 
   std::optional<ApiProxyResult> result;
   try {
     result = co_await _repository->post(relaunchRequestBody(generation->type, sheet.id(), generation->quizId),
                                         std::string(route(generation->type)));
   } catch (...) {
-    // Nothing is known to have been sent: the mark would claim a run that
-    // may not exist.
-    rollBack();
+    attempt.rollBack();
     throw;
   }
 
@@ -99,14 +105,14 @@ tk::Future<RelaunchOutcome> GenerationRelauncher::relaunch(ListenSheetStatus lis
     tk::Log::debug("[GenerationRelauncher] relaunch {} refused: {} {}", key,
                    result->statusCode() ? std::to_string(*result->statusCode()) : std::string("null"),
                    result->error().value_or("null"));
-    rollBack();
+    attempt.rollBack();
     if (result->isRefusal(409, "generation_in_progress")) {
       co_return RelaunchBlocked{RelaunchBlockedReason::inProgress, suspectAtOf(*result)};
     }
     co_return RelaunchBlocked{RelaunchBlockedReason::requestFailed, std::nullopt};
   }
 
-  inFlight.end();
+  attempt.accept();
   if (listen) listen(sheet.id(), parts(generation->type));
   co_return RelaunchSent{};
 }

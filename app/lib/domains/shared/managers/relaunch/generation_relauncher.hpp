@@ -25,7 +25,9 @@ namespace quorvel {
 using ListenSheetStatus = std::function<void(std::int64_t sheetId, std::vector<ReviewSheetStatusPart> parts)>;
 // Takes back a local "in progress" mark.
 using UndoMark = std::function<void()>;
-// Marks the generation in progress locally and gives the way back.
+// Marks the generation in progress locally and gives the way back. The undo
+// also runs when a request is dropped unanswered (at shutdown too), so it must
+// be safe to call after the mark's owner has gone.
 using MarkInProgress = std::function<UndoMark(const TrackedGeneration&)>;
 
 // Relaunches stalled or failed generations: one request in flight per
@@ -51,7 +53,8 @@ class GenerationRelauncher : public std::enable_shared_from_this<GenerationRelau
   [[nodiscard]] std::optional<std::string> relaunchStartedAtFor(const std::string& key) const;
   // True while the relaunch of `key` runs, and after it while `entry` still
   // shows the start time of the relaunched attempt.
-  [[nodiscard]] bool isAwaitingNewAttempt(const std::string& key, const std::optional<GenerationTimeEntry>& entry) const;
+  [[nodiscard]] bool isAwaitingNewAttempt(const std::string& key,
+                                          const std::optional<GenerationTimeEntry>& entry) const;
   // Whether a frame's value for `key` describes the attempt the user has just
   // relaunched: always while the request runs; afterwards only the first
   // frame of a subscription, which may be a read made before the relaunch.

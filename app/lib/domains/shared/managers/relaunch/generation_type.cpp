@@ -49,7 +49,8 @@ std::vector<ReviewSheetStatusPart> parts(GenerationType type) {
   return {};
 }
 
-nlohmann::json relaunchRequestBody(GenerationType type, std::int64_t sheetId, const std::optional<std::string>& quizId) {
+nlohmann::json relaunchRequestBody(GenerationType type, std::int64_t sheetId,
+                                   const std::optional<std::string>& quizId) {
   switch (type) {
     case GenerationType::metadata:
       // The creation event replays the row insert the backend reacts to.

@@ -2,12 +2,11 @@
 
 #include <array>
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "app/lib/domains/shared/enums/review_sheet_status_part.hpp"
 #include "app/lib/domains/shared/extensions/enum_descriptor.hpp"

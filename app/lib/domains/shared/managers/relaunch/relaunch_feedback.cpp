@@ -22,19 +22,17 @@ RelaunchFeedback relaunchFeedbackOf(const std::optional<std::string>& emptySheet
                                     const TrackedGeneration& generation, RelaunchButtonKind kind,
                                     const RelaunchOutcome& outcome) {
   if (std::holds_alternative<RelaunchIgnored>(outcome)) return {};
-  RelaunchAnalyticsEvent requested{"generation_relaunch_requested",
-                                   {{"sheet_id", generation.sheetId},
-                                    {"type", key(generation.type)},
-                                    {"reason", analyticsValue(kind)}}};
+  RelaunchAnalyticsEvent requested{
+      "generation_relaunch_requested",
+      {{"sheet_id", generation.sheetId}, {"type", key(generation.type)}, {"reason", analyticsValue(kind)}}};
   if (std::holds_alternative<RelaunchSent>(outcome)) return {{std::move(requested)}, std::nullopt};
 
   const auto& blocked = std::get<RelaunchBlocked>(outcome);
   RelaunchFeedback feedback;
   feedback.events.push_back(std::move(requested));
-  feedback.events.push_back({"generation_relaunch_blocked",
-                             {{"sheet_id", generation.sheetId},
-                              {"type", key(generation.type)},
-                              {"reason", analyticsValue(blocked.reason)}}});
+  feedback.events.push_back(
+      {"generation_relaunch_blocked",
+       {{"sheet_id", generation.sheetId}, {"type", key(generation.type)}, {"reason", analyticsValue(blocked.reason)}}});
   if (blocked.reason == RelaunchBlockedReason::emptySheet) {
     if (emptySheetMessageKey) feedback.message = RelaunchMessage{*emptySheetMessageKey, std::nullopt};
   } else if (blocked.suspectAt) {

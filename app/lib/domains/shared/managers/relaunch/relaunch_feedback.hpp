@@ -1,12 +1,11 @@
 #pragma once
 
 #include <cstddef>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "app/lib/domains/shared/managers/relaunch/relaunch_button_kind.hpp"
 #include "app/lib/domains/shared/managers/relaunch/relaunch_outcome.hpp"

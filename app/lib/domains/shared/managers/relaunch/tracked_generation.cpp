@@ -22,7 +22,8 @@ RelaunchTarget TrackedGeneration::target() const {
 RelaunchState TrackedGeneration::relaunchState(const tk::DateTime& now,
                                                const std::optional<std::string>& relaunchStartedAt) const {
   auto state = quorvel::relaunchState(status, timeEntry, now, relaunchStartedAt);
-  const bool needsRelaunch = std::holds_alternative<RelaunchStuck>(state) || std::holds_alternative<RelaunchFailed>(state);
+  const bool needsRelaunch =
+      std::holds_alternative<RelaunchStuck>(state) || std::holds_alternative<RelaunchFailed>(state);
   if (!needsRelaunch || !contentFallback) return state;
   const auto& [contentEntry, contentStatus] = *contentFallback;
   if (contentStatus != CreationStatus::inProgress || !contentEntry) return state;
@@ -64,8 +65,8 @@ std::optional<TrackedGeneration> trackedGeneration(const ReviewSheet& sheet, con
       generation.status = quiz->creationStatus();
       generation.timeEntry = times.quiz(quiz->id());
       generation.quizId = quiz->id();
-      generation.isNotRelaunchable = quiz->creationStatus() == CreationStatus::failed &&
-                                     quiz->failCode() == ReviewSheetQuizFailCode::lackData;
+      generation.isNotRelaunchable =
+          quiz->creationStatus() == CreationStatus::failed && quiz->failCode() == ReviewSheetQuizFailCode::lackData;
       return generation;
     }
     case RelaunchTargetKind::podcast:

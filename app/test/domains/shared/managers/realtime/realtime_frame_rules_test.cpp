@@ -106,8 +106,8 @@ TEST_F(RealtimeFrameRulesTest, EveryFrameIsStaleWhileTheRelaunchRuns) {
 }
 
 TEST_F(RealtimeFrameRulesTest, ARelaunchedQuizKeepsItsLocalStateOthersFollowTheFrame) {
-  const auto sheet = relaunchSheet({.times = {.quizzes = {{"q1", entry("q0")}}},
-                                    .quizzes = {quiz("q1", CS::failed), quiz("q2", CS::inProgress)}});
+  const auto sheet = relaunchSheet(
+      {.times = {.quizzes = {{"q1", entry("q0")}}}, .quizzes = {quiz("q1", CS::failed), quiz("q2", CS::inProgress)}});
   relaunched(sheet, RelaunchTarget::quiz("q1"));
   const auto marked = relaunchSheet({.times = {.quizzes = {{"q1", entry("q0")}}},
                                      .quizzes = {quiz("q1", CS::inProgress), quiz("q2", CS::inProgress)}});
@@ -143,14 +143,19 @@ TEST_F(RealtimeFrameRulesTest, OnlyWatchedStatusesQuizStatusesAndTimesCountAsCha
       {"unwatched part", kSheetParts, [](json& r) { r["status"]["memo_cards"] = kDone; }, false},
       {"generation times", {}, [](json& r) { r["status_generation_times"]["content"]["suspect_at"] = "x"; }, true},
       {"times key absent: the sheet's", kAllParts, [](json& r) { r.erase("status_generation_times"); }, false},
-      {"quiz status, training watched", {Part::training}, [](json& r) { r["quizzes"][0]["creation_status"] = kDone; },
+      {"quiz status, training watched",
+       {Part::training},
+       [](json& r) { r["quizzes"][0]["creation_status"] = kDone; },
        true},
-      {"quiz status, training not watched", kSheetParts,
-       [](json& r) { r["quizzes"][0]["creation_status"] = kDone; }, false},
-      {"quiz added", {Part::training},
-       [](json& r) { r["quizzes"].push_back(toWire(quiz("q2", CS::inProgress).toJson())); }, true},
+      {"quiz status, training not watched", kSheetParts, [](json& r) { r["quizzes"][0]["creation_status"] = kDone; },
+       false},
+      {"quiz added",
+       {Part::training},
+       [](json& r) { r["quizzes"].push_back(toWire(quiz("q2", CS::inProgress).toJson())); },
+       true},
       {"quiz items only", {Part::training}, [](json& r) { r["quizzes"][0]["items_count"] = 9; }, false},
-      {"later duplicate id wins", {Part::training},
+      {"later duplicate id wins",
+       {Part::training},
        [](json& r) {
          json done = r["quizzes"][0];
          done["creation_status"] = kDone;
@@ -167,8 +172,8 @@ TEST_F(RealtimeFrameRulesTest, OnlyWatchedStatusesQuizStatusesAndTimesCountAsCha
 }
 
 TEST_F(RealtimeFrameRulesTest, CopiesRowFieldsAlongWithAChange) {
-  const auto held = relaunchSheet({.status = ReviewSheetStatus(CS::inProgress, CS::done, CS::done, CS::done),
-                                   .quizzes = {quiz("q1", CS::done)}});
+  const auto held = relaunchSheet(
+      {.status = ReviewSheetStatus(CS::inProgress, CS::done, CS::done, CS::done), .quizzes = {quiz("q1", CS::done)}});
   json row = rowOf(held);
   row["status"]["content"] = kDone;
   row["category"] = "Ignored";
@@ -192,7 +197,8 @@ TEST_F(RealtimeFrameRulesTest, CopiesRowFieldsAlongWithAChange) {
        [](const ReviewSheet& s) { EXPECT_EQ(s.content(), "## Nouveau"); }},
       {"null content keeps the sheet's", [](json& r) { r["content"] = nullptr; },
        [](const ReviewSheet& s) { EXPECT_EQ(s.content(), "## Chapitre 1\nTexte"); }},
-      {"paths", [](json& r) {
+      {"paths",
+       [](json& r) {
          r["img_source_path"] = json::array({"img/b.jpeg", "", 3});
          r["file_source_path"] = "files/x.pdf";
        },
@@ -245,16 +251,28 @@ TEST_F(RealtimeFrameRulesTest, SettleConditions) {
   const std::vector<Case> cases{
       {"every watched part done", allDone, {}, kAllParts, true},
       {"failed counts as finished", ReviewSheetStatus(CS::failed, CS::done, CS::failed, CS::done), {}, kAllParts, true},
-      {"a watched part running", ReviewSheetStatus(CS::inProgress, CS::done, CS::done, CS::done), {}, kSheetParts,
+      {"a watched part running",
+       ReviewSheetStatus(CS::inProgress, CS::done, CS::done, CS::done),
+       {},
+       kSheetParts,
        false},
-      {"a watched part not started", ReviewSheetStatus(CS::done, CS::done, CS::done, CS::notStarted), {},
-       {Part::memoCards}, false},
-      {"an unwatched part running", ReviewSheetStatus(CS::done, CS::done, CS::done, CS::inProgress), {}, kSheetParts,
+      {"a watched part not started",
+       ReviewSheetStatus(CS::done, CS::done, CS::done, CS::notStarted),
+       {},
+       {Part::memoCards},
+       false},
+      {"an unwatched part running",
+       ReviewSheetStatus(CS::done, CS::done, CS::done, CS::inProgress),
+       {},
+       kSheetParts,
        true},
       {"a quiz still being made", allDone, {quiz("q1", CS::done), quiz("q2", CS::inProgress)}, {Part::training}, false},
       {"quizzes finished", allDone, {quiz("q1", CS::done), quiz("q2", CS::failed)}, {Part::training}, true},
       {"a quiz running, training not watched", allDone, {quiz("q1", CS::inProgress)}, kSheetParts, true},
-      {"no watched part", ReviewSheetStatus(CS::inProgress, CS::inProgress, CS::inProgress, CS::inProgress), {}, {},
+      {"no watched part",
+       ReviewSheetStatus(CS::inProgress, CS::inProgress, CS::inProgress, CS::inProgress),
+       {},
+       {},
        true},
   };
   for (const auto& c : cases) {

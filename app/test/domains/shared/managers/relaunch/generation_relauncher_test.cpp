@@ -4,6 +4,7 @@
 
 #include "app/test/support/backend_fixture.hpp"
 #include "app/test/support/relaunch_sheets.hpp"
+#include "toolkit/async/completer.hpp"
 
 namespace quorvel {
 namespace {
@@ -33,7 +34,9 @@ struct GenerationRelauncherTest : BackendFixture {
   tk::Future<RelaunchOutcome> relaunch(const ReviewSheet& sheet, RelaunchTarget target,
                                        std::optional<Podcast> podcast = nullopt) {
     return relauncher->relaunch(
-        [this](std::int64_t id, std::vector<Part> parts) { listened.push_back({id, std::move(parts)}); },
+        [this](std::int64_t id, std::vector<Part> parts) {
+          listened.push_back({id, std::move(parts)});
+        },
         [this](const TrackedGeneration& generation) -> UndoMark {
           marked.push_back(generation);
           return [this] { ++undone; };
@@ -48,14 +51,17 @@ struct GenerationRelauncherTest : BackendFixture {
 
 const ReviewSheet kStuck = relaunchSheet({
     .status = ReviewSheetStatus(CS::inProgress, CS::done, CS::inProgress, CS::failed),
-    .times = {.content = entry("c0", "2025-01-01T00:00:00Z"), .memoCards = entry("m0"), .podcast = entry("p0"),
+    .times = {.content = entry("c0", "2025-01-01T00:00:00Z"),
+              .memoCards = entry("m0"),
+              .podcast = entry("p0"),
               .quizzes = {{"q1", entry("q0")}}},
     .quizzes = {quiz("q1", CS::failed)},
 });
 
 TEST_F(GenerationRelauncherTest, SendsEachGenerationToItsRouteAndFollowsItsParts) {
-  const auto metadataPending = relaunchSheet({.status = ReviewSheetStatus(CS::notStarted, CS::failed, CS::done, CS::done),
-                                              .times = {.metadata = entry("md0")}});
+  const auto metadataPending =
+      relaunchSheet({.status = ReviewSheetStatus(CS::notStarted, CS::failed, CS::done, CS::done),
+                     .times = {.metadata = entry("md0")}});
   struct Case {
     ReviewSheet sheet;
     RelaunchTarget target;
@@ -66,14 +72,34 @@ TEST_F(GenerationRelauncherTest, SendsEachGenerationToItsRouteAndFollowsItsParts
     std::optional<std::string> startedAt;
   };
   const std::vector<Case> cases{
-      {metadataPending, RelaunchTarget::sheet(), "/v2/events/sheet-created", {{"record", {{"id", 12}}}},
-       {Part::metadata, Part::content}, "12:metadata", "md0"},
-      {kStuck, RelaunchTarget::sheet(), "/v2/events/regenerate-content", {{"sheet_id", 12}},
-       {Part::metadata, Part::content}, "12:content", "c0"},
-      {kStuck, RelaunchTarget::memoCards(), "/v2/events/memo-cards-enquired", {{"sheet_id", 12}}, {Part::memoCards},
-       "12:memo_cards", "m0"},
-      {kStuck, RelaunchTarget::quiz("q1"), "/v2/events/regenerate-quiz", {{"sheet_id", 12}, {"quiz_id", "q1"}},
-       {Part::training}, "12:quiz:q1", "q0"},
+      {metadataPending,
+       RelaunchTarget::sheet(),
+       "/v2/events/sheet-created",
+       {{"record", {{"id", 12}}}},
+       {Part::metadata, Part::content},
+       "12:metadata",
+       "md0"},
+      {kStuck,
+       RelaunchTarget::sheet(),
+       "/v2/events/regenerate-content",
+       {{"sheet_id", 12}},
+       {Part::metadata, Part::content},
+       "12:content",
+       "c0"},
+      {kStuck,
+       RelaunchTarget::memoCards(),
+       "/v2/events/memo-cards-enquired",
+       {{"sheet_id", 12}},
+       {Part::memoCards},
+       "12:memo_cards",
+       "m0"},
+      {kStuck,
+       RelaunchTarget::quiz("q1"),
+       "/v2/events/regenerate-quiz",
+       {{"sheet_id", 12}, {"quiz_id", "q1"}},
+       {Part::training},
+       "12:quiz:q1",
+       "q0"},
       {kStuck, RelaunchTarget::podcast(), "/v2/events/generate-podcast", {{"sheet_id", 12}}, {}, "12:podcast", "p0"},
   };
   for (std::size_t i = 0; i < cases.size(); ++i) {
@@ -179,9 +205,10 @@ TEST_F(GenerationRelauncherTest, RefusalUndoesTheMarkAndTheRememberedStart) {
 }
 
 TEST_F(GenerationRelauncherTest, EmptySheetsAndUnknownTargetsSendNothing) {
-  for (std::optional<std::string> content : {std::optional<std::string>(), std::optional<std::string>(""),
-                                             std::optional<std::string>(" \n\t\u00a0")}) {
-    const auto empty = relaunchSheet({.status = kStuck.status(), .quizzes = {quiz("q1", CS::failed)}, .content = content});
+  for (std::optional<std::string> content :
+       {std::optional<std::string>(), std::optional<std::string>(""), std::optional<std::string>(" \n\t\u00a0")}) {
+    const auto empty =
+        relaunchSheet({.status = kStuck.status(), .quizzes = {quiz("q1", CS::failed)}, .content = content});
     for (const auto& target : {RelaunchTarget::memoCards(), RelaunchTarget::quiz("q1"), RelaunchTarget::podcast()}) {
       EXPECT_EQ(await(relaunch(empty, target)),
                 RelaunchOutcome(RelaunchBlocked{RelaunchBlockedReason::emptySheet, nullopt}))
@@ -196,6 +223,49 @@ TEST_F(GenerationRelauncherTest, EmptySheetsAndUnknownTargetsSendNothing) {
   http->enqueue(accepted());
   const auto empty = relaunchSheet({.status = kStuck.status(), .content = nullopt});
   EXPECT_EQ(await(relaunch(empty, RelaunchTarget::sheet())), RelaunchOutcome(RelaunchSent{}));
+}
+
+// The proxy client answers every failure itself; a repository that throws, or
+// whose answer never comes, must leave nothing behind either.
+struct ScriptedRepository final : GenerationRelaunchRepository {
+  ScriptedRepository() : GenerationRelaunchRepository(nullptr) {}
+  tk::Future<ApiProxyResult> post(json, std::string) override {
+    answer.emplace();
+    return answer->future();
+  }
+  std::optional<tk::Completer<ApiProxyResult>> answer;
+};
+
+TEST(GenerationRelauncherEndTest, AThrownOrDroppedRequestTakesEverythingBack) {
+  tk::FakeClock clock;
+  tk::EventLoop loop{clock};
+  auto repository = std::make_shared<ScriptedRepository>();
+  auto relauncher = std::make_shared<GenerationRelauncher>(repository);
+  int undone = 0;
+  auto relaunch = [&] {
+    return relauncher->relaunch(
+        nullptr, [&](const TrackedGeneration&) -> UndoMark { return [&] { ++undone; }; }, nullopt, kStuck,
+        RelaunchTarget::sheet());
+  };
+
+  auto thrown = relaunch();
+  repository->answer->completeError(std::runtime_error("transport"));
+  loop.runUntilIdle();
+  ASSERT_TRUE(thrown.isDone());
+  EXPECT_TRUE(thrown.hasError());
+  EXPECT_EQ(undone, 1);
+  EXPECT_FALSE(relauncher->isInFlight("12:content"));
+  EXPECT_FALSE(relauncher->isAwaitingNewAttempt("12:content", entry("c0")));
+
+  auto dropped = relaunch();
+  EXPECT_TRUE(relauncher->isInFlight("12:content"));
+  repository->answer.reset();
+  loop.runUntilIdle();
+  EXPECT_FALSE(dropped.isDone());
+  EXPECT_EQ(undone, 2);
+  EXPECT_FALSE(relauncher->isInFlight("12:content"));
+  EXPECT_EQ(relauncher->relaunchStartedAtFor("12:content"), nullopt);
+  EXPECT_FALSE(relauncher->isAwaitingNewAttempt("12:content", entry("c0")));
 }
 
 }  // namespace

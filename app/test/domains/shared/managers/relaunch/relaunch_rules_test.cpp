@@ -55,13 +55,13 @@ TEST(RelaunchStateTest, FollowsStatusTimesAndTheRelaunchedAttempt) {
       {"failed", CS::failed, entry("s", kFuture), nullopt, RelaunchFailed{}},
       {"not started", CS::notStarted, entry("s", kPast), nullopt, RelaunchUntracked{}},
       {"running without times", CS::inProgress, nullopt, "s", RelaunchUntracked{}},
-      {"running before its suspect time", CS::inProgress, entry("s", kFuture), nullopt, RelaunchInProgress{kFutureTime}},
+      {"running before its suspect time", CS::inProgress, entry("s", kFuture), nullopt,
+       RelaunchInProgress{kFutureTime}},
       {"running past its suspect time", CS::inProgress, entry("s", kPast), nullopt, RelaunchStuck{}},
       {"suspect time now", CS::inProgress, entry("s", "2025-03-01T10:00:00Z"), nullopt, RelaunchStuck{}},
       {"no suspect time", CS::inProgress, entry("s"), nullopt, RelaunchStuck{}},
       {"unreadable suspect time", CS::inProgress, entry("s", "soon"), nullopt, RelaunchStuck{}},
-      {"row still shows the relaunched attempt", CS::inProgress, entry("s", kPast), "s",
-       RelaunchInProgress{kPastTime}},
+      {"row still shows the relaunched attempt", CS::inProgress, entry("s", kPast), "s", RelaunchInProgress{kPastTime}},
       {"relaunched attempt without suspect time", CS::inProgress, entry("s"), "s", RelaunchInProgress{nullopt}},
       {"a new attempt after the relaunch", CS::inProgress, entry("t", kPast), "s", RelaunchStuck{}},
   };
@@ -73,8 +73,11 @@ TEST(RelaunchStateTest, FollowsStatusTimesAndTheRelaunchedAttempt) {
 TEST(TrackedGenerationTest, ReadsTheGenerationBehindEachTarget) {
   const auto sheet = relaunchSheet({
       .status = ReviewSheetStatus(CS::inProgress, CS::failed, CS::done, CS::notStarted),
-      .times = {.metadata = entry("m"), .content = entry("c", kFuture), .memoCards = entry("mc"),
-                .podcast = entry("p"), .quizzes = {{"q1", entry("q")}}},
+      .times = {.metadata = entry("m"),
+                .content = entry("c", kFuture),
+                .memoCards = entry("mc"),
+                .podcast = entry("p"),
+                .quizzes = {{"q1", entry("q")}}},
       .quizzes = {quiz("q1", CS::failed, ReviewSheetQuizFailCode::lackData), quiz("q2", CS::failed)},
   });
 
@@ -106,8 +109,8 @@ TEST(TrackedGenerationTest, ReadsTheGenerationBehindEachTarget) {
   EXPECT_EQ(serverIssue->status, CS::failed);
   EXPECT_FALSE(serverIssue->isNotRelaunchable);
 
-  const auto described = relaunchSheet({.status = ReviewSheetStatus(CS::failed, CS::done, CS::done, CS::done),
-                                        .times = {.content = entry("c")}});
+  const auto described = relaunchSheet(
+      {.status = ReviewSheetStatus(CS::failed, CS::done, CS::done, CS::done), .times = {.content = entry("c")}});
   EXPECT_EQ(*trackedGeneration(described, RelaunchTarget::sheet()),
             tracked(GenerationType::content, CS::failed, entry("c")));
 }
@@ -131,8 +134,9 @@ TEST(TrackedGenerationTest, MetadataWaitsWhileTheContentStillRuns) {
       {"content not started", CS::notStarted, CS::notStarted, kFuture, RelaunchUntracked{}},
   };
   for (const auto& c : cases) {
-    const auto sheet = relaunchSheet({.status = ReviewSheetStatus(c.content, c.metadata, CS::done, CS::done),
-                                      .times = {.metadata = entry("m", kPast), .content = entry("c", c.contentSuspect)}});
+    const auto sheet =
+        relaunchSheet({.status = ReviewSheetStatus(c.content, c.metadata, CS::done, CS::done),
+                       .times = {.metadata = entry("m", kPast), .content = entry("c", c.contentSuspect)}});
     EXPECT_EQ(trackedGeneration(sheet, RelaunchTarget::sheet())->relaunchState(kNow, nullopt), c.expected) << c.name;
   }
   // The content generation itself has no such fallback.
@@ -145,10 +149,10 @@ TEST(TrackedGenerationTest, MetadataWaitsWhileTheContentStillRuns) {
 TEST(NextRelaunchCheckAtTest, EarliestFutureUntil) {
   const auto t5 = kNow.add(std::chrono::minutes(5));
   const auto t10 = kNow.add(std::chrono::minutes(10));
-  EXPECT_EQ(nextRelaunchCheckAt({RelaunchDone{}, RelaunchInProgress{kPastTime}, RelaunchInProgress{t10},
-                                 RelaunchInProgress{nullopt}, RelaunchInProgress{kNow}, RelaunchInProgress{t5},
-                                 RelaunchStuck{}},
-                                kNow),
+  EXPECT_EQ(nextRelaunchCheckAt(
+                {RelaunchDone{}, RelaunchInProgress{kPastTime}, RelaunchInProgress{t10}, RelaunchInProgress{nullopt},
+                 RelaunchInProgress{kNow}, RelaunchInProgress{t5}, RelaunchStuck{}},
+                kNow),
             t5);
   EXPECT_EQ(nextRelaunchCheckAt({RelaunchInProgress{kPastTime}, RelaunchInProgress{kNow}, RelaunchFailed{}}, kNow),
             nullopt);
@@ -164,7 +168,8 @@ TEST(RelaunchButtonKindTest, OnlyFailedOrStuckRelaunchableGenerations) {
   };
   const std::vector<Case> cases{
       {"failed", tracked(GenerationType::content, CS::failed), nullopt, RelaunchButtonKind::failed},
-      {"stuck", tracked(GenerationType::content, CS::inProgress, entry("s", kPast)), nullopt, RelaunchButtonKind::stuck},
+      {"stuck", tracked(GenerationType::content, CS::inProgress, entry("s", kPast)), nullopt,
+       RelaunchButtonKind::stuck},
       {"running", tracked(GenerationType::content, CS::inProgress, entry("s", kFuture)), nullopt, nullopt},
       {"just relaunched", tracked(GenerationType::content, CS::inProgress, entry("s", kPast)), "s", nullopt},
       {"done", tracked(GenerationType::content, CS::done), nullopt, nullopt},
@@ -196,15 +201,25 @@ TEST(RelaunchFeedbackTest, EventsAndMessagePerOutcome) {
   const std::vector<Case> cases{
       {"sent", "empty", RelaunchSent{}, {{requested}, nullopt}},
       {"ignored", "empty", RelaunchIgnored{}, {}},
-      {"empty sheet", "memo_empty", RelaunchBlocked{RelaunchBlockedReason::emptySheet, nullopt},
+      {"empty sheet",
+       "memo_empty",
+       RelaunchBlocked{RelaunchBlockedReason::emptySheet, nullopt},
        {{requested, blocked("empty_sheet")}, RelaunchMessage{"memo_empty", nullopt}}},
-      {"empty sheet, no key", nullopt, RelaunchBlocked{RelaunchBlockedReason::emptySheet, nullopt},
+      {"empty sheet, no key",
+       nullopt,
+       RelaunchBlocked{RelaunchBlockedReason::emptySheet, nullopt},
        {{requested, blocked("empty_sheet")}, nullopt}},
-      {"in progress until", nullopt, RelaunchBlocked{RelaunchBlockedReason::inProgress, kFutureTime},
+      {"in progress until",
+       nullopt,
+       RelaunchBlocked{RelaunchBlockedReason::inProgress, kFutureTime},
        {{requested, blocked("in_progress")}, RelaunchMessage{"generation_relaunch_available_at", kFutureTime}}},
-      {"in progress, no time", nullopt, RelaunchBlocked{RelaunchBlockedReason::inProgress, nullopt},
+      {"in progress, no time",
+       nullopt,
+       RelaunchBlocked{RelaunchBlockedReason::inProgress, nullopt},
        {{requested, blocked("in_progress")}, failedAlert}},
-      {"request failed", "empty", RelaunchBlocked{RelaunchBlockedReason::requestFailed, nullopt},
+      {"request failed",
+       "empty",
+       RelaunchBlocked{RelaunchBlockedReason::requestFailed, nullopt},
        {{requested, blocked("request_failed")}, failedAlert}},
   };
   for (const auto& c : cases) {
