@@ -247,6 +247,37 @@ TEST_F(ReviewSheetsManagerTest, QueriesSortByOrderThenNewestAndCountAcquiredShee
   EXPECT_EQ(manager->generalProgressionPercent(), 50);
 }
 
+TEST_F(ReviewSheetsManagerTest, PacksPreselectTheirAutoSelectedSubjectsAndAFailureEmptiesBoth) {
+  auto manager = makeManager();
+  auto subject = [](int id, bool autoSelected) {
+    return json{{"id", id},        {"is_active", true},   {"is_auto_selected", autoSelected}, {"type", 1},
+                {"name", "Maths"}, {"color", "#FFAA00"}, {"icon_name", "calculator"},      {"sheet_count", 1}};
+  };
+  auto pack = [](int id, json subjects) {
+    return json{{"btn_text", "Importer"}, {"id", id}, {"created_at", "2025-01-01T00:00:00+00:00"},
+                {"description", "d"}, {"is_active", true}, {"name", "p"}, {"school_study_level", "secondary2"},
+                {"school_class", nullptr}, {"title", "Seconde"}, {"subjects", std::move(subjects)},
+                {"import_sections", json::array()}};
+  };
+  await(manager->fetchPacks(std::nullopt));
+  EXPECT_THAT(http->requests(), IsEmpty());
+
+  const UserProfile profile(UserProfile::Fields{});
+  http->enqueue(Answer::json(200, json::array({pack(1, json::array({subject(1, true), subject(2, false)})),
+                                               pack(2, json::array({subject(3, true)}))})));
+  await(manager->fetchPacks(profile));
+  ASSERT_EQ(manager->packs().size(), 2u);
+  EXPECT_EQ(manager->currentPack()->id(), 1);
+  std::vector<std::int64_t> selected;
+  for (const auto& s : manager->selectedSubjects()) selected.push_back(s.id());
+  EXPECT_EQ(selected, (std::vector<std::int64_t>{1, 3}));
+
+  http->enqueue(Answer::json(500, {{"message", "down"}}));
+  await(manager->fetchPacks(profile));
+  EXPECT_THAT(manager->packs(), IsEmpty());
+  EXPECT_THAT(manager->selectedSubjects(), IsEmpty());
+}
+
 // Creation ------------------------------------------------------------------
 
 TEST_F(ReviewSheetsManagerTest, CreateSheetFillsTheDefaultsAndAppends) {
