@@ -28,6 +28,7 @@ struct SheetRealtimeManagerTest : testing::SheetsManagerFixture {
   std::shared_ptr<SheetRealtimeManager> realtime;
   std::map<std::int64_t, std::vector<tk::StreamController<Rows>>> streams;
   Json backendRow;  // what a re-read of sheet 42 answers
+  bool deferRereads = false;
 
   void SetUp() override {
     signIn();
@@ -37,7 +38,7 @@ struct SheetRealtimeManagerTest : testing::SheetsManagerFixture {
       return streams[id].back().stream();
     });
     http->setHandler([this](const platform::HttpRequest& request) -> std::optional<Answer> {
-      if (request.method == "GET" && target(request).find("id=eq.42") != std::string::npos) {
+      if (!deferRereads && request.method == "GET" && target(request).find("id=eq.42") != std::string::npos) {
         return Answer::json(200, json(backendRow));
       }
       return std::nullopt;
@@ -126,6 +127,24 @@ TEST_F(SheetRealtimeManagerTest, SettlesOnlyWhenEveryWatchedPartAndQuizIsFinishe
   realtime->listenSheetStatus(99, {Part::content});
   frame(rowWith({}), 99);
   EXPECT_TRUE(realtime->isListening(99));
+}
+
+TEST_F(SheetRealtimeManagerTest, AFrameOfAReplacedSubscriptionDoesNotEndTheNewOne) {
+  hold(rowWith({.metadata = CS::inProgress}));
+  realtime->listenSheetStatus(42, {Part::metadata, Part::content});
+  deferRereads = true;
+  http->deferNext();
+  frame(rowWith({}));  // metadata done: the re-read waits
+  ASSERT_EQ(rereads(), 1u);
+
+  realtime->stopListeningSheetStatus(42);  // the sheet screen restarts its own
+  realtime->listenSheetStatus(42, {Part::metadata, Part::content});
+  deferRereads = false;
+  http->pendingExchange()->respond(Answer::json(200, json(rowWith({}))));
+  loop.runUntilIdle();
+  EXPECT_TRUE(realtime->isListening(42));
+  EXPECT_TRUE(streams[42].back().hasListener());
+  EXPECT_EQ(rereads(), 1u);
 }
 
 TEST_F(SheetRealtimeManagerTest, AFirstFrameStillShowingTheRelaunchedAttemptKeepsTheLocalProgress) {
