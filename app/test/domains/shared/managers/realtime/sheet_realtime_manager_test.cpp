@@ -77,6 +77,14 @@ TEST_F(SheetRealtimeManagerTest, OneSubscriptionPerIdWatchesTheUnionOfParts) {
   EXPECT_EQ(streams[42].size(), 1u);
   EXPECT_EQ(realtime->watchedParts(42), (std::set<Part>{Part::metadata, Part::training}));
 
+  // A failed read of the stream is its own business: nothing escapes, the follow-up goes on.
+  int uncaught = 0;
+  loop.setUncaughtErrorHandler([&](std::exception_ptr) { ++uncaught; });
+  streams[42][0].addError(std::make_exception_ptr(std::runtime_error("read failed")));
+  loop.runUntilIdle();
+  EXPECT_EQ(uncaught, 0);
+  EXPECT_TRUE(realtime->isListening(42));
+
   realtime->stopListeningSheetStatus(42);
   EXPECT_FALSE(realtime->isListening(42));
   EXPECT_FALSE(streams[42][0].hasListener());
