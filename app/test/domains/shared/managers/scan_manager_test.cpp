@@ -141,16 +141,23 @@ TEST_F(ScanManagerTest, DocumentsGoOneAfterAnotherAndAllOrNothing) {
   EXPECT_FALSE(scan->isLoading());
 }
 
-TEST_F(ScanManagerTest, ReplaceRemovesThenUploadsAtThePath) {
+TEST_F(ScanManagerTest, UploadAtAPathNeverOverwritesAndRemovalReportsOnlyUnreachableStorage) {
   signIn();
   std::filesystem::create_directories(tmp);
   std::ofstream(tmp / "rec.mp3") << "ID3";
   ScanRepository repo(client());
-  http->enqueue(Answer::json(404, {{"message", "not found"}}));
-  http->enqueue(Answer::json(200, {{"Key", "sheet-podcasts/sheets/7/audio.mp3"}}));
-  EXPECT_EQ(await(repo.replaceFileAtPath(tmp / "rec.mp3", "sheets/7/audio.mp3")), "sheet-podcasts/sheets/7/audio.mp3");
-  EXPECT_EQ(http->requests()[0].method, "DELETE");
-  EXPECT_EQ(http->requests()[1].method, "POST");
+  http->enqueue(Answer::json(200, {{"Key", "sheet-podcasts/sheets/7/voice-1.mp3"}}));
+  EXPECT_EQ(await(repo.uploadFileAtPath(tmp / "rec.mp3", ApiStorageBucket::sheetPodcasts, "sheets/7/voice-1.mp3")),
+            "sheet-podcasts/sheets/7/voice-1.mp3");
+  EXPECT_EQ(http->lastRequest().method, "POST");
+  EXPECT_NE(http->lastRequest().headers.get("x-upsert"), std::optional<std::string_view>("true"));
+  http->enqueue(Answer::json(400, {{"statusCode", "409"}, {"error", "Duplicate"}, {"message", "exists"}}));
+  EXPECT_FALSE(await(repo.uploadFileAtPath(tmp / "rec.mp3", ApiStorageBucket::sheetPodcasts, "sheets/7/voice-1.mp3")));
+
+  http->enqueue(Answer::json(200, json::array()));
+  EXPECT_TRUE(await(repo.removeFile(ApiStorageBucket::sheetPodcasts, "sheets/7/voice-0.mp3")));
+  http->enqueue(Answer::fail(platform::HttpError(platform::HttpError::Kind::connection, "refused")));
+  EXPECT_FALSE(await(repo.removeFile(ApiStorageBucket::sheetPodcasts, "sheets/7/voice-0.mp3")));
 }
 
 // A width x height JPEG with the given EXIF orientation.

@@ -181,20 +181,29 @@ tk::Future<bool> ReviewSheetRepository::importPredefinedSheets(std::vector<std::
 tk::Future<std::optional<ReviewSheet>> ReviewSheetRepository::deleteVoiceRecording(std::string path,
                                                                                  std::int64_t sheetId) const {
   auto client = _client;
+  std::optional<ReviewSheet> sheet;
   try {
-    auto removed = co_await client->storage().from(std::string(bucketName(ApiStorageBucket::sheetPodcasts))).remove({path});
-    if (removed.empty()) throw std::runtime_error("Failed to delete voice recording file");
+    // The row first: a row that names a removed object would be worse than
+    // an object no row names.
     auto response = co_await client->from("review_sheets")
                         .update({{"voice_recorder_path", nullptr}})
                         .eq("id", sheetId)
                         .select()
                         .single()
                         .execute();
-    co_return ReviewSheet::fromJson(fromWire(response.data));
+    sheet = ReviewSheet::fromJson(fromWire(response.data));
   } catch (const std::exception& e) {
     fail("(([ERROR] ReviewSheetRepository->deleteVoiceRecording : ", e);
     co_return std::nullopt;
   }
+  if (path.empty()) co_return sheet;
+  try {
+    auto removed = co_await client->storage().from(std::string(bucketName(ApiStorageBucket::sheetPodcasts))).remove({path});
+    if (removed.empty()) tk::Log::debug("[ReviewSheetRepository] no voice recording at {}", path);
+  } catch (const std::exception& e) {
+    tk::Log::console("(([ERROR] ReviewSheetRepository->deleteVoiceRecording : {}", e.what());
+  }
+  co_return sheet;
 }
 
 }  // namespace quorvel

@@ -51,6 +51,8 @@ class ReviewSheetRepository {
   tk::Future<std::optional<ReviewSheetShareInfos>> getSheetShareInfos(std::int64_t sheetId) const;
   tk::Future<bool> generateMemoCards(std::int64_t sheetId) const;
   tk::Future<bool> importPredefinedSheets(std::vector<std::int64_t> subjectIds) const;
+  // Clears `voice_recorder_path`, then removes the object at `path` (a failed
+  // removal only logs). The updated row, or nothing when the write failed.
   tk::Future<std::optional<ReviewSheet>> deleteVoiceRecording(std::string path, std::int64_t sheetId) const;
 
   // The row `createReviewSheet` inserts for `userId`.

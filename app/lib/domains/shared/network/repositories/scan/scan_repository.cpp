@@ -45,22 +45,28 @@ tk::Future<std::optional<std::string>> ScanRepository::uploadFile(std::filesyste
   }
 }
 
-tk::Future<std::optional<std::string>> ScanRepository::replaceFileAtPath(std::filesystem::path file,
-                                                                         std::string path) const {
+tk::Future<std::optional<std::string>> ScanRepository::uploadFileAtPath(std::filesystem::path file,
+                                                                        ApiStorageBucket bucket,
+                                                                        std::string path) const {
   auto client = _client;
-  auto bucket = client->storage().from(std::string(bucketName(ApiStorageBucket::sheetPodcasts)));
-  try {
-    co_await bucket.remove({path});
-  } catch (const std::exception& e) {
-    tk::Log::debug("Could not remove {} before replacing it: {}", path, e.what());
-  }
   try {
     platform::supabase::FileOptions options;
     options.contentType = contentTypeOf(path);
-    co_return co_await bucket.upload(path, readAll(file), options);
+    co_return co_await client->storage().from(std::string(bucketName(bucket))).upload(path, readAll(file), options);
   } catch (const std::exception& e) {
     tk::Log::debug("Failed to upload {}: {}", path, e.what());
     co_return std::nullopt;
+  }
+}
+
+tk::Future<bool> ScanRepository::removeFile(ApiStorageBucket bucket, std::string path) const {
+  auto client = _client;
+  try {
+    co_await client->storage().from(std::string(bucketName(bucket))).remove({path});
+    co_return true;
+  } catch (const std::exception& e) {
+    tk::Log::debug("Could not remove {}: {}", path, e.what());
+    co_return false;
   }
 }
 

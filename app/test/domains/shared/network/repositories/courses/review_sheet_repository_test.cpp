@@ -140,17 +140,17 @@ TEST_F(ReviewSheetRepositoryTest, EdgeFunctionsAndProcedure) {
   EXPECT_EQ(body(http->lastRequest()), json({{"class", ""}, {"cursus", ""}, {"study_level", ""}}));
 }
 
-TEST_F(ReviewSheetRepositoryTest, VoiceRecordingRowIsClearedOnlyWhenTheFileWentAway) {
+TEST_F(ReviewSheetRepositoryTest, VoiceRecordingRowIsClearedBeforeTheFileGoes) {
   signIn();
-  http->enqueue(Answer::json(200, json::array()));
+  http->enqueue(Answer::json(500, {{"message", "down"}}));
   EXPECT_FALSE(await(repository().deleteVoiceRecording("sheets/42/audio.mp3", 42)));
-  EXPECT_EQ(http->requests().size(), 1u);  // the row keeps its path
+  EXPECT_EQ(http->requests().size(), 1u);  // the file stays while the row names it
 
-  http->enqueue(Answer::json(200, json::array({{{"name", "sheets/42/audio.mp3"}}})));
   http->enqueue(Answer::json(200, row()));
+  http->enqueue(Answer::json(500, {{"message", "storage down"}}));
   EXPECT_TRUE(await(repository().deleteVoiceRecording("sheets/42/audio.mp3", 42)));
-  EXPECT_THAT(target(http->requests()[1]), HasSubstr("/storage/v1/object/sheet-podcasts"));
-  EXPECT_EQ(body(http->lastRequest()), json({{"voice_recorder_path", nullptr}}));
+  EXPECT_EQ(body(http->requests()[1]), json({{"voice_recorder_path", nullptr}}));
+  EXPECT_THAT(target(http->requests()[2]), HasSubstr("/storage/v1/object/sheet-podcasts"));
 }
 
 }  // namespace
