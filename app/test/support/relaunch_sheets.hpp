@@ -26,14 +26,14 @@ inline ReviewSheetQuiz quiz(std::string id, CreationStatus status,
 }
 
 // Sheet 12 with content, a category and a fixed update time.
-struct SheetSpec {
+struct SheetShape {
   ReviewSheetStatus status{CS::done, CS::done, CS::done, CS::done};
   GenerationTimes::Fields times;
   std::vector<ReviewSheetQuiz> quizzes;
   std::optional<std::string> content = std::string("## Chapitre 1\nTexte");
 };
 
-inline ReviewSheet relaunchSheet(SheetSpec spec) {
+inline ReviewSheet relaunchSheet(SheetShape shape) {
   ReviewSheet::Fields fields;
   fields.id = 12;
   fields.folderId = 3;
@@ -41,10 +41,10 @@ inline ReviewSheet relaunchSheet(SheetSpec spec) {
   fields.name = "La Révolution";
   fields.createdAt = "2025-03-01T10:00:00Z";
   fields.updatedAt = tk::DateTime::utc(2025, 3, 1, 9);
-  fields.status = spec.status;
-  fields.statusGenerationTimes = GenerationTimes(std::move(spec.times));
-  fields.quizzes = std::move(spec.quizzes);
-  fields.content = std::move(spec.content);
+  fields.status = shape.status;
+  fields.statusGenerationTimes = GenerationTimes(std::move(shape.times));
+  fields.quizzes = std::move(shape.quizzes);
+  fields.content = std::move(shape.content);
   fields.imgSourcePaths = {"img/a-img.jpeg"};
   return ReviewSheet(std::move(fields));
 }
