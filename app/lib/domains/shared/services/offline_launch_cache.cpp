@@ -1,5 +1,7 @@
 #include "app/lib/domains/shared/services/offline_launch_cache.hpp"
 
+#include <simdjson.h>
+
 #include <charconv>
 #include <set>
 #include <stdexcept>
@@ -7,6 +9,7 @@
 #include "app/lib/domains/shared/contracts/json_read_error.hpp"
 #include "app/lib/domains/shared/utils/json_text_decoder.hpp"
 #include "app/lib/domains/shared/utils/string_util.hpp"
+#include "toolkit/base/directory_preferences_store.hpp"
 #include "toolkit/base/logger.hpp"
 
 namespace quorvel {
@@ -35,6 +38,90 @@ std::optional<std::int64_t> parseId(std::string_view text) {
 ReviewSheet readSheet(Json&& element) {
   if (!element.is_object()) throw JsonReadError("a cached sheet is not an object");
   return ReviewSheet::fromJson(std::move(element));
+}
+
+// One cached copy of a sheet during a launch load: the sheet read without its
+// content, and where its content is in the parsed text. The content is
+// copied out only for the copy that is kept.
+struct ParsedSheet {
+  ReviewSheet withoutContent;
+  simdjson::dom::element element;
+
+  static ParsedSheet read(simdjson::dom::element element) {
+    if (!element.is_object()) throw JsonReadError("a cached sheet is not an object");
+    return {ReviewSheet::fromJson(JsonTextDecoder::fromElement(element, "content")), element};
+  }
+
+  [[nodiscard]] std::optional<std::string_view> content() const {
+    std::string_view text;
+    if (element["content"].get_string().get(text) != simdjson::SUCCESS) return std::nullopt;
+    return text;
+  }
+  [[nodiscard]] std::size_t contentLength() const {
+    const auto text = content();
+    return text ? StringUtil::utf16Length(*text) : 0;
+  }
+
+  // The sheet with its content and the given opening time.
+  [[nodiscard]] ReviewSheet complete(const std::optional<tk::DateTime>& lastOpenedAt) const {
+    ReviewSheet::Changes changes;
+    changes.updatedAt = withoutContent.updatedAt();
+    if (const auto text = content()) changes.content = std::string(*text);
+    if (lastOpenedAt != withoutContent.lastOpenedAt()) changes.lastOpenedAt = lastOpenedAt;
+    return withoutContent.copyWith(withoutContent.category(), std::move(changes));
+  }
+};
+
+struct NeedsGeneralDecoding {};
+
+// The walk stops at the end of the top-level value: text after it is for the
+// general decoder to refuse.
+bool endsWith(std::string_view text, char last) {
+  const auto end = text.find_last_not_of(" \t\n\r");
+  return end != std::string_view::npos && text[end] == last;
+}
+
+// One entry's text for simdjson, which reads a little past the end: mapped
+// from a directory store, else copied with that room.
+class TextInPlace {
+ public:
+  static std::optional<TextInPlace> read(const tk::PreferencesStore& store, std::string_view key) {
+    TextInPlace text;
+    if (const auto* directory = dynamic_cast<const tk::DirectoryPreferencesStore*>(&store)) {
+      text._mapped = directory->mapString(key);
+      if (!text._mapped) return std::nullopt;
+      return text;
+    }
+    auto value = store.getString(key);
+    if (!value) return std::nullopt;
+    text._owned.reserve(value->size() + simdjson::SIMDJSON_PADDING);
+    text._owned = std::move(*value);
+    if (text._owned.capacity() - text._owned.size() < simdjson::SIMDJSON_PADDING) {
+      text._owned.reserve(text._owned.size() + simdjson::SIMDJSON_PADDING);
+    }
+    return text;
+  }
+
+  [[nodiscard]] std::string_view view() const { return _mapped ? _mapped->text() : std::string_view(_owned); }
+  [[nodiscard]] simdjson::padded_string_view padded() const {
+    const auto text = view();
+    return simdjson::padded_string_view(text.data(), text.size(), text.size() + simdjson::SIMDJSON_PADDING);
+  }
+
+ private:
+  std::optional<tk::DirectoryPreferencesStore::MappedText> _mapped;
+  std::string _owned;
+};
+static_assert(tk::DirectoryPreferencesStore::kReadPadding >= simdjson::SIMDJSON_PADDING);
+
+// OfflineLaunchCache::pickNewerSheet on parsed copies.
+ReviewSheet pickNewer(const ParsedSheet& a, const ParsedSheet& b) {
+  const tk::DateTime& aUpdated = a.withoutContent.updatedAt();
+  const tk::DateTime& bUpdated = b.withoutContent.updatedAt();
+  const bool chooseA = aUpdated.isAfter(bUpdated) || (aUpdated == bUpdated && a.contentLength() > b.contentLength());
+  const auto lastOpenedAt =
+      ReviewSheet::newestLastOpenedAt(a.withoutContent.lastOpenedAt(), b.withoutContent.lastOpenedAt());
+  return (chooseA ? a : b).complete(lastOpenedAt);
 }
 
 }  // namespace
@@ -187,6 +274,105 @@ tk::Future<void> OfflineLaunchCache::saveSheetsForUser(std::string uuid, std::ve
 }
 
 std::optional<std::vector<ReviewSheet>> OfflineLaunchCache::readSheets(const std::string& uuid) const {
+  if (!isOwner(uuid)) return std::nullopt;
+  try {
+    return readSheetsInPlace();
+  } catch (const NeedsGeneralDecoding&) {
+    // Something simdjson does not take (an integer beyond 64 bits, broken
+    // text): the general decoder decides.
+    return readSheetsDecodingAll(uuid);
+  }
+}
+
+// The launch path. Both texts are read in place (mapped when the store can),
+// walked once to find each sheet's span, and each sheet is parsed on its own
+// with reused parsers; a by-id copy byte-identical to the listed one is not
+// parsed at all, and only the kept copy's content is copied out.
+std::optional<std::vector<ReviewSheet>> OfflineLaunchCache::readSheetsInPlace() const {
+  const auto listText = TextInPlace::read(*_cache, kSheetsKey);
+  const auto mapText = TextInPlace::read(*_cache, kSheetsByIdKey);
+
+  std::vector<std::string_view> listedSpans;
+  simdjson::ondemand::parser listWalker;
+  if (listText && !listText->view().empty()) {
+    simdjson::ondemand::document document;
+    simdjson::ondemand::array elements;
+    if (listWalker.iterate(listText->padded()).get(document) || document.get_array().get(elements)) {
+      throw NeedsGeneralDecoding();
+    }
+    for (auto element : elements) {
+      simdjson::ondemand::object object;
+      std::string_view span;
+      if (element.get_object().get(object) || object.raw_json().get(span)) throw NeedsGeneralDecoding();
+      listedSpans.push_back(span);
+    }
+    if (!endsWith(listText->view(), ']')) throw NeedsGeneralDecoding();
+  }
+
+  std::map<std::int64_t, std::string_view> storedSpans;
+  simdjson::ondemand::parser mapWalker;
+  if (mapText && !mapText->view().empty()) {
+    simdjson::ondemand::document document;
+    simdjson::ondemand::object members;
+    if (mapWalker.iterate(mapText->padded()).get(document) || document.get_object().get(members)) {
+      throw NeedsGeneralDecoding();
+    }
+    for (auto member : members) {
+      std::string_view name;
+      if (member.unescaped_key().get(name)) throw NeedsGeneralDecoding();
+      const auto id = parseId(name);
+      simdjson::ondemand::object object;
+      const auto error = member.value().get_object().get(object);
+      if (error == simdjson::INCORRECT_TYPE) continue;  // not a sheet: skipped
+      std::string_view span;
+      if (error || object.raw_json().get(span)) throw NeedsGeneralDecoding();
+      if (id) storedSpans.insert_or_assign(*id, span);
+    }
+    if (!endsWith(mapText->view(), '}')) throw NeedsGeneralDecoding();
+  }
+
+  simdjson::dom::parser listedParser;
+  simdjson::dom::parser storedParser;
+  // A span lies inside its text, which is followed by padding: the parser
+  // may read past the span's end in place, without a copy.
+  const auto parse = [](simdjson::dom::parser& parser, std::string_view span) {
+    simdjson::dom::element element;
+    if (parser.parse(reinterpret_cast<const std::uint8_t*>(span.data()), span.size(), false).get(element)) {
+      throw NeedsGeneralDecoding();
+    }
+    return element;
+  };
+  // A by-id copy that does not read is skipped.
+  const auto readStored = [&](std::string_view span) -> std::optional<ParsedSheet> {
+    const auto element = parse(storedParser, span);
+    try {
+      return ParsedSheet::read(element);
+    } catch (const std::exception&) {
+      return std::nullopt;
+    }
+  };
+
+  std::vector<ReviewSheet> sheets;
+  sheets.reserve(listedSpans.size() + storedSpans.size());
+  std::set<std::int64_t> listedIds;
+  for (const auto span : listedSpans) {
+    const ParsedSheet listed = ParsedSheet::read(parse(listedParser, span));
+    const auto id = listed.withoutContent.id();
+    listedIds.insert(id);
+    const auto it = storedSpans.find(id);
+    std::optional<ParsedSheet> stored;
+    if (it != storedSpans.end() && it->second != span) stored = readStored(it->second);
+    sheets.push_back(stored ? pickNewer(listed, *stored) : listed.complete(listed.withoutContent.lastOpenedAt()));
+  }
+  for (const auto& [id, span] : storedSpans) {
+    if (listedIds.contains(id)) continue;
+    if (auto stored = readStored(span)) sheets.push_back(stored->complete(stored->withoutContent.lastOpenedAt()));
+  }
+  if (sheets.empty()) return std::nullopt;
+  return sheets;
+}
+
+std::optional<std::vector<ReviewSheet>> OfflineLaunchCache::readSheetsDecodingAll(const std::string& uuid) const {
   if (!isOwner(uuid)) return std::nullopt;
   std::vector<ReviewSheet> listed;
   if (auto text = _cache->getString(kSheetsKey); text && !text->empty()) {
