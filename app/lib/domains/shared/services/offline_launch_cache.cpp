@@ -3,6 +3,7 @@
 #include <simdjson.h>
 
 #include <charconv>
+#include <deque>
 #include <set>
 #include <stdexcept>
 
@@ -113,6 +114,84 @@ class TextInPlace {
   std::string _owned;
 };
 static_assert(tk::DirectoryPreferencesStore::kReadPadding >= simdjson::SIMDJSON_PADDING);
+
+// The members of a by-id text as the raw text of each sheet, by id (a later
+// member of the same id wins); members whose name is not an id or whose
+// value is not an object are skipped. `walker` must outlive nothing: the
+// spans point into `text`.
+std::map<std::int64_t, std::string_view> spansById(simdjson::ondemand::parser& walker, const TextInPlace& text) {
+  std::map<std::int64_t, std::string_view> spans;
+  if (text.view().empty()) return spans;
+  simdjson::ondemand::document document;
+  simdjson::ondemand::object members;
+  if (walker.iterate(text.padded()).get(document) || document.get_object().get(members)) {
+    throw NeedsGeneralDecoding();
+  }
+  for (auto member : members) {
+    std::string_view name;
+    if (member.unescaped_key().get(name)) throw NeedsGeneralDecoding();
+    const auto id = parseId(name);
+    simdjson::ondemand::object object;
+    const auto error = member.value().get_object().get(object);
+    if (error == simdjson::INCORRECT_TYPE) continue;  // not a sheet: skipped
+    std::string_view span;
+    if (error || object.raw_json().get(span)) throw NeedsGeneralDecoding();
+    if (id) spans.insert_or_assign(*id, span);
+  }
+  if (!endsWith(text.view(), '}')) throw NeedsGeneralDecoding();
+  return spans;
+}
+
+// {"<id>": <sheet>, ...} from member texts.
+std::string joinById(const std::map<std::int64_t, std::string_view>& members) {
+  std::size_t size = 2;
+  for (const auto& [id, text] : members) size += text.size() + 24;
+  std::string joined;
+  joined.reserve(size);
+  joined += '{';
+  for (const auto& [id, text] : members) {
+    if (joined.size() > 1) joined += ',';
+    joined.append("\"").append(std::to_string(id)).append("\":").append(text);
+  }
+  joined += '}';
+  return joined;
+}
+
+// A span lies inside its text, which is followed by padding: the parser may
+// read past the span's end in place, without a copy.
+simdjson::dom::element parseInPlace(simdjson::dom::parser& parser, std::string_view span) {
+  simdjson::dom::element element;
+  if (parser.parse(reinterpret_cast<const std::uint8_t*>(span.data()), span.size(), false).get(element)) {
+    throw NeedsGeneralDecoding();
+  }
+  return element;
+}
+
+// The stored copy of a by-id member, or none when it does not read.
+std::optional<ParsedSheet> readStoredCopy(simdjson::dom::parser& parser, std::string_view span) {
+  const auto element = parseInPlace(parser, span);
+  try {
+    return ParsedSheet::read(element);
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
+// pickNewerSheet(stored, given) when `stored` is a parsed copy: the text to
+// store, `storedText` itself when the stored copy stays as it is.
+std::string_view pickNewerText(const ParsedSheet& stored, std::string_view storedText, const ReviewSheet& given,
+                               std::string_view givenText, std::deque<std::string>& encoded) {
+  const ReviewSheet& copy = stored.withoutContent;
+  const bool storedWins = copy.updatedAt().isAfter(given.updatedAt()) ||
+                          (copy.updatedAt() == given.updatedAt() && stored.contentLength() > contentLength(given));
+  const auto newest = ReviewSheet::newestLastOpenedAt(copy.lastOpenedAt(), given.lastOpenedAt());
+  if (storedWins) {
+    if (newest == copy.lastOpenedAt()) return storedText;
+    return encoded.emplace_back(encode(stored.complete(newest).toJson()));
+  }
+  if (newest == given.lastOpenedAt()) return givenText;
+  return encoded.emplace_back(encode(given.mergeLastOpenedAtFrom(&copy).toJson()));
+}
 
 // OfflineLaunchCache::pickNewerSheet on parsed copies.
 ReviewSheet pickNewer(const ParsedSheet& a, const ParsedSheet& b) {
@@ -250,18 +329,48 @@ tk::Future<void> OfflineLaunchCache::discardIfOwnerChanged(std::string uuid) {
 void OfflineLaunchCache::writeSheets(const std::string& uuid, const std::vector<ReviewSheet>& sheets,
                                      PreviousOwner previous) {
   writeOwner(uuid, previous);
-  Json list = Json::array();
-  for (const auto& sheet : sheets) list.push_back(sheet.toJson());
-  set(kSheetsKey, encode(list));
-  list = Json();
-
-  const SheetsById stored = readSheetsByIdMap(uuid);
-  SheetsById byId;
+  // Each sheet is encoded once, for the list and, when it is kept, the by-id map.
+  std::vector<std::string> encoded;
+  encoded.reserve(sheets.size());
+  std::string list = "[";
   for (const auto& sheet : sheets) {
-    const auto it = stored.find(sheet.id());
-    byId.insert_or_assign(sheet.id(), it == stored.end() ? sheet : pickNewerSheet(it->second, sheet));
+    encoded.push_back(encode(sheet.toJson()));
+    if (list.size() > 1) list += ',';
+    list += encoded.back();
   }
-  writeSheetsByIdMap(uuid, byId, previous);
+  list += ']';
+  set(kSheetsKey, list);
+  list = std::string();
+
+  try {
+    // The owner is `uuid` now: whatever by-id entry is stored is read.
+    const auto mapText = TextInPlace::read(*_cache, kSheetsByIdKey);
+    simdjson::ondemand::parser walker;
+    const auto stored = mapText ? spansById(walker, *mapText) : std::map<std::int64_t, std::string_view>{};
+    simdjson::dom::parser parser;
+    std::deque<std::string> reencoded;
+    std::map<std::int64_t, std::string_view> members;
+    for (std::size_t i = 0; i < sheets.size(); ++i) {
+      std::string_view chosen = encoded[i];
+      const auto it = stored.find(sheets[i].id());
+      if (it != stored.end() && it->second != chosen) {
+        if (const auto copy = readStoredCopy(parser, it->second)) {
+          chosen = pickNewerText(*copy, it->second, sheets[i], chosen, reencoded);
+        }
+      }
+      members.insert_or_assign(sheets[i].id(), chosen);
+    }
+    writeOwner(uuid, previous);
+    set(kSheetsByIdKey, joinById(members));
+  } catch (const NeedsGeneralDecoding&) {
+    const SheetsById stored = readSheetsByIdMap(uuid);
+    SheetsById byId;
+    for (const auto& sheet : sheets) {
+      const auto it = stored.find(sheet.id());
+      byId.insert_or_assign(sheet.id(), it == stored.end() ? sheet : pickNewerSheet(it->second, sheet));
+    }
+    writeSheetsByIdMap(uuid, byId, previous);
+  }
 }
 
 tk::Future<void> OfflineLaunchCache::saveSheetsForUser(std::string uuid, std::vector<ReviewSheet> sheets) {
@@ -309,39 +418,12 @@ std::optional<std::vector<ReviewSheet>> OfflineLaunchCache::readSheetsInPlace() 
     if (!endsWith(listText->view(), ']')) throw NeedsGeneralDecoding();
   }
 
-  std::map<std::int64_t, std::string_view> storedSpans;
   simdjson::ondemand::parser mapWalker;
-  if (mapText && !mapText->view().empty()) {
-    simdjson::ondemand::document document;
-    simdjson::ondemand::object members;
-    if (mapWalker.iterate(mapText->padded()).get(document) || document.get_object().get(members)) {
-      throw NeedsGeneralDecoding();
-    }
-    for (auto member : members) {
-      std::string_view name;
-      if (member.unescaped_key().get(name)) throw NeedsGeneralDecoding();
-      const auto id = parseId(name);
-      simdjson::ondemand::object object;
-      const auto error = member.value().get_object().get(object);
-      if (error == simdjson::INCORRECT_TYPE) continue;  // not a sheet: skipped
-      std::string_view span;
-      if (error || object.raw_json().get(span)) throw NeedsGeneralDecoding();
-      if (id) storedSpans.insert_or_assign(*id, span);
-    }
-    if (!endsWith(mapText->view(), '}')) throw NeedsGeneralDecoding();
-  }
+  const auto storedSpans = mapText ? spansById(mapWalker, *mapText) : std::map<std::int64_t, std::string_view>{};
 
   simdjson::dom::parser listedParser;
   simdjson::dom::parser storedParser;
-  // A span lies inside its text, which is followed by padding: the parser
-  // may read past the span's end in place, without a copy.
-  const auto parse = [](simdjson::dom::parser& parser, std::string_view span) {
-    simdjson::dom::element element;
-    if (parser.parse(reinterpret_cast<const std::uint8_t*>(span.data()), span.size(), false).get(element)) {
-      throw NeedsGeneralDecoding();
-    }
-    return element;
-  };
+  const auto parse = parseInPlace;
   // A by-id copy that does not read is skipped.
   const auto readStored = [&](std::string_view span) -> std::optional<ParsedSheet> {
     const auto element = parse(storedParser, span);
@@ -446,14 +528,38 @@ void OfflineLaunchCache::writeSheetsByIdMap(const std::string& uuid, const Sheet
 
 tk::Future<void> OfflineLaunchCache::upsertSheetInByIdCache(std::string uuid, ReviewSheet sheet) {
   try {
-    SheetsById sheets = readSheetsByIdMap(uuid);
-    const auto it = sheets.find(sheet.id());
-    if (it == sheets.end()) {
-      sheets.emplace(sheet.id(), std::move(sheet));
-    } else {
-      it->second = pickNewerSheet(it->second, sheet);
+    try {
+      // In place: the other members are written back as they are.
+      std::optional<TextInPlace> mapText;
+      simdjson::ondemand::parser walker;
+      std::map<std::int64_t, std::string_view> members;
+      if (isOwner(uuid)) {
+        mapText = TextInPlace::read(*_cache, kSheetsByIdKey);
+        if (mapText) members = spansById(walker, *mapText);
+      }
+      const std::string encoded = encode(sheet.toJson());
+      std::string_view chosen = encoded;
+      std::deque<std::string> reencoded;
+      simdjson::dom::parser parser;
+      const auto it = members.find(sheet.id());
+      if (it != members.end() && it->second != chosen) {
+        if (const auto copy = readStoredCopy(parser, it->second)) {
+          chosen = pickNewerText(*copy, it->second, sheet, chosen, reencoded);
+        }
+      }
+      members.insert_or_assign(sheet.id(), chosen);
+      writeOwner(uuid);
+      set(kSheetsByIdKey, joinById(members));
+    } catch (const NeedsGeneralDecoding&) {
+      SheetsById sheets = readSheetsByIdMap(uuid);
+      const auto it = sheets.find(sheet.id());
+      if (it == sheets.end()) {
+        sheets.emplace(sheet.id(), std::move(sheet));
+      } else {
+        it->second = pickNewerSheet(it->second, sheet);
+      }
+      writeSheetsByIdMap(uuid, sheets);
     }
-    writeSheetsByIdMap(uuid, sheets);
   } catch (const std::exception& e) {
     logFailure("upsertSheetInByIdCache", e);
   }

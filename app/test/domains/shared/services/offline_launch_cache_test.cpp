@@ -167,6 +167,21 @@ TEST_F(OfflineLaunchCacheTest, SavingAListKeepsExactlyItsSheetsByIdWithTheNewerC
   EXPECT_EQ(_prefs->getString(Cache::kOwnerUuidKey), kA);
 }
 
+TEST_F(OfflineLaunchCacheTest, UpsertKeepsTheNewerCopyAndTheLatestOpening) {
+  storeSheets(kA, {}, {sheet(1, "2025-03-02T10:00:00Z", "stored", "2025-03-05T08:00:00Z"), sheet(2)});
+  const Json other = entry(Cache::kSheetsByIdKey)["2"];
+  const auto openedAt = [&] { return load(kA)->front().lastOpenedAt(); };
+
+  run(_cache.upsertSheetInByIdCache(kA, sheet(1, "2025-03-01T10:00:00Z", "older", "2025-03-06T08:00:00Z")));
+  EXPECT_EQ(byIdContent(1), "stored");
+  EXPECT_EQ(openedAt(), at("2025-03-06T08:00:00Z"));
+
+  run(_cache.upsertSheetInByIdCache(kA, sheet(1, "2025-03-03T10:00:00Z", "newest")));
+  EXPECT_EQ(byIdContent(1), "newest");
+  EXPECT_EQ(openedAt(), at("2025-03-06T08:00:00Z"));
+  EXPECT_EQ(entry(Cache::kSheetsByIdKey)["2"], other);
+}
+
 TEST_F(OfflineLaunchCacheTest, LoadMergesTheListWithTheSheetsById) {
   struct Case {
     std::vector<std::int64_t> list;
