@@ -88,6 +88,7 @@ tk::Future<std::optional<UserProfile>> UserManager::initUserProfile(std::shared_
       notifyListeners();
     } else {
       tk::Log::debug("Recreating anonymous user for profile id {}", *savedId);
+      if (!authManager) co_return std::nullopt;
       const auto oldOwner = co_await _deps.offlineCache->readCachedOwnerUuid();
       const auto signUp = co_await authManager->signUpAnonymously();
       if (!signUp) {
