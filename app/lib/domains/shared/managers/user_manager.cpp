@@ -140,6 +140,7 @@ tk::Future<void> UserManager::_refreshStreakAndWeek() {
   const tk::CalendarDay today = tk::CalendarDay::ofLocal(now);
   const tk::DateTime todayMidnight = localMidnight(today);
 
+  const std::string uuid = _userProfile->uuid();
   const std::int64_t streak = _userProfile->followingLearningDays();
   std::optional<std::int64_t> newStreak;
   if (const auto& lastOpenedAt = _userProfile->lastOpenedAt()) {
@@ -163,7 +164,8 @@ tk::Future<void> UserManager::_refreshStreakAndWeek() {
                                    .lastOpenedAt = todayMidnight.toIso8601String(),
                                    .learningDays = days},
                                   false);
-  if (updated || !_userProfile) co_return;
+  // Offline: patch the profile held, unless another account's replaced it meanwhile.
+  if (updated || !_userProfile || _userProfile->uuid() != uuid) co_return;
   UserProfile::Changes changes{.lastOpenedAt = std::optional(todayMidnight),
                                .learningDays = std::optional(days),
                                .timeSpentByDay = std::optional(week)};
