@@ -569,22 +569,63 @@ tk::Future<void> OfflineLaunchCache::upsertSheetInByIdCache(std::string uuid, Re
 tk::Future<void> OfflineLaunchCache::removeSheetFromCache(std::string uuid, std::int64_t sheetId) {
   try {
     if (!isOwner(uuid)) co_return;
-    if (const auto text = _cache->getString(kSheetsKey); text && !text->empty()) {
-      Json list = JsonTextDecoder::decode(*text);
-      if (!list.is_array()) throw JsonReadError("the cached sheet list is not a list");
-      Json kept = Json::array();
-      for (auto& element : list) {
-        auto sheet = readSheet(std::move(element));
-        if (sheet.id() != sheetId) kept.push_back(sheet.toJson());
-      }
-      set(kSheetsKey, encode(kept));
+    try {
+      removeInPlace(uuid, sheetId);
+    } catch (const NeedsGeneralDecoding&) {
+      removeDecodingAll(uuid, sheetId);
     }
-    SheetsById sheets = readSheetsByIdMap(uuid);
-    if (sheets.erase(sheetId) > 0) writeSheetsByIdMap(uuid, sheets);
   } catch (const std::exception& e) {
     logFailure("removeSheetFromCache", e);
   }
-  co_return;
+}
+
+// The other sheets are written back as they were; every listed sheet must
+// still read, as for a load.
+void OfflineLaunchCache::removeInPlace(const std::string& uuid, std::int64_t sheetId) {
+  if (const auto listText = TextInPlace::read(*_cache, kSheetsKey); listText && !listText->view().empty()) {
+    simdjson::ondemand::parser walker;
+    simdjson::ondemand::document document;
+    simdjson::ondemand::array elements;
+    if (walker.iterate(listText->padded()).get(document) || document.get_array().get(elements)) {
+      throw NeedsGeneralDecoding();
+    }
+    simdjson::dom::parser parser;
+    std::string kept = "[";
+    for (auto element : elements) {
+      simdjson::ondemand::object object;
+      std::string_view span;
+      if (element.get_object().get(object) || object.raw_json().get(span)) throw NeedsGeneralDecoding();
+      if (ParsedSheet::read(parseInPlace(parser, span)).withoutContent.id() == sheetId) continue;
+      if (kept.size() > 1) kept += ',';
+      kept += span;
+    }
+    if (!endsWith(listText->view(), ']')) throw NeedsGeneralDecoding();
+    kept += ']';
+    set(kSheetsKey, kept);
+  }
+  if (const auto mapText = TextInPlace::read(*_cache, kSheetsByIdKey)) {
+    simdjson::ondemand::parser walker;
+    auto members = spansById(walker, *mapText);
+    if (members.erase(sheetId) > 0) {
+      writeOwner(uuid);
+      set(kSheetsByIdKey, joinById(members));
+    }
+  }
+}
+
+void OfflineLaunchCache::removeDecodingAll(const std::string& uuid, std::int64_t sheetId) {
+  if (const auto text = _cache->getString(kSheetsKey); text && !text->empty()) {
+    Json list = JsonTextDecoder::decode(*text);
+    if (!list.is_array()) throw JsonReadError("the cached sheet list is not a list");
+    Json kept = Json::array();
+    for (auto& element : list) {
+      auto sheet = readSheet(std::move(element));
+      if (sheet.id() != sheetId) kept.push_back(sheet.toJson());
+    }
+    set(kSheetsKey, encode(kept));
+  }
+  SheetsById sheets = readSheetsByIdMap(uuid);
+  if (sheets.erase(sheetId) > 0) writeSheetsByIdMap(uuid, sheets);
 }
 
 void OfflineLaunchCache::writeFolders(const std::string& uuid, const std::vector<ReviewSheetFolder>& folders,
