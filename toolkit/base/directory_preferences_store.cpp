@@ -1,7 +1,11 @@
 #include "toolkit/base/directory_preferences_store.hpp"
 
+#include <fcntl.h>
 #include <fmt/format.h>
 #include <fmt/std.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -9,6 +13,7 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <system_error>
+#include <utility>
 
 #include "toolkit/base/atomic_file.hpp"
 #include "toolkit/base/logger.hpp"
@@ -53,21 +58,90 @@ std::optional<DirectoryPreferencesStore::Entry> DirectoryPreferencesStore::read(
   const auto path = _directory / std::string(key);
   std::ifstream in{path, std::ios::binary};
   if (!in.is_open()) return std::nullopt;
-  // One read of the whole file: values may be megabytes.
-  std::string text;
   in.seekg(0, std::ios::end);
-  const auto size = in.tellg();
+  const auto size = static_cast<std::streamoff>(in.tellg());
   in.seekg(0, std::ios::beg);
-  if (size < 0 || !in) return std::nullopt;
-  text.resize(static_cast<std::size_t>(size));
-  in.read(text.data(), static_cast<std::streamsize>(text.size()));
-  if (in.gcount() != static_cast<std::streamsize>(text.size())) return std::nullopt;
-  const auto newline = text.find('\n');
-  if (newline == std::string::npos) return std::nullopt;
-  Entry entry{text.substr(0, newline), {}};
-  text.erase(0, newline + 1);
-  entry.value = std::move(text);
+  Entry entry;
+  if (size < 0 || !std::getline(in, entry.type) || in.eof()) return std::nullopt;
+  // Values may be megabytes: read once, straight into the value, with room
+  // for parsers that read a little past the end (simdjson) so that they
+  // need no copy of their own.
+  const auto length = static_cast<std::size_t>(size - static_cast<std::streamoff>(entry.type.size() + 1));
+  entry.value.reserve(length + kReadPadding);
+  entry.value.resize(length);
+  in.read(entry.value.data(), static_cast<std::streamsize>(length));
+  if (in.gcount() != static_cast<std::streamsize>(length)) return std::nullopt;
   return entry;
+}
+
+DirectoryPreferencesStore::MappedText::MappedText(MappedText&& other) noexcept
+    : _base(std::exchange(other._base, nullptr)),
+      _length(std::exchange(other._length, 0)),
+      _copy(std::move(other._copy)),
+      _text(_base != nullptr ? other._text : std::string_view(_copy)) {
+  other._text = {};
+}
+
+DirectoryPreferencesStore::MappedText& DirectoryPreferencesStore::MappedText::operator=(MappedText&& other) noexcept {
+  if (this != &other) {
+    if (_base != nullptr) ::munmap(_base, _length);
+    _base = std::exchange(other._base, nullptr);
+    _length = std::exchange(other._length, 0);
+    _copy = std::move(other._copy);
+    _text = _base != nullptr ? other._text : std::string_view(_copy);
+    other._text = {};
+  }
+  return *this;
+}
+
+DirectoryPreferencesStore::MappedText::~MappedText() {
+  if (_base != nullptr) ::munmap(_base, _length);
+}
+
+std::optional<DirectoryPreferencesStore::MappedText> DirectoryPreferencesStore::mapString(std::string_view key) const {
+  if (!isValidKey(key)) return std::nullopt;
+  {
+    std::lock_guard lock{_mutex};
+    if (auto it = _unsaved.find(key); it != _unsaved.end()) {
+      if (!it->second || it->second->type != kString) return std::nullopt;
+      MappedText held;
+      held._copy.reserve(it->second->value.size() + kReadPadding);
+      held._copy = it->second->value;
+      held._text = held._copy;
+      return held;
+    }
+  }
+  const auto path = _directory / std::string(key);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  struct ::stat info {};
+  char head[16] = {};
+  const bool readable = ::fstat(fd, &info) == 0 && ::pread(fd, head, sizeof head, 0) > 0;
+  const std::string_view header(head, sizeof head);
+  const auto newline = header.find('\n');
+  if (!readable || newline == std::string_view::npos || header.substr(0, newline) != kString) {
+    ::close(fd);
+    return std::nullopt;
+  }
+  const auto size = static_cast<std::size_t>(info.st_size);
+  const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  MappedText mapped;
+  // Zero pages first, then the file over their start: the padding after the
+  // text is readable even when the file ends at a page boundary. The file's
+  // pages are mapped at once, not faulted in one by one.
+  mapped._length = (size + kReadPadding + page - 1) / page * page;
+  void* base = ::mmap(nullptr, mapped._length, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (base == MAP_FAILED) {
+    ::close(fd);
+    return std::nullopt;
+  }
+  mapped._base = base;
+  const bool fileMapped =
+      ::mmap(base, size, PROT_READ, MAP_PRIVATE | MAP_FIXED | MAP_POPULATE, fd, 0) != MAP_FAILED;
+  ::close(fd);
+  if (!fileMapped) return std::nullopt;
+  mapped._text = std::string_view(static_cast<const char*>(base) + newline + 1, size - newline - 1);
+  return mapped;
 }
 
 bool DirectoryPreferencesStore::write(std::string_view key, std::string_view type, std::string_view value) {

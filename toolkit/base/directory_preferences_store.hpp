@@ -25,6 +25,9 @@ class DirectoryPreferencesStore final : public PreferencesStore {
   DirectoryPreferencesStore(const DirectoryPreferencesStore&) = delete;
   DirectoryPreferencesStore& operator=(const DirectoryPreferencesStore&) = delete;
 
+  // Spare capacity of every text read back, beyond its size.
+  static constexpr std::size_t kReadPadding = 64;
+
   [[nodiscard]] const std::filesystem::path& directory() const { return _directory; }
   [[nodiscard]] static bool isValidKey(std::string_view key);
 
@@ -33,6 +36,32 @@ class DirectoryPreferencesStore final : public PreferencesStore {
   [[nodiscard]] std::optional<double> getDouble(std::string_view key) const override;
   [[nodiscard]] std::optional<std::string> getString(std::string_view key) const override;
   [[nodiscard]] std::optional<std::vector<std::string>> getStringList(std::string_view key) const override;
+
+  // A text value mapped read-only from its file instead of copied: reading a
+  // large cached text then costs no fresh memory. At least kReadPadding
+  // readable bytes follow the text. Valid while this object lives, whatever
+  // later changes the store (a change replaces the file, never writes into it).
+  class MappedText {
+   public:
+    MappedText(MappedText&& other) noexcept;
+    MappedText& operator=(MappedText&& other) noexcept;
+    MappedText(const MappedText&) = delete;
+    MappedText& operator=(const MappedText&) = delete;
+    ~MappedText();
+
+    [[nodiscard]] std::string_view text() const { return _text; }
+
+   private:
+    friend class DirectoryPreferencesStore;
+    MappedText() = default;
+
+    void* _base = nullptr;
+    std::size_t _length = 0;
+    std::string _copy;  // a value held in memory (its write failed)
+    std::string_view _text;
+  };
+  // Nothing when the key holds no text.
+  [[nodiscard]] std::optional<MappedText> mapString(std::string_view key) const;
 
   bool setBool(std::string_view key, bool value) override;
   bool setInt(std::string_view key, std::int64_t value) override;

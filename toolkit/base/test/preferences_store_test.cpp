@@ -285,5 +285,25 @@ TEST_F(DirectoryPreferencesStoreTest, WriteFailureIsReportedAndTheValueKeptForTh
   EXPECT_THAT(capture.lines()[0], HasSubstr("cannot save name"));
 }
 
+TEST_F(DirectoryPreferencesStoreTest, MappedTextsAreFollowedByReadablePadding) {
+  DirectoryPreferencesStore store{_store};
+  // With its "string" line the file fills one page exactly.
+  const std::string text(4096 - 7, 'x');
+  ASSERT_TRUE(store.setString("page", text));
+  ASSERT_TRUE(store.setInt("number", 1));
+  auto mapped = store.mapString("page");
+  ASSERT_TRUE(mapped);
+  EXPECT_EQ(mapped->text(), text);
+  const volatile char* end = mapped->text().data() + text.size();
+  EXPECT_EQ(end[DirectoryPreferencesStore::kReadPadding - 1], 0);
+
+  // The mapping outlives a change of the value.
+  ASSERT_TRUE(store.setString("page", "replaced"));
+  EXPECT_EQ(mapped->text(), text);
+  EXPECT_EQ(store.mapString("page")->text(), "replaced");
+  EXPECT_FALSE(store.mapString("number"));
+  EXPECT_FALSE(store.mapString("missing"));
+}
+
 }  // namespace
 }  // namespace tk

@@ -88,6 +88,7 @@ tk::Future<std::optional<UserProfile>> UserManager::initUserProfile(std::shared_
       notifyListeners();
     } else {
       tk::Log::debug("Recreating anonymous user for profile id {}", *savedId);
+      if (!authManager) co_return std::nullopt;
       const auto oldOwner = co_await _deps.offlineCache->readCachedOwnerUuid();
       const auto signUp = co_await authManager->signUpAnonymously();
       if (!signUp) {
@@ -139,6 +140,7 @@ tk::Future<void> UserManager::_refreshStreakAndWeek() {
   const tk::CalendarDay today = tk::CalendarDay::ofLocal(now);
   const tk::DateTime todayMidnight = localMidnight(today);
 
+  const std::string uuid = _userProfile->uuid();
   const std::int64_t streak = _userProfile->followingLearningDays();
   std::optional<std::int64_t> newStreak;
   if (const auto& lastOpenedAt = _userProfile->lastOpenedAt()) {
@@ -162,7 +164,8 @@ tk::Future<void> UserManager::_refreshStreakAndWeek() {
                                    .lastOpenedAt = todayMidnight.toIso8601String(),
                                    .learningDays = days},
                                   false);
-  if (updated || !_userProfile) co_return;
+  // Offline: patch the profile held, unless another account's replaced it meanwhile.
+  if (updated || !_userProfile || _userProfile->uuid() != uuid) co_return;
   UserProfile::Changes changes{.lastOpenedAt = std::optional(todayMidnight),
                                .learningDays = std::optional(days),
                                .timeSpentByDay = std::optional(week)};

@@ -1,12 +1,16 @@
 #include "app/lib/domains/shared/services/offline_launch_cache.hpp"
 
+#include <simdjson.h>
+
 #include <charconv>
+#include <deque>
 #include <set>
 #include <stdexcept>
 
 #include "app/lib/domains/shared/contracts/json_read_error.hpp"
 #include "app/lib/domains/shared/utils/json_text_decoder.hpp"
 #include "app/lib/domains/shared/utils/string_util.hpp"
+#include "toolkit/base/directory_preferences_store.hpp"
 #include "toolkit/base/logger.hpp"
 
 namespace quorvel {
@@ -35,6 +39,168 @@ std::optional<std::int64_t> parseId(std::string_view text) {
 ReviewSheet readSheet(Json&& element) {
   if (!element.is_object()) throw JsonReadError("a cached sheet is not an object");
   return ReviewSheet::fromJson(std::move(element));
+}
+
+// One cached copy of a sheet during a launch load: the sheet read without its
+// content, and where its content is in the parsed text. The content is
+// copied out only for the copy that is kept.
+struct ParsedSheet {
+  ReviewSheet withoutContent;
+  simdjson::dom::element element;
+
+  static ParsedSheet read(simdjson::dom::element element) {
+    if (!element.is_object()) throw JsonReadError("a cached sheet is not an object");
+    return {ReviewSheet::fromJson(JsonTextDecoder::fromElement(element, "content")), element};
+  }
+
+  [[nodiscard]] std::optional<std::string_view> content() const {
+    std::string_view text;
+    if (element["content"].get_string().get(text) != simdjson::SUCCESS) return std::nullopt;
+    return text;
+  }
+  [[nodiscard]] std::size_t contentLength() const {
+    const auto text = content();
+    return text ? StringUtil::utf16Length(*text) : 0;
+  }
+
+  // The sheet with its content and the given opening time.
+  [[nodiscard]] ReviewSheet complete(const std::optional<tk::DateTime>& lastOpenedAt) const {
+    ReviewSheet::Changes changes;
+    changes.updatedAt = withoutContent.updatedAt();
+    if (const auto text = content()) changes.content = std::string(*text);
+    if (lastOpenedAt != withoutContent.lastOpenedAt()) changes.lastOpenedAt = lastOpenedAt;
+    return withoutContent.copyWith(withoutContent.category(), std::move(changes));
+  }
+};
+
+struct NeedsGeneralDecoding {};
+
+// The walk stops at the end of the top-level value: text after it is for the
+// general decoder to refuse.
+bool endsWith(std::string_view text, char last) {
+  const auto end = text.find_last_not_of(" \t\n\r");
+  return end != std::string_view::npos && text[end] == last;
+}
+
+// One entry's text for simdjson, which reads a little past the end: mapped
+// from a directory store, else copied with that room.
+class TextInPlace {
+ public:
+  static std::optional<TextInPlace> read(const tk::PreferencesStore& store, std::string_view key) {
+    TextInPlace text;
+    if (const auto* directory = dynamic_cast<const tk::DirectoryPreferencesStore*>(&store)) {
+      text._mapped = directory->mapString(key);
+      if (!text._mapped) return std::nullopt;
+      return text;
+    }
+    auto value = store.getString(key);
+    if (!value) return std::nullopt;
+    text._owned.reserve(value->size() + simdjson::SIMDJSON_PADDING);
+    text._owned = std::move(*value);
+    if (text._owned.capacity() - text._owned.size() < simdjson::SIMDJSON_PADDING) {
+      text._owned.reserve(text._owned.size() + simdjson::SIMDJSON_PADDING);
+    }
+    return text;
+  }
+
+  [[nodiscard]] std::string_view view() const { return _mapped ? _mapped->text() : std::string_view(_owned); }
+  [[nodiscard]] simdjson::padded_string_view padded() const {
+    const auto text = view();
+    return simdjson::padded_string_view(text.data(), text.size(), text.size() + simdjson::SIMDJSON_PADDING);
+  }
+
+ private:
+  std::optional<tk::DirectoryPreferencesStore::MappedText> _mapped;
+  std::string _owned;
+};
+static_assert(tk::DirectoryPreferencesStore::kReadPadding >= simdjson::SIMDJSON_PADDING);
+
+// The members of a by-id text as the raw text of each sheet, by id (a later
+// member of the same id wins); members whose name is not an id or whose
+// value is not an object are skipped. `walker` must outlive nothing: the
+// spans point into `text`.
+std::map<std::int64_t, std::string_view> spansById(simdjson::ondemand::parser& walker, const TextInPlace& text) {
+  std::map<std::int64_t, std::string_view> spans;
+  if (text.view().empty()) return spans;
+  simdjson::ondemand::document document;
+  simdjson::ondemand::object members;
+  if (walker.iterate(text.padded()).get(document) || document.get_object().get(members)) {
+    throw NeedsGeneralDecoding();
+  }
+  for (auto member : members) {
+    std::string_view name;
+    if (member.unescaped_key().get(name)) throw NeedsGeneralDecoding();
+    const auto id = parseId(name);
+    simdjson::ondemand::object object;
+    const auto error = member.value().get_object().get(object);
+    if (error == simdjson::INCORRECT_TYPE) continue;  // not a sheet: skipped
+    std::string_view span;
+    if (error || object.raw_json().get(span)) throw NeedsGeneralDecoding();
+    if (id) spans.insert_or_assign(*id, span);
+  }
+  if (!endsWith(text.view(), '}')) throw NeedsGeneralDecoding();
+  return spans;
+}
+
+// {"<id>": <sheet>, ...} from member texts.
+std::string joinById(const std::map<std::int64_t, std::string_view>& members) {
+  std::size_t size = 2;
+  for (const auto& [id, text] : members) size += text.size() + 24;
+  std::string joined;
+  joined.reserve(size);
+  joined += '{';
+  for (const auto& [id, text] : members) {
+    if (joined.size() > 1) joined += ',';
+    joined.append("\"").append(std::to_string(id)).append("\":").append(text);
+  }
+  joined += '}';
+  return joined;
+}
+
+// A span lies inside its text, which is followed by padding: the parser may
+// read past the span's end in place, without a copy.
+simdjson::dom::element parseInPlace(simdjson::dom::parser& parser, std::string_view span) {
+  simdjson::dom::element element;
+  if (parser.parse(reinterpret_cast<const std::uint8_t*>(span.data()), span.size(), false).get(element)) {
+    throw NeedsGeneralDecoding();
+  }
+  return element;
+}
+
+// The stored copy of a by-id member, or none when it does not read.
+std::optional<ParsedSheet> readStoredCopy(simdjson::dom::parser& parser, std::string_view span) {
+  const auto element = parseInPlace(parser, span);
+  try {
+    return ParsedSheet::read(element);
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
+// pickNewerSheet(stored, given) when `stored` is a parsed copy: the text to
+// store, `storedText` itself when the stored copy stays as it is.
+std::string_view pickNewerText(const ParsedSheet& stored, std::string_view storedText, const ReviewSheet& given,
+                               std::string_view givenText, std::deque<std::string>& encoded) {
+  const ReviewSheet& copy = stored.withoutContent;
+  const bool storedWins = copy.updatedAt().isAfter(given.updatedAt()) ||
+                          (copy.updatedAt() == given.updatedAt() && stored.contentLength() > contentLength(given));
+  const auto newest = ReviewSheet::newestLastOpenedAt(copy.lastOpenedAt(), given.lastOpenedAt());
+  if (storedWins) {
+    if (newest == copy.lastOpenedAt()) return storedText;
+    return encoded.emplace_back(encode(stored.complete(newest).toJson()));
+  }
+  if (newest == given.lastOpenedAt()) return givenText;
+  return encoded.emplace_back(encode(given.mergeLastOpenedAtFrom(&copy).toJson()));
+}
+
+// OfflineLaunchCache::pickNewerSheet on parsed copies.
+ReviewSheet pickNewer(const ParsedSheet& a, const ParsedSheet& b) {
+  const tk::DateTime& aUpdated = a.withoutContent.updatedAt();
+  const tk::DateTime& bUpdated = b.withoutContent.updatedAt();
+  const bool chooseA = aUpdated.isAfter(bUpdated) || (aUpdated == bUpdated && a.contentLength() > b.contentLength());
+  const auto lastOpenedAt =
+      ReviewSheet::newestLastOpenedAt(a.withoutContent.lastOpenedAt(), b.withoutContent.lastOpenedAt());
+  return (chooseA ? a : b).complete(lastOpenedAt);
 }
 
 }  // namespace
@@ -163,18 +329,48 @@ tk::Future<void> OfflineLaunchCache::discardIfOwnerChanged(std::string uuid) {
 void OfflineLaunchCache::writeSheets(const std::string& uuid, const std::vector<ReviewSheet>& sheets,
                                      PreviousOwner previous) {
   writeOwner(uuid, previous);
-  Json list = Json::array();
-  for (const auto& sheet : sheets) list.push_back(sheet.toJson());
-  set(kSheetsKey, encode(list));
-  list = Json();
-
-  const SheetsById stored = readSheetsByIdMap(uuid);
-  SheetsById byId;
+  // Each sheet is encoded once, for the list and, when it is kept, the by-id map.
+  std::vector<std::string> encoded;
+  encoded.reserve(sheets.size());
+  std::string list = "[";
   for (const auto& sheet : sheets) {
-    const auto it = stored.find(sheet.id());
-    byId.insert_or_assign(sheet.id(), it == stored.end() ? sheet : pickNewerSheet(it->second, sheet));
+    encoded.push_back(encode(sheet.toJson()));
+    if (list.size() > 1) list += ',';
+    list += encoded.back();
   }
-  writeSheetsByIdMap(uuid, byId, previous);
+  list += ']';
+  set(kSheetsKey, list);
+  list = std::string();
+
+  try {
+    // The owner is `uuid` now: whatever by-id entry is stored is read.
+    const auto mapText = TextInPlace::read(*_cache, kSheetsByIdKey);
+    simdjson::ondemand::parser walker;
+    const auto stored = mapText ? spansById(walker, *mapText) : std::map<std::int64_t, std::string_view>{};
+    simdjson::dom::parser parser;
+    std::deque<std::string> reencoded;
+    std::map<std::int64_t, std::string_view> members;
+    for (std::size_t i = 0; i < sheets.size(); ++i) {
+      std::string_view chosen = encoded[i];
+      const auto it = stored.find(sheets[i].id());
+      if (it != stored.end() && it->second != chosen) {
+        if (const auto copy = readStoredCopy(parser, it->second)) {
+          chosen = pickNewerText(*copy, it->second, sheets[i], chosen, reencoded);
+        }
+      }
+      members.insert_or_assign(sheets[i].id(), chosen);
+    }
+    writeOwner(uuid, previous);
+    set(kSheetsByIdKey, joinById(members));
+  } catch (const NeedsGeneralDecoding&) {
+    const SheetsById stored = readSheetsByIdMap(uuid);
+    SheetsById byId;
+    for (const auto& sheet : sheets) {
+      const auto it = stored.find(sheet.id());
+      byId.insert_or_assign(sheet.id(), it == stored.end() ? sheet : pickNewerSheet(it->second, sheet));
+    }
+    writeSheetsByIdMap(uuid, byId, previous);
+  }
 }
 
 tk::Future<void> OfflineLaunchCache::saveSheetsForUser(std::string uuid, std::vector<ReviewSheet> sheets) {
@@ -187,6 +383,78 @@ tk::Future<void> OfflineLaunchCache::saveSheetsForUser(std::string uuid, std::ve
 }
 
 std::optional<std::vector<ReviewSheet>> OfflineLaunchCache::readSheets(const std::string& uuid) const {
+  if (!isOwner(uuid)) return std::nullopt;
+  try {
+    return readSheetsInPlace();
+  } catch (const NeedsGeneralDecoding&) {
+    // Something simdjson does not take (an integer beyond 64 bits, broken
+    // text): the general decoder decides.
+    return readSheetsDecodingAll(uuid);
+  }
+}
+
+// The launch path. Both texts are read in place (mapped when the store can),
+// walked once to find each sheet's span, and each sheet is parsed on its own
+// with reused parsers; a by-id copy byte-identical to the listed one is not
+// parsed at all, and only the kept copy's content is copied out.
+std::optional<std::vector<ReviewSheet>> OfflineLaunchCache::readSheetsInPlace() const {
+  const auto listText = TextInPlace::read(*_cache, kSheetsKey);
+  const auto mapText = TextInPlace::read(*_cache, kSheetsByIdKey);
+
+  std::vector<std::string_view> listedSpans;
+  simdjson::ondemand::parser listWalker;
+  if (listText && !listText->view().empty()) {
+    simdjson::ondemand::document document;
+    simdjson::ondemand::array elements;
+    if (listWalker.iterate(listText->padded()).get(document) || document.get_array().get(elements)) {
+      throw NeedsGeneralDecoding();
+    }
+    for (auto element : elements) {
+      simdjson::ondemand::object object;
+      std::string_view span;
+      if (element.get_object().get(object) || object.raw_json().get(span)) throw NeedsGeneralDecoding();
+      listedSpans.push_back(span);
+    }
+    if (!endsWith(listText->view(), ']')) throw NeedsGeneralDecoding();
+  }
+
+  simdjson::ondemand::parser mapWalker;
+  const auto storedSpans = mapText ? spansById(mapWalker, *mapText) : std::map<std::int64_t, std::string_view>{};
+
+  simdjson::dom::parser listedParser;
+  simdjson::dom::parser storedParser;
+  const auto parse = parseInPlace;
+  // A by-id copy that does not read is skipped.
+  const auto readStored = [&](std::string_view span) -> std::optional<ParsedSheet> {
+    const auto element = parse(storedParser, span);
+    try {
+      return ParsedSheet::read(element);
+    } catch (const std::exception&) {
+      return std::nullopt;
+    }
+  };
+
+  std::vector<ReviewSheet> sheets;
+  sheets.reserve(listedSpans.size() + storedSpans.size());
+  std::set<std::int64_t> listedIds;
+  for (const auto span : listedSpans) {
+    const ParsedSheet listed = ParsedSheet::read(parse(listedParser, span));
+    const auto id = listed.withoutContent.id();
+    listedIds.insert(id);
+    const auto it = storedSpans.find(id);
+    std::optional<ParsedSheet> stored;
+    if (it != storedSpans.end() && it->second != span) stored = readStored(it->second);
+    sheets.push_back(stored ? pickNewer(listed, *stored) : listed.complete(listed.withoutContent.lastOpenedAt()));
+  }
+  for (const auto& [id, span] : storedSpans) {
+    if (listedIds.contains(id)) continue;
+    if (auto stored = readStored(span)) sheets.push_back(stored->complete(stored->withoutContent.lastOpenedAt()));
+  }
+  if (sheets.empty()) return std::nullopt;
+  return sheets;
+}
+
+std::optional<std::vector<ReviewSheet>> OfflineLaunchCache::readSheetsDecodingAll(const std::string& uuid) const {
   if (!isOwner(uuid)) return std::nullopt;
   std::vector<ReviewSheet> listed;
   if (auto text = _cache->getString(kSheetsKey); text && !text->empty()) {
@@ -260,14 +528,38 @@ void OfflineLaunchCache::writeSheetsByIdMap(const std::string& uuid, const Sheet
 
 tk::Future<void> OfflineLaunchCache::upsertSheetInByIdCache(std::string uuid, ReviewSheet sheet) {
   try {
-    SheetsById sheets = readSheetsByIdMap(uuid);
-    const auto it = sheets.find(sheet.id());
-    if (it == sheets.end()) {
-      sheets.emplace(sheet.id(), std::move(sheet));
-    } else {
-      it->second = pickNewerSheet(it->second, sheet);
+    try {
+      // In place: the other members are written back as they are.
+      std::optional<TextInPlace> mapText;
+      simdjson::ondemand::parser walker;
+      std::map<std::int64_t, std::string_view> members;
+      if (isOwner(uuid)) {
+        mapText = TextInPlace::read(*_cache, kSheetsByIdKey);
+        if (mapText) members = spansById(walker, *mapText);
+      }
+      const std::string encoded = encode(sheet.toJson());
+      std::string_view chosen = encoded;
+      std::deque<std::string> reencoded;
+      simdjson::dom::parser parser;
+      const auto it = members.find(sheet.id());
+      if (it != members.end() && it->second != chosen) {
+        if (const auto copy = readStoredCopy(parser, it->second)) {
+          chosen = pickNewerText(*copy, it->second, sheet, chosen, reencoded);
+        }
+      }
+      members.insert_or_assign(sheet.id(), chosen);
+      writeOwner(uuid);
+      set(kSheetsByIdKey, joinById(members));
+    } catch (const NeedsGeneralDecoding&) {
+      SheetsById sheets = readSheetsByIdMap(uuid);
+      const auto it = sheets.find(sheet.id());
+      if (it == sheets.end()) {
+        sheets.emplace(sheet.id(), std::move(sheet));
+      } else {
+        it->second = pickNewerSheet(it->second, sheet);
+      }
+      writeSheetsByIdMap(uuid, sheets);
     }
-    writeSheetsByIdMap(uuid, sheets);
   } catch (const std::exception& e) {
     logFailure("upsertSheetInByIdCache", e);
   }
@@ -277,22 +569,63 @@ tk::Future<void> OfflineLaunchCache::upsertSheetInByIdCache(std::string uuid, Re
 tk::Future<void> OfflineLaunchCache::removeSheetFromCache(std::string uuid, std::int64_t sheetId) {
   try {
     if (!isOwner(uuid)) co_return;
-    if (const auto text = _cache->getString(kSheetsKey); text && !text->empty()) {
-      Json list = JsonTextDecoder::decode(*text);
-      if (!list.is_array()) throw JsonReadError("the cached sheet list is not a list");
-      Json kept = Json::array();
-      for (auto& element : list) {
-        auto sheet = readSheet(std::move(element));
-        if (sheet.id() != sheetId) kept.push_back(sheet.toJson());
-      }
-      set(kSheetsKey, encode(kept));
+    try {
+      removeInPlace(uuid, sheetId);
+    } catch (const NeedsGeneralDecoding&) {
+      removeDecodingAll(uuid, sheetId);
     }
-    SheetsById sheets = readSheetsByIdMap(uuid);
-    if (sheets.erase(sheetId) > 0) writeSheetsByIdMap(uuid, sheets);
   } catch (const std::exception& e) {
     logFailure("removeSheetFromCache", e);
   }
-  co_return;
+}
+
+// The other sheets are written back as they were; every listed sheet must
+// still read, as for a load.
+void OfflineLaunchCache::removeInPlace(const std::string& uuid, std::int64_t sheetId) {
+  if (const auto listText = TextInPlace::read(*_cache, kSheetsKey); listText && !listText->view().empty()) {
+    simdjson::ondemand::parser walker;
+    simdjson::ondemand::document document;
+    simdjson::ondemand::array elements;
+    if (walker.iterate(listText->padded()).get(document) || document.get_array().get(elements)) {
+      throw NeedsGeneralDecoding();
+    }
+    simdjson::dom::parser parser;
+    std::string kept = "[";
+    for (auto element : elements) {
+      simdjson::ondemand::object object;
+      std::string_view span;
+      if (element.get_object().get(object) || object.raw_json().get(span)) throw NeedsGeneralDecoding();
+      if (ParsedSheet::read(parseInPlace(parser, span)).withoutContent.id() == sheetId) continue;
+      if (kept.size() > 1) kept += ',';
+      kept += span;
+    }
+    if (!endsWith(listText->view(), ']')) throw NeedsGeneralDecoding();
+    kept += ']';
+    set(kSheetsKey, kept);
+  }
+  if (const auto mapText = TextInPlace::read(*_cache, kSheetsByIdKey)) {
+    simdjson::ondemand::parser walker;
+    auto members = spansById(walker, *mapText);
+    if (members.erase(sheetId) > 0) {
+      writeOwner(uuid);
+      set(kSheetsByIdKey, joinById(members));
+    }
+  }
+}
+
+void OfflineLaunchCache::removeDecodingAll(const std::string& uuid, std::int64_t sheetId) {
+  if (const auto text = _cache->getString(kSheetsKey); text && !text->empty()) {
+    Json list = JsonTextDecoder::decode(*text);
+    if (!list.is_array()) throw JsonReadError("the cached sheet list is not a list");
+    Json kept = Json::array();
+    for (auto& element : list) {
+      auto sheet = readSheet(std::move(element));
+      if (sheet.id() != sheetId) kept.push_back(sheet.toJson());
+    }
+    set(kSheetsKey, encode(kept));
+  }
+  SheetsById sheets = readSheetsByIdMap(uuid);
+  if (sheets.erase(sheetId) > 0) writeSheetsByIdMap(uuid, sheets);
 }
 
 void OfflineLaunchCache::writeFolders(const std::string& uuid, const std::vector<ReviewSheetFolder>& folders,

@@ -85,6 +85,10 @@ class OfflineLaunchCache {
   void writeSheets(const std::string& uuid, const std::vector<ReviewSheet>& sheets, PreviousOwner previous);
   void writeFolders(const std::string& uuid, const std::vector<ReviewSheetFolder>& folders, PreviousOwner previous);
   [[nodiscard]] std::optional<std::vector<ReviewSheet>> readSheets(const std::string& uuid) const;
+  [[nodiscard]] std::optional<std::vector<ReviewSheet>> readSheetsInPlace() const;
+  void removeInPlace(const std::string& uuid, std::int64_t sheetId);
+  void removeDecodingAll(const std::string& uuid, std::int64_t sheetId);
+  [[nodiscard]] std::optional<std::vector<ReviewSheet>> readSheetsDecodingAll(const std::string& uuid) const;
   [[nodiscard]] std::optional<std::vector<ReviewSheetFolder>> readFolders(const std::string& uuid) const;
   // Empty when the owner differs or the entry is missing, empty or unreadable.
   [[nodiscard]] SheetsById readSheetsByIdMap(const std::string& uuid) const;

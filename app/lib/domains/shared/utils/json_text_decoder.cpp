@@ -9,7 +9,7 @@ namespace quorvel {
 
 namespace {
 
-Json toJson(simdjson::dom::element element) {
+Json toJson(simdjson::dom::element element, std::string_view nulledText = {}) {
   using Type = simdjson::dom::element_type;
   switch (element.type()) {
     case Type::ARRAY: {
@@ -23,7 +23,11 @@ Json toJson(simdjson::dom::element element) {
       Json object = Json::object();
       const simdjson::dom::object fields = element.get_object().value_unsafe();
       for (simdjson::dom::key_value_pair field : fields) {
-        object[std::string(field.key)] = toJson(field.value);
+        if (!nulledText.empty() && field.key == nulledText && field.value.is_string()) {
+          object[std::string(field.key)] = nullptr;
+        } else {
+          object[std::string(field.key)] = toJson(field.value);
+        }
       }
       return object;
     }
@@ -47,6 +51,10 @@ Json toJson(simdjson::dom::element element) {
 }
 
 }  // namespace
+
+Json JsonTextDecoder::fromElement(const simdjson::dom::element& element, std::string_view nulledText) {
+  return toJson(element, nulledText);
+}
 
 Json JsonTextDecoder::decode(std::string_view text) {
   simdjson::dom::parser parser;

@@ -4,6 +4,10 @@
 
 #include "app/lib/domains/shared/contracts/json_serializable.hpp"
 
+namespace simdjson::dom {
+class element;
+}
+
 namespace quorvel {
 
 // Decodes large JSON texts (cached sheet lists of megabytes) several times
@@ -18,6 +22,11 @@ class JsonTextDecoder {
 
   // Throws Json::parse_error when the text is not JSON.
   static Json decode(std::string_view text);
+
+  // One value of a simdjson document as Json. With `nulledText`, a member of
+  // that name holding a text becomes null in the outermost object (a reader
+  // that does not need a large text is spared its copy).
+  static Json fromElement(const simdjson::dom::element& element, std::string_view nulledText = {});
 };
 
 }  // namespace quorvel

@@ -167,6 +167,21 @@ TEST_F(OfflineLaunchCacheTest, SavingAListKeepsExactlyItsSheetsByIdWithTheNewerC
   EXPECT_EQ(_prefs->getString(Cache::kOwnerUuidKey), kA);
 }
 
+TEST_F(OfflineLaunchCacheTest, UpsertKeepsTheNewerCopyAndTheLatestOpening) {
+  storeSheets(kA, {}, {sheet(1, "2025-03-02T10:00:00Z", "stored", "2025-03-05T08:00:00Z"), sheet(2)});
+  const Json other = entry(Cache::kSheetsByIdKey)["2"];
+  const auto openedAt = [&] { return load(kA)->front().lastOpenedAt(); };
+
+  run(_cache.upsertSheetInByIdCache(kA, sheet(1, "2025-03-01T10:00:00Z", "older", "2025-03-06T08:00:00Z")));
+  EXPECT_EQ(byIdContent(1), "stored");
+  EXPECT_EQ(openedAt(), at("2025-03-06T08:00:00Z"));
+
+  run(_cache.upsertSheetInByIdCache(kA, sheet(1, "2025-03-03T10:00:00Z", "newest")));
+  EXPECT_EQ(byIdContent(1), "newest");
+  EXPECT_EQ(openedAt(), at("2025-03-06T08:00:00Z"));
+  EXPECT_EQ(entry(Cache::kSheetsByIdKey)["2"], other);
+}
+
 TEST_F(OfflineLaunchCacheTest, LoadMergesTheListWithTheSheetsById) {
   struct Case {
     std::vector<std::int64_t> list;
@@ -213,6 +228,14 @@ TEST_F(OfflineLaunchCacheTest, UnreadableEntriesSkipOneSheetByIdButFailAWholeLis
   EXPECT_EQ(loadIds(kA), std::nullopt);
   _prefs->setString(Cache::kSheetsKey, "[not json");
   EXPECT_EQ(loadIds(kA), std::nullopt);
+
+  // An integer beyond 64 bits is not for the fast parser; the general one reads it.
+  Json big = sheet(1).toJson();
+  big["topic_id"] = 0;
+  std::string text = "[" + big.dump() + "]";
+  text.replace(text.find("\"topic_id\":0"), 12, "\"topic_id\":18446744073709551616");
+  _prefs->setString(Cache::kSheetsKey, text);
+  EXPECT_EQ(loadIds(kA), (Ids{1, 10}));
 }
 
 TEST_F(OfflineLaunchCacheTest, RemovingASheetTouchesTheByIdMapOnlyWhenItHeldIt) {
@@ -346,13 +369,17 @@ TEST_F(OfflineLaunchCacheTest, ACacheStoreOfItsOwnSurvivesANewInstance) {
   _prefs->setInt(Cache::kUserProfileIdKey, 42);
   {
     Cache cache{_prefs, std::make_shared<tk::DirectoryPreferencesStore>(dir)};
-    run(cache.saveSheetsForUser(kA, {sheet(1, "2025-03-01T10:00:00Z", "Révision ✓ \"1789\"\n")}));
+    run(cache.saveSheetsForUser(kA, {sheet(1, "2025-03-01T10:00:00Z", "Révision ✓ \"1789\"\n"), sheet(2), sheet(3)}));
+    run(cache.upsertSheetInByIdCache(kA, sheet(2, "2025-03-02T10:00:00Z", "newer")));
+    run(cache.upsertSheetInByIdCache(kA, sheet(4)));
   }
   auto cacheStore = std::make_shared<tk::DirectoryPreferencesStore>(dir);
   Cache cache{_prefs, cacheStore};
   auto sheets = run(cache.loadSheetsForUser(kA));
-  ASSERT_TRUE(sheets && sheets->size() == 1);
-  EXPECT_EQ(sheets->front().content(), "Révision ✓ \"1789\"\n");
+  ASSERT_TRUE(sheets && sheets->size() == 4);
+  EXPECT_EQ((*sheets)[0].content(), "Révision ✓ \"1789\"\n");
+  EXPECT_EQ((*sheets)[1].content(), "newer");
+  EXPECT_EQ((*sheets)[3].id(), 4);
   EXPECT_EQ(cacheStore->getInt(Cache::kOwnerProfileIdKey), 42);
   EXPECT_FALSE(_prefs->containsKey(Cache::kSheetsKey));
   std::filesystem::remove_all(dir);

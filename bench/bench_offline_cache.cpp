@@ -1,0 +1,186 @@
+// The offline launch cache with 500 sheets of 20 KB content (10 MB, stored
+// twice: the list and the sheets by id). A launch-time load is a new store
+// over the cache directory and loadSheetsForUser; it must stay under 50 ms.
+// Beside it: the same load with the cache inside the app's one preferences
+// file, and reading plus parsing the list file bare (the reference).
+// Run by hand (./bench.sh); never part of the tests.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/lib/domains/shared/services/offline_launch_cache.hpp"
+#include "app/lib/domains/shared/utils/json_text_decoder.hpp"
+#include "toolkit/async/clock.hpp"
+#include "toolkit/async/event_loop.hpp"
+#include "toolkit/base/crypto.hpp"
+#include "toolkit/base/directory_preferences_store.hpp"
+#include "toolkit/base/json_file_preferences_store.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using quorvel::Json;
+using quorvel::OfflineLaunchCache;
+using quorvel::ReviewSheet;
+
+constexpr int kSheets = 500;
+constexpr std::size_t kContentBytes = 20 * 1024;
+constexpr const char* kOwner = "aaaaaaaa-0000-4000-8000-000000000001";
+
+// Sheet content in the stored format: headings, accents, quotes, a table and
+// maths, so that the text needs escaping as real content does.
+std::string content(int seed) {
+  static const char* const kParagraphs[] = {
+      "## Chapitre : la Révolution française\n",
+      "Le 14 juillet 1789, les Parisiens prennent la Bastille ; c'est « le début » de la Révolution.\n",
+      "> \"La liberté consiste à pouvoir faire tout ce qui ne nuit pas à autrui\" — article 4.\n",
+      "| Date | Événement |\n|---|---|\n| 1789 | États généraux |\n| 1792 | République |\n",
+      "La vitesse moyenne s'écrit $v = \\frac{d}{t}$ et l'énergie $E = mc^2$.\n",
+      "- Causes économiques\n- Causes sociales\n- Causes politiques\n\t\u00a0\n",
+  };
+  std::string text;
+  text.reserve(kContentBytes + 256);
+  for (int i = 0; text.size() < kContentBytes; ++i) text += kParagraphs[(i + seed) % 6];
+  return text;
+}
+
+std::vector<ReviewSheet> sheets() {
+  Json row = Json::parse(R"({
+    "id": 0, "folder_id": 3, "source": 4, "category": "Histoire", "name": "Fiche",
+    "created_at": "2025-03-01T10:00:00.123456+00:00", "updated_at": "2025-03-02T08:30:00.500Z",
+    "status": {"content": 3, "metadata": 3, "training": 3, "memo_cards": 1},
+    "status_generation_times": {"content": {"started_at": "2025-03-01T10:00:01Z"}},
+    "metadata": {"content_type": "markdown"}, "podcast_path": null, "voice_recorder_path": null,
+    "coach_conversation_id": null, "creation_config": {"target_lang": "fr", "size": "medium"},
+    "memo_cards": [{"id": "g", "name": "Dates", "cards": [{"id": "m", "question": "1789 ?", "answer": "Bastille"}]}],
+    "quizzes": [{"id": "q", "type": 1, "items": [{"id": "i", "question": "Quand ?", "learning_status": 2,
+      "answers": [{"id": "a", "text": "1789", "is_correct": true}]}], "items_count": 10, "creation_status": 3}],
+    "content": "", "category_order": 1, "last_opened_at": "2025-03-03T18:00:00.000Z",
+    "school_study_level": "secondary2", "school_class": "second", "img_source_path": ["img/a-img.jpeg"],
+    "file_source_path": [], "user_image_paths": [], "topic_id": null, "is_public": false,
+    "community_saves_count": 1})");
+  std::vector<ReviewSheet> list;
+  for (int i = 0; i < kSheets; ++i) {
+    row["id"] = i + 1;
+    row["content"] = content(i);
+    list.push_back(ReviewSheet::fromJson(row));
+  }
+  return list;
+}
+
+// A loop and a scratch directory for one benchmark.
+struct Scene {
+  tk::FakeClock clock;
+  tk::EventLoop loop{clock};
+  fs::path dir = fs::temp_directory_path() / ("bench-offline-cache-" + tk::uuidV4());
+  std::shared_ptr<tk::PreferencesStore> prefs;
+
+  Scene() {
+    fs::create_directories(dir);
+    prefs = std::make_shared<tk::JsonFilePreferencesStore>(dir / "prefs.json");
+    prefs->setInt("userProfileId", 42);
+  }
+  ~Scene() { fs::remove_all(dir); }
+
+  template <class T>
+  T run(tk::Future<T> future) {
+    loop.runUntilIdle();
+    if constexpr (!std::is_void_v<T>) return future.get();
+  }
+
+  void save(OfflineLaunchCache& cache, const std::vector<ReviewSheet>& list) {
+    run(cache.saveSheetsForUser(kOwner, list));
+  }
+
+  void expectLoaded(const std::optional<std::vector<ReviewSheet>>& loaded, benchmark::State& state) {
+    if (!loaded || loaded->size() != static_cast<std::size_t>(kSheets)) state.SkipWithError("the cache did not load");
+  }
+};
+
+void BM_SaveSheets(benchmark::State& state) {
+  Scene scene;
+  const auto list = sheets();
+  OfflineLaunchCache cache{scene.prefs, std::make_shared<tk::DirectoryPreferencesStore>(scene.dir / "cache")};
+  for (auto _ : state) scene.save(cache, list);
+}
+BENCHMARK(BM_SaveSheets)->Unit(benchmark::kMillisecond);
+
+// What a launch does: open the cache store and load the user's sheets.
+void BM_LaunchLoad(benchmark::State& state) {
+  Scene scene;
+  {
+    OfflineLaunchCache cache{scene.prefs, std::make_shared<tk::DirectoryPreferencesStore>(scene.dir / "cache")};
+    scene.save(cache, sheets());
+  }
+  for (auto _ : state) {
+    OfflineLaunchCache cache{scene.prefs, std::make_shared<tk::DirectoryPreferencesStore>(scene.dir / "cache")};
+    auto loaded = scene.run(cache.loadSheetsForUser(kOwner));
+    scene.expectLoaded(loaded, state);
+    benchmark::DoNotOptimize(loaded);
+  }
+}
+BENCHMARK(BM_LaunchLoad)->Unit(benchmark::kMillisecond);
+
+// The same with the cache inside the app's preferences file, which the
+// launch must read and parse whole first.
+void BM_LaunchLoadFromThePreferencesFile(benchmark::State& state) {
+  Scene scene;
+  {
+    OfflineLaunchCache cache{scene.prefs};
+    scene.save(cache, sheets());
+  }
+  for (auto _ : state) {
+    auto prefs = std::make_shared<tk::JsonFilePreferencesStore>(scene.dir / "prefs.json");
+    OfflineLaunchCache cache{prefs};
+    auto loaded = scene.run(cache.loadSheetsForUser(kOwner));
+    scene.expectLoaded(loaded, state);
+    benchmark::DoNotOptimize(loaded);
+  }
+}
+BENCHMARK(BM_LaunchLoadFromThePreferencesFile)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+std::string readFile(const fs::path& path) {
+  std::ifstream in{path, std::ios::binary};
+  std::string text(fs::file_size(path), '\0');
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  return text;
+}
+
+// A file holding the sheet list alone, as JSON.
+fs::path bareListFile(Scene& scene) {
+  Json list = Json::array();
+  for (const auto& sheet : sheets()) list.push_back(sheet.toJson());
+  const auto path = scene.dir / "sheets.json";
+  std::ofstream{path, std::ios::binary} << list.dump();
+  return path;
+}
+
+void BM_BareReadAndParseWithNlohmann(benchmark::State& state) {
+  Scene scene;
+  const auto path = bareListFile(scene);
+  for (auto _ : state) {
+    auto json = Json::parse(readFile(path));
+    benchmark::DoNotOptimize(json);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * fs::file_size(path)));
+}
+BENCHMARK(BM_BareReadAndParseWithNlohmann)->Unit(benchmark::kMillisecond);
+
+void BM_BareReadAndParseWithTheCacheDecoder(benchmark::State& state) {
+  Scene scene;
+  const auto path = bareListFile(scene);
+  for (auto _ : state) {
+    auto json = quorvel::JsonTextDecoder::decode(readFile(path));
+    benchmark::DoNotOptimize(json);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * fs::file_size(path)));
+}
+BENCHMARK(BM_BareReadAndParseWithTheCacheDecoder)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
