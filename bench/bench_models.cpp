@@ -17,26 +17,7 @@ using quorvel::Json;
 constexpr int kRows = 1000;
 constexpr std::size_t kContentBytes = 20 * 1024;
 
-// About 20 KB of sheet content in the stored format: chapters, accents,
-// quotes, a table and maths, so the text needs escaping like real content.
-std::string content(int seed) {
-  static const char* const kParagraphs[] = {
-      "## Chapitre {n} : la Révolution française\n",
-      "Le 14 juillet 1789, les Parisiens prennent la Bastille ; c'est « le début » de la Révolution.\n",
-      "> \"La liberté consiste à pouvoir faire tout ce qui ne nuit pas à autrui\" — article 4.\n",
-      "| Date | Événement |\n|---|---|\n| 1789 | États généraux |\n| 1792 | République |\n",
-      "La vitesse moyenne s'écrit $v = \\frac{d}{t}$ et l'énergie $E = mc^2$.\n",
-      "- Causes économiques\n- Causes sociales\n- Causes politiques\n\t\u00a0\n",
-  };
-  std::string text;
-  text.reserve(kContentBytes + 256);
-  for (int i = 0; text.size() < kContentBytes; ++i) {
-    std::string paragraph = kParagraphs[(i + seed) % 6];
-    if (auto at = paragraph.find("{n}"); at != std::string::npos) paragraph.replace(at, 3, std::to_string(i));
-    text += paragraph;
-  }
-  return text;
-}
+std::string content(int seed) { return quorvel::bench::sampleSheetContent(seed, kContentBytes); }
 
 const std::vector<std::string>& rows() {
   static const std::vector<std::string> kRowTexts = [] {

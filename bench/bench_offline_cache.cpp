@@ -32,22 +32,7 @@ constexpr int kSheets = 500;
 constexpr std::size_t kContentBytes = 20 * 1024;
 constexpr const char* kOwner = "aaaaaaaa-0000-4000-8000-000000000001";
 
-// Sheet content in the stored format: headings, accents, quotes, a table and
-// maths, so that the text needs escaping as real content does.
-std::string content(int seed) {
-  static const char* const kParagraphs[] = {
-      "## Chapitre : la Révolution française\n",
-      "Le 14 juillet 1789, les Parisiens prennent la Bastille ; c'est « le début » de la Révolution.\n",
-      "> \"La liberté consiste à pouvoir faire tout ce qui ne nuit pas à autrui\" — article 4.\n",
-      "| Date | Événement |\n|---|---|\n| 1789 | États généraux |\n| 1792 | République |\n",
-      "La vitesse moyenne s'écrit $v = \\frac{d}{t}$ et l'énergie $E = mc^2$.\n",
-      "- Causes économiques\n- Causes sociales\n- Causes politiques\n\t\u00a0\n",
-  };
-  std::string text;
-  text.reserve(kContentBytes + 256);
-  for (int i = 0; text.size() < kContentBytes; ++i) text += kParagraphs[(i + seed) % 6];
-  return text;
-}
+std::string content(int seed) { return quorvel::bench::sampleSheetContent(seed, kContentBytes); }
 
 std::vector<ReviewSheet> sheets() {
   Json row = quorvel::bench::sampleSheetRow();

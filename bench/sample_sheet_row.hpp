@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstddef>
+#include <string>
+
 #include "app/lib/domains/shared/models/review_sheet.hpp"
 
 namespace quorvel::bench {
@@ -21,6 +24,27 @@ inline Json sampleSheetRow() {
     "school_study_level": "secondary2", "school_class": "second", "img_source_path": ["img/a-img.jpeg"],
     "file_source_path": [], "user_image_paths": [], "topic_id": null, "is_public": false,
     "community_saves_count": 1})");
+}
+
+// About `bytes` of sheet content in the stored format: chapters, accents,
+// quotes, a table and maths, so the text needs escaping like real content.
+inline std::string sampleSheetContent(int seed, std::size_t bytes) {
+  static const char* const kParagraphs[] = {
+      "## Chapitre {n} : la Révolution française\n",
+      "Le 14 juillet 1789, les Parisiens prennent la Bastille ; c'est « le début » de la Révolution.\n",
+      "> \"La liberté consiste à pouvoir faire tout ce qui ne nuit pas à autrui\" — article 4.\n",
+      "| Date | Événement |\n|---|---|\n| 1789 | États généraux |\n| 1792 | République |\n",
+      "La vitesse moyenne s'écrit $v = \\frac{d}{t}$ et l'énergie $E = mc^2$.\n",
+      "- Causes économiques\n- Causes sociales\n- Causes politiques\n\t\u00a0\n",
+  };
+  std::string text;
+  text.reserve(bytes + 256);
+  for (int i = 0; text.size() < bytes; ++i) {
+    std::string paragraph = kParagraphs[(i + seed) % 6];
+    if (auto at = paragraph.find("{n}"); at != std::string::npos) paragraph.replace(at, 3, std::to_string(i));
+    text += paragraph;
+  }
+  return text;
 }
 
 }  // namespace quorvel::bench

@@ -3,21 +3,10 @@
 #include <exception>
 #include <string>
 
+#include "toolkit/base/exception_text.hpp"
 #include "toolkit/base/logger.hpp"
 
 namespace quorvel {
-
-namespace {
-std::string errorText(std::exception_ptr error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    return e.what();
-  } catch (...) {
-    return "unknown error";
-  }
-}
-}  // namespace
 
 struct PodcastManager::Mark {
   std::weak_ptr<PodcastManager> manager;
@@ -94,7 +83,7 @@ void PodcastManager::onEvent(std::int64_t sheetId, const std::optional<Podcast>&
 }
 
 void PodcastManager::onStreamError(std::int64_t sheetId, std::exception_ptr error) {
-  tk::Log::debug("[PodcastManager] stream error on sheet {}: {}", sheetId, errorText(error));
+  tk::Log::debug("[PodcastManager] stream error on sheet {}: {}", sheetId, tk::describeException(error));
   if (!_podcasts.contains(sheetId)) writeSlot(sheetId, Slot(std::optional<Podcast>()));
   notifyListeners();
 }
