@@ -134,11 +134,13 @@ void BM_Paired_ClientOverParse(benchmark::State& state) {
   Clock::duration client{};
   std::vector<std::string> received(kBatch);
   for (auto _ : state) {
-    // Both sides read bodies just delivered, so that the allocator state left by
-    // receiving them weighs on both alike.
+    // Both sides read bodies delivered outside the timed part and release each
+    // after reading it, as the client does: the allocator's work on the bodies
+    // weighs on both alike.
     for (auto& body : received) body = text;
     auto t0 = Clock::now();
-    for (const auto& body : received) {
+    for (auto& slot : received) {
+      const std::string body = std::move(slot);
       auto parsed = json::parse(body);
       benchmark::DoNotOptimize(parsed);
     }

@@ -51,17 +51,25 @@ constexpr SafeTable kQuerySafe = makeSafeTable(kQueryKeep);
 
 void appendEncoded(std::string& out, std::string_view text, const SafeTable& safe) {
   static constexpr char kHex[] = "0123456789ABCDEF";
-  const char* p = text.data();
-  const char* const end = p + text.size();
-  while (p != end) {
-    // Copy the longest run of characters that stay as they are in one go.
-    const char* run = p;
-    while (p != end && safe[static_cast<unsigned char>(*p)]) ++p;
-    out.append(run, static_cast<std::size_t>(p - run));
-    if (p == end) break;
-    const auto c = static_cast<unsigned char>(*p++);
-    const char escaped[3] = {'%', kHex[c >> 4], kHex[c & 0x0F]};
-    out.append(escaped, 3);
+  std::size_t unsafe = 0;
+  for (const char c : text) unsafe += safe[static_cast<unsigned char>(c)] ? 0 : 1;
+  // Names and values usually need no escaping: one copy.
+  if (unsafe == 0) {
+    out.append(text);
+    return;
+  }
+  const std::size_t start = out.size();
+  out.resize(start + text.size() + 2 * unsafe);
+  char* p = out.data() + start;
+  for (const char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (safe[c]) {
+      *p++ = ch;
+    } else {
+      *p++ = '%';
+      *p++ = kHex[c >> 4];
+      *p++ = kHex[c & 0x0F];
+    }
   }
 }
 
@@ -73,6 +81,9 @@ void appendPercentEncoded(std::string& out, std::string_view text, std::string_v
   if (keep == kQueryKeep) return appendEncoded(out, text, kQuerySafe);
   appendEncoded(out, text, makeSafeTable(keep));
 }
+
+void appendQueryComponent(std::string& out, std::string_view text) { appendEncoded(out, text, kQuerySafe); }
+void appendPathSegment(std::string& out, std::string_view text) { appendEncoded(out, text, kUnreservedOnly); }
 
 std::optional<std::string> percentDecode(std::string_view text) {
   std::string out;

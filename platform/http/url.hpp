@@ -40,6 +40,9 @@ inline std::string encodePath(std::string_view path) { return percentEncode(path
 // a parameter).
 inline constexpr std::string_view kQueryKeep = "*,():";
 inline std::string encodeQueryComponent(std::string_view text) { return percentEncode(text, kQueryKeep); }
+// Appending forms of the two above, for addresses built piece by piece.
+void appendQueryComponent(std::string& out, std::string_view text);
+void appendPathSegment(std::string& out, std::string_view text);
 
 // Decodes %XX sequences ("+" stays "+"); nothing on a malformed sequence.
 std::optional<std::string> percentDecode(std::string_view text);

@@ -133,6 +133,7 @@ PostgrestBuilder& PostgrestBuilder::select(std::string_view columns) {
 
 PostgrestBuilder& PostgrestBuilder::order(std::string_view column, OrderOptions options) {
   auto& v = queryValue("order");
+  v.reserve(v.size() + column.size() + 24);
   if (!v.empty()) v.push_back(',');
   v += column;
   v += options.ascending ? ".asc" : ".desc";
@@ -176,14 +177,14 @@ HttpRequest PostgrestBuilder::build(const State& s, const std::optional<std::str
   url.reserve(length + 16);
   url = s.context->url;
   url += s.pathPrefix;
-  appendPercentEncoded(url, s.name);
+  appendPathSegment(url, s.name);
   char separator = '?';
   for (const auto& [key, value] : s.query) {
     url.push_back(separator);
     separator = '&';
-    appendPercentEncoded(url, key, kQueryKeep);
+    appendQueryComponent(url, key);
     url.push_back('=');
-    appendPercentEncoded(url, value, kQueryKeep);
+    appendQueryComponent(url, value);
   }
   request.headers.reserve(s.body ? 5 : 4);
   request.headers.add("apikey", s.context->apiKey);
