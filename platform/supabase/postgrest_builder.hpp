@@ -92,6 +92,7 @@ class PostgrestBuilder {
     CountOption count = CountOption::none;
   };
   explicit PostgrestBuilder(State state) : _state(std::make_shared<State>(std::move(state))) {}
+  explicit PostgrestBuilder(std::shared_ptr<State> state) : _state(std::move(state)) {}
 
  private:
   // Copies of a builder share their state until one of them changes it.

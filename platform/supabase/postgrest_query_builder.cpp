@@ -12,28 +12,30 @@ PostgrestQueryBuilder::PostgrestQueryBuilder(std::shared_ptr<const ServiceContex
                                              std::shared_ptr<RealtimeClient> realtime)
     : _context(std::move(context)), _table(std::move(table)), _realtime(std::move(realtime)) {}
 
-PostgrestBuilder::State PostgrestQueryBuilder::state(std::string method) const {
-  PostgrestBuilder::State s;
-  s.context = _context;
-  s.method = std::move(method);
-  s.name = _table;
-  s.query.reserve(4);
+std::shared_ptr<PostgrestBuilder::State> PostgrestQueryBuilder::state(std::string method) const {
+  // Made in place: the builder shares it from here on.
+  auto s = std::make_shared<PostgrestBuilder::State>();
+  s->context = _context;
+  s->method = std::move(method);
+  s->name = _table;
+  s->query.reserve(4);
   return s;
 }
 
 PostgrestBuilder PostgrestQueryBuilder::select(std::string_view columns, SelectOptions options) const {
   auto s = state(options.head ? "HEAD" : "GET");
-  s.count = options.count;
-  s.query.emplace_back("select", detail::cleanColumns(columns));
+  s->count = options.count;
+  s->query.emplace_back("select", detail::cleanColumns(columns));
   return PostgrestBuilder(std::move(s));
 }
 
-PostgrestBuilder::State PostgrestQueryBuilder::write(std::string method, const nlohmann::json& rows, bool defaultToNull,
-                                                     CountOption count) const {
+std::shared_ptr<PostgrestBuilder::State> PostgrestQueryBuilder::write(std::string method,
+                                                                      const nlohmann::json& rows, bool defaultToNull,
+                                                                      CountOption count) const {
   auto s = state(std::move(method));
-  s.writes = true;
-  s.count = count;
-  s.body = rows.dump();
+  s->writes = true;
+  s->count = count;
+  s->body = rows.dump();
   if (rows.is_array()) {
     // A batch whose rows name different columns: say which, so that every row
     // fills them all.
@@ -51,10 +53,10 @@ PostgrestBuilder::State PostgrestQueryBuilder::write(std::string method, const n
         if (!list.empty()) list += ",";
         list += "\"" + c + "\"";
       }
-      s.query.emplace_back("columns", std::move(list));
+      s->query.emplace_back("columns", std::move(list));
     }
   }
-  if (!defaultToNull) s.prefer.emplace_back("missing=default");
+  if (!defaultToNull) s->prefer.emplace_back("missing=default");
   return s;
 }
 
@@ -64,24 +66,24 @@ PostgrestBuilder PostgrestQueryBuilder::insert(const nlohmann::json& rows, Inser
 
 PostgrestBuilder PostgrestQueryBuilder::upsert(const nlohmann::json& rows, UpsertOptions options) const {
   auto s = write("POST", rows, options.defaultToNull, options.count);
-  s.prefer.insert(s.prefer.begin(),
-                  options.ignoreDuplicates ? "resolution=ignore-duplicates" : "resolution=merge-duplicates");
-  if (!options.onConflict.empty()) s.query.emplace_back("on_conflict", detail::cleanColumns(options.onConflict));
+  s->prefer.insert(s->prefer.begin(),
+                   options.ignoreDuplicates ? "resolution=ignore-duplicates" : "resolution=merge-duplicates");
+  if (!options.onConflict.empty()) s->query.emplace_back("on_conflict", detail::cleanColumns(options.onConflict));
   return PostgrestBuilder(std::move(s));
 }
 
 PostgrestBuilder PostgrestQueryBuilder::update(const nlohmann::json& values, MutateOptions options) const {
   auto s = state("PATCH");
-  s.writes = true;
-  s.count = options.count;
-  s.body = values.dump();
+  s->writes = true;
+  s->count = options.count;
+  s->body = values.dump();
   return PostgrestBuilder(std::move(s));
 }
 
 PostgrestBuilder PostgrestQueryBuilder::delete_(MutateOptions options) const {
   auto s = state("DELETE");
-  s.writes = true;
-  s.count = options.count;
+  s->writes = true;
+  s->count = options.count;
   return PostgrestBuilder(std::move(s));
 }
 

@@ -53,9 +53,9 @@ class PostgrestQueryBuilder {
   RowStreamBuilder stream(std::vector<std::string> primaryKey) const;
 
  private:
-  PostgrestBuilder::State state(std::string method) const;
-  PostgrestBuilder::State write(std::string method, const nlohmann::json& rows, bool defaultToNull,
-                                CountOption count) const;
+  std::shared_ptr<PostgrestBuilder::State> state(std::string method) const;
+  std::shared_ptr<PostgrestBuilder::State> write(std::string method, const nlohmann::json& rows,
+                                                 bool defaultToNull, CountOption count) const;
 
   std::shared_ptr<const ServiceContext> _context;
   std::string _table;
