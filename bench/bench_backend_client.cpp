@@ -14,6 +14,7 @@
 #include "platform/testing/fake_http_client.hpp"
 #include "platform/testing/fake_web_socket_connector.hpp"
 #include "toolkit/base/in_memory_preferences_store.hpp"
+#include "toolkit/base/json_text_decoder.hpp"
 
 namespace {
 
@@ -54,6 +55,18 @@ void BM_Reference_NlohmannParse(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
 }
 BENCHMARK(BM_Reference_NlohmannParse)->Arg(1)->Arg(1024)->Unit(benchmark::kMicrosecond);
+
+// The decoder the client reads answers with, alone.
+void BM_Reference_ClientDecoder(benchmark::State& state) {
+  const auto& text = payload(state.range(0));
+  tk::JsonTextDecoder decoder;
+  for (auto _ : state) {
+    auto parsed = decoder.decode(text);
+    benchmark::DoNotOptimize(parsed);
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+}
+BENCHMARK(BM_Reference_ClientDecoder)->Arg(1)->Arg(1024)->Unit(benchmark::kMicrosecond);
 
 struct ClientRig {
   tk::FakeClock clock;
@@ -119,9 +132,11 @@ void BM_Client_BuildRequestOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_Client_BuildRequestOnly)->Unit(benchmark::kMicrosecond);
 
-// The same two jobs taken in turns, so that both meet the same machine load:
-// the figure to read on a busy machine. The fake transport's answers (the bytes
-// a network would deliver) are made outside the timed part.
+// The jobs taken in turns, so that all meet the same machine load: the figure
+// to read on a busy machine. overhead_pct is the client's whole read beside
+// nlohmann's parse alone; own_work_pct beside the client's decoder alone, which
+// is its request, transport, loop and coroutine work. The fake transport's
+// answers (the bytes a network would deliver) are made outside the timed part.
 void BM_Paired_ClientOverParse(benchmark::State& state) {
   using Clock = std::chrono::steady_clock;
   constexpr int kBatch = 8;
@@ -130,37 +145,47 @@ void BM_Paired_ClientOverParse(benchmark::State& state) {
   rig.http->setHandler(nullptr);
   FakeHttpClient::Answer answer = FakeHttpClient::Answer::json(200, json::array());
   answer.chunks = {text};
+  tk::JsonTextDecoder decoder;
   Clock::duration parse{};
+  Clock::duration decode{};
   Clock::duration client{};
   std::vector<std::string> received(kBatch);
-  for (auto _ : state) {
-    // Both sides read bodies delivered outside the timed part and release each
-    // after reading it, as the client does: the allocator's work on the bodies
-    // weighs on both alike.
+  // Each side reads bodies delivered outside the timed part and releases each
+  // after reading it, as the client does: the allocator's work on the bodies
+  // weighs on all alike.
+  const auto timeReads = [&](auto&& read) {
     for (auto& body : received) body = text;
-    auto t0 = Clock::now();
+    const auto start = Clock::now();
     for (auto& slot : received) {
       const std::string body = std::move(slot);
-      auto parsed = json::parse(body);
+      auto parsed = read(body);
       benchmark::DoNotOptimize(parsed);
     }
-    auto t1 = Clock::now();
+    return Clock::now() - start;
+  };
+  for (auto _ : state) {
+    parse += timeReads([](const std::string& body) { return json::parse(body); });
+    decode += timeReads([&](const std::string& body) { return decoder.decode(body); });
     for (int i = 0; i < kBatch; ++i) rig.http->enqueue(answer);
-    auto t2 = Clock::now();
+    const auto start = Clock::now();
     for (int i = 0; i < kBatch; ++i) {
       auto f = rig.read();
       rig.loop.runUntil([&] { return f.isDone(); });
       benchmark::DoNotOptimize(f.get().data);
     }
-    auto t3 = Clock::now();
-    parse += t1 - t0;
-    client += t3 - t2;
+    client += Clock::now() - start;
   }
-  const double p = std::chrono::duration<double, std::micro>(parse).count() / (state.iterations() * kBatch);
-  const double c = std::chrono::duration<double, std::micro>(client).count() / (state.iterations() * kBatch);
+  const auto perRead = [&](Clock::duration total) {
+    return std::chrono::duration<double, std::micro>(total).count() / (state.iterations() * kBatch);
+  };
+  const double p = perRead(parse);
+  const double d = perRead(decode);
+  const double c = perRead(client);
   state.counters["parse_us"] = p;
+  state.counters["decode_us"] = d;
   state.counters["client_us"] = c;
   state.counters["overhead_pct"] = 100.0 * (c - p) / p;
+  state.counters["own_work_pct"] = 100.0 * (c - d) / d;
 }
 BENCHMARK(BM_Paired_ClientOverParse)->Arg(1)->Arg(1024)->Unit(benchmark::kMillisecond);
 

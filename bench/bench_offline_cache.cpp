@@ -14,12 +14,12 @@
 
 #include "app/lib/domains/shared/services/offline_launch_cache.hpp"
 #include "bench/sample_sheet_row.hpp"
-#include "app/lib/domains/shared/utils/json_text_decoder.hpp"
 #include "toolkit/async/clock.hpp"
 #include "toolkit/async/event_loop.hpp"
 #include "toolkit/base/crypto.hpp"
 #include "toolkit/base/directory_preferences_store.hpp"
 #include "toolkit/base/json_file_preferences_store.hpp"
+#include "toolkit/base/json_text_decoder.hpp"
 
 namespace {
 
@@ -147,7 +147,7 @@ void BM_BareReadAndParseWithTheCacheDecoder(benchmark::State& state) {
   Scene scene;
   const auto path = bareListFile(scene);
   for (auto _ : state) {
-    auto json = quorvel::JsonTextDecoder::decode(readFile(path));
+    auto json = tk::JsonTextDecoder().decode<quorvel::Json>(readFile(path));
     benchmark::DoNotOptimize(json);
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * fs::file_size(path)));

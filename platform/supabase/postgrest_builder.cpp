@@ -238,7 +238,7 @@ tk::Future<PostgrestResponse> PostgrestBuilder::run(std::shared_ptr<const State>
     if (context.decodesOnWorker(response.body.size())) {
       result.data = std::move(*co_await context.decodeJson(response.body));
     } else {
-      result.data = nlohmann::json::parse(response.body);
+      result.data = context.decodeNow(response.body);
     }
   } catch (const nlohmann::json::exception& e) {
     throw PostgrestException(std::string("unreadable answer: ") + e.what(), "", "", "", response.status);

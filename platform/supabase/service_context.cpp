@@ -18,9 +18,9 @@ tk::Future<HttpHeaders> ServiceContext::authorizedHeaders() const {
 }
 
 tk::Future<std::shared_ptr<nlohmann::json>> ServiceContext::decodeJson(std::string text) const {
-  if (!decodesOnWorker(text.size())) co_return std::make_shared<nlohmann::json>(nlohmann::json::parse(text));
+  if (!decodesOnWorker(text.size())) co_return std::make_shared<nlohmann::json>(decodeNow(text));
   co_return co_await tk::runOnWorker(
-      [text = std::move(text)] { return std::make_shared<nlohmann::json>(nlohmann::json::parse(text)); });
+      [text = std::move(text)] { return std::make_shared<nlohmann::json>(tk::JsonTextDecoder().decode(text)); });
 }
 
 }  // namespace platform::supabase

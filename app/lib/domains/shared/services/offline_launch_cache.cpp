@@ -8,9 +8,9 @@
 #include <stdexcept>
 
 #include "app/lib/domains/shared/contracts/json_read_error.hpp"
-#include "app/lib/domains/shared/utils/json_text_decoder.hpp"
 #include "app/lib/domains/shared/utils/string_util.hpp"
 #include "toolkit/base/directory_preferences_store.hpp"
+#include "toolkit/base/json_text_decoder.hpp"
 #include "toolkit/base/logger.hpp"
 
 namespace quorvel {
@@ -20,6 +20,9 @@ namespace {
 void logFailure(std::string_view operation, const std::exception& error) {
   tk::Log::debug("OfflineLaunchCache.{}: {}", operation, error.what());
 }
+
+// Cache texts are read seldom and can be large: a decoder of their own keeps no buffers.
+Json decodeText(std::string_view text) { return tk::JsonTextDecoder().decode<Json>(text); }
 
 std::string encode(const Json& json) { return json.dump(-1, ' ', false, Json::error_handler_t::replace); }
 
@@ -50,7 +53,7 @@ struct ParsedSheet {
 
   static ParsedSheet read(simdjson::dom::element element) {
     if (!element.is_object()) throw JsonReadError("a cached sheet is not an object");
-    return {ReviewSheet::fromJson(JsonTextDecoder::fromElement(element, "content")), element};
+    return {ReviewSheet::fromJson(tk::JsonTextDecoder::fromElement<Json>(element, "content")), element};
   }
 
   [[nodiscard]] std::optional<std::string_view> content() const {
@@ -268,7 +271,7 @@ tk::Future<std::optional<UserProfile>> OfflineLaunchCache::loadUserProfileForUui
   try {
     const auto text = _cache->getString(kUserProfileKey);
     if (!text || text->empty()) co_return std::nullopt;
-    auto profile = UserProfile::fromJson(JsonTextDecoder::decode(*text));
+    auto profile = UserProfile::fromJson(decodeText(*text));
     if (profile.uuid() != uuid) co_return std::nullopt;
     co_return profile;
   } catch (const std::exception& e) {
@@ -458,7 +461,7 @@ std::optional<std::vector<ReviewSheet>> OfflineLaunchCache::readSheetsDecodingAl
   if (!isOwner(uuid)) return std::nullopt;
   std::vector<ReviewSheet> listed;
   if (auto text = _cache->getString(kSheetsKey); text && !text->empty()) {
-    Json list = JsonTextDecoder::decode(*text);
+    Json list = decodeText(*text);
     text.reset();
     if (!list.is_array()) throw JsonReadError("the cached sheet list is not a list");
     listed.reserve(list.size());
@@ -491,7 +494,7 @@ tk::Future<std::optional<std::vector<ReviewSheet>>> OfflineLaunchCache::loadShee
 }
 
 OfflineLaunchCache::SheetsById OfflineLaunchCache::decodeSheetsByIdMap(std::string_view text) {
-  Json map = JsonTextDecoder::decode(text);
+  Json map = decodeText(text);
   if (!map.is_object()) throw JsonReadError("the cached sheets by id are not a map");
   SheetsById sheets;
   for (auto& [name, value] : map.items()) {
@@ -615,7 +618,7 @@ void OfflineLaunchCache::removeInPlace(const std::string& uuid, std::int64_t she
 
 void OfflineLaunchCache::removeDecodingAll(const std::string& uuid, std::int64_t sheetId) {
   if (const auto text = _cache->getString(kSheetsKey); text && !text->empty()) {
-    Json list = JsonTextDecoder::decode(*text);
+    Json list = decodeText(*text);
     if (!list.is_array()) throw JsonReadError("the cached sheet list is not a list");
     Json kept = Json::array();
     for (auto& element : list) {
@@ -649,7 +652,7 @@ std::optional<std::vector<ReviewSheetFolder>> OfflineLaunchCache::readFolders(co
   if (!isOwner(uuid)) return std::nullopt;
   const auto text = _cache->getString(kFoldersKey);
   if (!text || text->empty()) return std::nullopt;
-  const Json list = JsonTextDecoder::decode(*text);
+  const Json list = decodeText(*text);
   if (!list.is_array()) throw JsonReadError("the cached folder list is not a list");
   std::vector<ReviewSheetFolder> folders;
   folders.reserve(list.size());
