@@ -102,7 +102,7 @@ std::shared_ptr<FakeHttpClient::Exchange> FakeHttpClient::open(HttpRequest reque
 std::optional<std::variant<FakeHttpClient::Answer, FakeHttpClient::Deferred>> FakeHttpClient::next(
     const HttpRequest& request) {
   if (_handler) {
-    if (auto answer = _handler(request)) return *answer;
+    if (auto answer = _handler(request)) return std::move(*answer);
   }
   if (_queue.empty()) return std::nullopt;
   auto front = std::move(_queue.front());

@@ -23,8 +23,9 @@ namespace tk {
 // caller that decodes many small answers keeps one; it is not thread-safe.
 class JsonTextDecoder {
  public:
-  // Buffers grown past this for one large text are released after it.
-  static constexpr std::size_t kRetainedCapacity = std::size_t{1} << 20;
+  // Buffers grown past this for one large text are released after it: they
+  // take about fifteen times the text's size.
+  static constexpr std::size_t kRetainedCapacity = std::size_t{64} << 10;
 
   explicit JsonTextDecoder(std::size_t retainedCapacity = kRetainedCapacity);
   ~JsonTextDecoder();
