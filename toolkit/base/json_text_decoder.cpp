@@ -63,6 +63,7 @@ JsonTextDecoder& JsonTextDecoder::operator=(JsonTextDecoder&&) noexcept = defaul
 
 template <class BasicJson>
 BasicJson JsonTextDecoder::decode(std::string_view text) {
+  if (text.empty()) return BasicJson::parse(text);  // nlohmann's error for it
   if (!_parser) _parser = std::make_unique<simdjson::dom::parser>();  // moved from
   simdjson::dom::element root;
   const bool parsed = _parser->parse(text.data(), text.size()).get(root) == simdjson::SUCCESS;

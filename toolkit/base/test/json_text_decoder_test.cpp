@@ -56,6 +56,7 @@ TEST(JsonTextDecoderTest, KeepsTheOrderOfMembersInOrderedValues) {
 }
 
 TEST(JsonTextDecoderTest, RefusesWhatIsNotJson) {
+  EXPECT_THROW(JsonTextDecoder().decode(std::string_view()), json::parse_error);
   const std::string texts[] = {"", "   ", "[1,", R"({"a"})", "[1] x", "NaN", "01", "'a'", "\"\xff\"", R"("\ud800")",
                                std::string("\"a\0b\"", 5)};
   JsonTextDecoder decoder;
