@@ -5,7 +5,8 @@ set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")"
 ./scripts/install-deps.sh
 cmake --preset release >/dev/null
-cmake --build --preset release -j "$(nproc)"
+# Only what it runs: the tests' libraries are not built here.
+cmake --build --preset release -j "$(nproc)" --target quorvel-devbackend
 
 seed="devbackend/seed/demo.json"
 data_dir="${QUORVEL_DATA_DIR:-${XDG_DATA_HOME:-$HOME/.local/share}/quorvel-devbackend}"

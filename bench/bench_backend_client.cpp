@@ -6,7 +6,6 @@
 
 #include <chrono>
 #include <map>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -14,6 +13,7 @@
 #include "platform/testing/fake_http_client.hpp"
 #include "platform/testing/fake_web_socket_connector.hpp"
 #include "toolkit/base/in_memory_preferences_store.hpp"
+#include "toolkit/base/json.hpp"
 #include "toolkit/base/json_text_decoder.hpp"
 
 namespace {

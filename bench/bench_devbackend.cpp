@@ -9,7 +9,6 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
-#include <nlohmann/json.hpp>
 #include <sqlite3.h>
 
 #include <atomic>
@@ -23,6 +22,7 @@
 
 #include "devbackend/server.hpp"
 #include "toolkit/base/crypto.hpp"
+#include "toolkit/base/json.hpp"
 
 namespace {
 

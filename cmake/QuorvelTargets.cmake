@@ -13,38 +13,105 @@ if(QUORVEL_SANITIZE)
   target_link_options(quorvel_options INTERFACE -fsanitize=address,undefined)
 endif()
 
+# Unity builds: each library and test program compiles its sources in batches,
+# one unit per batch, so the headers they share are parsed and their common
+# templates instantiated and compiled once per batch instead of once per file.
+# A batch takes sources in order until their size would pass the budget: a
+# unit's compile time grows with its sources' size, and no unit may take more
+# than 15 s in the ci preset (scripts/build-report.sh measures). The batches
+# include sources by their path from the repository root, never by absolute
+# path, so that __FILE__ and the compiler cache's keys are the same in every
+# clone (CMake's own unity files name the absolute path).
+option(QUORVEL_UNITY_BUILD "Compile each target's sources in batches" OFF)
+set(QUORVEL_UNITY_LIBRARY_BYTES 24000 CACHE STRING "Source bytes per unity batch of a library")
+set(QUORVEL_UNITY_TEST_BYTES 12000 CACHE STRING "Source bytes per unity batch of a test program")
+
+function(_quorvel_unity name budget)
+  if(QUORVEL_UNITY_BUILD)
+    # After the directory is read, so that quorvel_heavy_sources marks count.
+    cmake_language(EVAL CODE "cmake_language(DEFER CALL _quorvel_make_unity [[${name}]] [[${budget}]])")
+  endif()
+endfunction()
+
+function(_quorvel_write_batch file content)
+  if(EXISTS "${file}")
+    file(READ "${file}" old)
+    if(old STREQUAL content)
+      return()
+    endif()
+  endif()
+  file(WRITE "${file}" "${content}")
+endfunction()
+
+function(_quorvel_make_unity name budget)
+  get_target_property(sources ${name} SOURCES)
+  get_target_property(sourceDir ${name} SOURCE_DIR)
+  set(dir "${CMAKE_CURRENT_BINARY_DIR}/unity_${name}")
+  set(kept "")
+  set(batches "")
+  set(content "")
+  set(bytes 0)
+  set(index 0)
+  foreach(source IN LISTS sources)
+    get_filename_component(path "${source}" ABSOLUTE BASE_DIR "${sourceDir}")
+    get_source_file_property(skip "${source}" SKIP_UNITY_BUILD_INCLUSION)
+    if(NOT path MATCHES "\\.cpp$" OR skip)
+      list(APPEND kept "${source}")
+      continue()
+    endif()
+    file(SIZE "${path}" size)
+    if(NOT content STREQUAL "")
+      math(EXPR total "${bytes} + ${size}")
+      if(total GREATER budget)
+        _quorvel_write_batch("${dir}/batch_${index}.cpp" "${content}")
+        list(APPEND batches "${dir}/batch_${index}.cpp")
+        math(EXPR index "${index} + 1")
+        set(content "")
+        set(bytes 0)
+      endif()
+    endif()
+    file(RELATIVE_PATH relative "${PROJECT_SOURCE_DIR}" "${path}")
+    string(APPEND content "#include \"${relative}\"\n")
+    math(EXPR bytes "${bytes} + ${size}")
+  endforeach()
+  if(NOT content STREQUAL "")
+    _quorvel_write_batch("${dir}/batch_${index}.cpp" "${content}")
+    list(APPEND batches "${dir}/batch_${index}.cpp")
+  endif()
+  set_property(TARGET ${name} PROPERTY SOURCES ${kept} ${batches})
+endfunction()
+
 # quorvel_library(NAME SOURCES ... DEPS ...)
 function(quorvel_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_library(${name} STATIC ${ARG_SOURCES})
   target_link_libraries(${name} PUBLIC quorvel_options ${ARG_DEPS})
+  _quorvel_unity(${name} ${QUORVEL_UNITY_LIBRARY_BYTES})
 endfunction()
 
-# quorvel_test(NAME SOURCES ... DEPS ...): one GoogleTest program, one CTest test.
+# quorvel_test(NAME SOURCES ... DEPS ... [ENV VAR=value ...]): one GoogleTest
+# program, one CTest test. Paths a test needs come through ENV, not compile
+# definitions: a clone's folder in a compile command keeps the compiler cache
+# from serving another clone.
 function(quorvel_test name)
   if(NOT QUORVEL_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;ENV" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE quorvel_options ${ARG_DEPS} GTest::gmock GTest::gtest_main)
-  if(QUORVEL_SANITIZE)
-    # The checks themselves gain nothing from optimisation, which doubles their
-    # compile time under the sanitizers; the code under test keeps -O1.
-    target_compile_options(${name} PRIVATE -O0)
-  endif()
+  _quorvel_unity(${name} ${QUORVEL_UNITY_TEST_BYTES})
   # One CTest entry per program: a sanitizer start-up per test case would cost more
   # than most of the cases themselves.
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
+  set(environment "ASAN_OPTIONS=detect_leaks=1:strict_init_order=1" "UBSAN_OPTIONS=print_stacktrace=1" ${ARG_ENV})
   set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:strict_init_order=1;UBSAN_OPTIONS=print_stacktrace=1"
+    ENVIRONMENT "${environment}"
     TIMEOUT 600)
 endfunction()
 
-# quorvel_heavy_sources(FILES ...): Asio and Beast templates take minutes to optimise
-# under the sanitizers; these files are built without optimisation there.
+# quorvel_heavy_sources(FILES ...): sources that are costly enough alone (Asio and
+# Beast operations) to stay out of the unity batches.
 function(quorvel_heavy_sources)
-  if(QUORVEL_SANITIZE)
-    set_source_files_properties(${ARGN} DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} PROPERTIES COMPILE_OPTIONS -O0)
-  endif()
+  set_source_files_properties(${ARGN} DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 endfunction()

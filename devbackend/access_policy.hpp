@@ -1,7 +1,5 @@
 #pragma once
 
-#include <nlohmann/json.hpp>
-
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,6 +9,7 @@
 #include "devbackend/database.hpp"
 #include "devbackend/rest_query.hpp"
 #include "devbackend/schema.hpp"
+#include "toolkit/base/json.hpp"
 
 namespace devbackend {
 

@@ -1,11 +1,10 @@
 #pragma once
 
-#include <nlohmann/json.hpp>
-
 #include <optional>
 #include <string>
 
 #include "devbackend/http_message.hpp"
+#include "toolkit/base/json.hpp"
 
 namespace devbackend {
 

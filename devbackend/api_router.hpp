@@ -1,7 +1,5 @@
 #pragma once
 
-#include <nlohmann/json.hpp>
-
 #include <functional>
 #include <map>
 #include <string>
@@ -10,6 +8,7 @@
 
 #include "devbackend/auth_context.hpp"
 #include "devbackend/function_registry.hpp"
+#include "toolkit/base/json.hpp"
 
 namespace devbackend {
 

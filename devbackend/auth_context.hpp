@@ -1,9 +1,9 @@
 #pragma once
 
-#include <nlohmann/json.hpp>
-
 #include <cstdint>
 #include <string>
+
+#include "toolkit/base/json.hpp"
 
 namespace devbackend {
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <nlohmann/json.hpp>
 #include <tl/expected.hpp>
 
 #include <chrono>
@@ -17,6 +16,7 @@
 #include "devbackend/password_hasher.hpp"
 #include "devbackend/rate_limiter.hpp"
 #include "toolkit/async/clock.hpp"
+#include "toolkit/base/json.hpp"
 
 namespace devbackend {
 

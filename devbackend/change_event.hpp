@@ -1,10 +1,9 @@
 #pragma once
 
-#include <nlohmann/json.hpp>
-
 #include <string>
 
 #include "devbackend/schema.hpp"
+#include "toolkit/base/json.hpp"
 
 namespace devbackend {
 

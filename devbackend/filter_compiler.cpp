@@ -1,11 +1,11 @@
 #include "devbackend/filter_compiler.hpp"
 
 #include <fmt/format.h>
-#include <nlohmann/json.hpp>
 
 #include <charconv>
 
 #include "devbackend/value_codec.hpp"
+#include "toolkit/base/json.hpp"
 
 namespace devbackend {
 

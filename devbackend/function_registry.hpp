@@ -1,7 +1,5 @@
 #pragma once
 
-#include <nlohmann/json.hpp>
-
 #include <functional>
 #include <map>
 #include <string>
@@ -11,6 +9,7 @@
 #include "devbackend/http_message.hpp"
 #include "devbackend/rest_service.hpp"
 #include "devbackend/table_store.hpp"
+#include "toolkit/base/json.hpp"
 
 namespace devbackend {
 

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <nlohmann/json.hpp>
-
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -17,6 +15,7 @@
 #include "devbackend/rest_query.hpp"
 #include "devbackend/schema.hpp"
 #include "toolkit/async/clock.hpp"
+#include "toolkit/base/json.hpp"
 
 namespace devbackend {
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <nlohmann/json.hpp>
 #include <tl/expected.hpp>
 
 #include <functional>
@@ -15,6 +14,7 @@
 #include "devbackend/http_message.hpp"
 #include "devbackend/rest_query.hpp"
 #include "devbackend/table_store.hpp"
+#include "toolkit/base/json.hpp"
 
 namespace devbackend {
 

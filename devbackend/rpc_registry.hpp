@@ -1,6 +1,5 @@
 #pragma once
 
-#include <nlohmann/json.hpp>
 #include <tl/expected.hpp>
 
 #include <functional>
@@ -14,6 +13,7 @@
 #include "devbackend/http_message.hpp"
 #include "devbackend/rest_service.hpp"
 #include "devbackend/table_store.hpp"
+#include "toolkit/base/json.hpp"
 
 namespace devbackend {
 

@@ -1,9 +1,10 @@
 #include "devbackend/seed_loader.hpp"
 
 #include <fmt/format.h>
-#include <nlohmann/json.hpp>
 
 #include <fstream>
+
+#include "toolkit/base/json.hpp"
 
 namespace devbackend {
 

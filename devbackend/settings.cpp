@@ -1,7 +1,6 @@
 #include "devbackend/settings.hpp"
 
 #include <fmt/format.h>
-#include <nlohmann/json.hpp>
 
 #include <charconv>
 #include <cstdlib>
@@ -11,6 +10,7 @@
 
 #include "devbackend/jwt.hpp"
 #include "toolkit/base/crypto.hpp"
+#include "toolkit/base/json.hpp"
 
 namespace devbackend {
 

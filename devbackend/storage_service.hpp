@@ -1,7 +1,5 @@
 #pragma once
 
-#include <nlohmann/json.hpp>
-
 #include <cstddef>
 #include <filesystem>
 #include <optional>
@@ -13,6 +11,7 @@
 #include "devbackend/database.hpp"
 #include "devbackend/http_message.hpp"
 #include "toolkit/async/clock.hpp"
+#include "toolkit/base/json.hpp"
 
 namespace devbackend {
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <nlohmann/json.hpp>
 #include <tl/expected.hpp>
 
 #include <cstdint>
@@ -14,6 +13,7 @@
 #include "devbackend/database.hpp"
 #include "devbackend/schema.hpp"
 #include "toolkit/async/clock.hpp"
+#include "toolkit/base/json.hpp"
 
 namespace devbackend {
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <nlohmann/json.hpp>
 #include <tl/expected.hpp>
 
 #include <chrono>
@@ -11,6 +10,7 @@
 #include "devbackend/api_error.hpp"
 #include "devbackend/database.hpp"
 #include "devbackend/schema.hpp"
+#include "toolkit/base/json.hpp"
 
 namespace devbackend {
 

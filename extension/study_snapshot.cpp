@@ -1,9 +1,9 @@
 #include "extension/study_snapshot.hpp"
 
 #include <limits>
-#include <nlohmann/json.hpp>
 
 #include "platform/ios/user_defaults.hpp"
+#include "toolkit/base/json.hpp"
 
 namespace widgets {
 

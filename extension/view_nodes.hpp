@@ -1,11 +1,11 @@
 #pragma once
 
 #include <cstdint>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "toolkit/base/json.hpp"
 #include "toolkit/ui/render_node.hpp"
 
 // Builders for the render-tree primitives the widget views are made of. The

@@ -4,6 +4,8 @@
 #include <boost/asio/write.hpp>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 #include "devbackend/seed_loader.hpp"
@@ -74,7 +76,9 @@ namespace devbackend::testing {
 namespace {
 
 TEST(Seed, DemoDataLoadsOnceAndSignsIn) {
-  const std::filesystem::path seed = DEVBACKEND_SEED_DIR "/demo.json";
+  const char* seedDir = std::getenv("DEVBACKEND_SEED_DIR");
+  ASSERT_NE(seedDir, nullptr) << "DEVBACKEND_SEED_DIR is set by CTest";
+  const std::filesystem::path seed = std::filesystem::path(seedDir) / "demo.json";
   std::vector<SeedUser> first;
   std::vector<SeedUser> second;
   TestServer server([&](Backend& backend) {

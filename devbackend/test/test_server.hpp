@@ -1,7 +1,5 @@
 #pragma once
 
-#include <nlohmann/json.hpp>
-
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -15,6 +13,7 @@
 
 #include "devbackend/server.hpp"
 #include "toolkit/async/clock.hpp"
+#include "toolkit/base/json.hpp"
 
 namespace devbackend::testing {
 

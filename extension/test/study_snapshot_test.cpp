@@ -2,10 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
-
 #include "extension/test/test_support.hpp"
 #include "platform/ios/user_defaults.hpp"
+#include "toolkit/base/json.hpp"
 
 namespace widgets {
 namespace {

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 
 #include "toolkit/async/future.hpp"
+#include "toolkit/base/json.hpp"
 
 namespace vorlix {
 

@@ -4,7 +4,6 @@
 #include <cstddef>
 #include <deque>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 
@@ -12,6 +11,7 @@
 #include "platform/analytics/product_analytics.hpp"
 #include "toolkit/async/future.hpp"
 #include "toolkit/async/timer.hpp"
+#include "toolkit/base/json.hpp"
 
 namespace platform {
 

@@ -1,12 +1,12 @@
 #pragma once
 
 #include <deque>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "platform/analytics/capture_transport.hpp"
 #include "toolkit/async/completer.hpp"
+#include "toolkit/base/json.hpp"
 
 namespace platform {
 

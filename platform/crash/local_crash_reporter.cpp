@@ -1,10 +1,10 @@
 #include "platform/crash/local_crash_reporter.hpp"
 
 #include <fstream>
-#include <nlohmann/json.hpp>
 #include <system_error>
 
 #include "toolkit/async/event_loop.hpp"
+#include "toolkit/base/json.hpp"
 #include "toolkit/base/logger.hpp"
 
 namespace platform {

@@ -1,76 +1,36 @@
 #include "platform/http/beast_web_socket_connector.hpp"
 
-#include <boost/asio/connect.hpp>
-#include <boost/asio/executor_work_guard.hpp>
-#include <boost/asio/io_context.hpp>
-#include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
-#include <boost/asio/ssl.hpp>
-#include <boost/beast/core.hpp>
-#include <boost/beast/ssl.hpp>
-#include <boost/beast/websocket.hpp>
-#include <boost/beast/websocket/ssl.hpp>
 
-#include <deque>
-#include <optional>
-#include <thread>
-#include <type_traits>
-#include <vector>
-
-#include "platform/http/http_error.hpp"
-#include "platform/http/url.hpp"
+#include "platform/http/detail/beast_connection.hpp"
 #include "toolkit/async/completer.hpp"
 #include "toolkit/async/stream_controller.hpp"
 
 namespace platform {
 
-namespace beast = boost::beast;
-namespace websocket = boost::beast::websocket;
 namespace net = boost::asio;
 namespace ssl = boost::asio::ssl;
-using tcp = boost::asio::ip::tcp;
 
-namespace {
+BeastWebSocketConnector::Impl::Impl() : work(net::make_work_guard(ioc)) {
+  thread = std::thread([this] { ioc.run(); });
+}
 
-// The I/O side of one connection, driven on the connector's thread.
-class ConnectionBase {
- public:
-  virtual ~ConnectionBase() = default;
-  virtual void write(std::string text) = 0;
-  virtual void close(int code, std::string reason) = 0;
-};
+BeastWebSocketConnector::Impl::~Impl() {
+  work.reset();
+  ioc.stop();
+  if (thread.joinable()) thread.join();
+}
 
-class BeastWebSocket;
-
-}  // namespace
-
-struct BeastWebSocketConnector::Impl {
-  Impl() : work(net::make_work_guard(ioc)) {
-    thread = std::thread([this] { ioc.run(); });
+ssl::context& BeastWebSocketConnector::Impl::tlsContext() {
+  if (!tls) {
+    tls.emplace(ssl::context::tls_client);
+    tls->set_default_verify_paths();
+    tls->set_verify_mode(ssl::verify_peer);
   }
-  ~Impl() {
-    work.reset();
-    ioc.stop();
-    if (thread.joinable()) thread.join();
-  }
-  net::io_context ioc;
-  net::executor_work_guard<net::io_context::executor_type> work;
-  // Made at the first wss connection (loading the system's certificates takes a while).
-  std::optional<ssl::context> tls;
-  std::thread thread;
+  return *tls;
+}
 
-  ssl::context& tlsContext() {
-    if (!tls) {
-      tls.emplace(ssl::context::tls_client);
-      tls->set_default_verify_paths();
-      tls->set_verify_mode(ssl::verify_peer);
-    }
-    return *tls;
-  }
-  std::vector<std::weak_ptr<BeastWebSocket>> sockets;  // loop thread only
-};
-
-namespace {
+namespace beast_detail {
 
 // The loop side of one connection: what the user holds.
 class BeastWebSocket final : public WebSocket, public std::enable_shared_from_this<BeastWebSocket> {
@@ -158,206 +118,21 @@ class BeastWebSocket final : public WebSocket, public std::enable_shared_from_th
   State _state = State::connecting;
 };
 
-template <bool Secure>
-class Connection final : public ConnectionBase, public std::enable_shared_from_this<Connection<Secure>> {
-  using Lowest = beast::tcp_stream;
-  using Next = std::conditional_t<Secure, beast::ssl_stream<Lowest>, Lowest>;
+void notifyOpened(const std::weak_ptr<BeastWebSocket>& owner) {
+  if (auto s = owner.lock()) s->opened();
+}
 
- public:
-  Connection(BeastWebSocketConnector::Impl& impl, Url url, WebSocketRequest request, tk::EventLoop& loop,
-             std::weak_ptr<BeastWebSocket> owner)
-      : _ws(makeStream(impl)),
-        _resolver(impl.ioc),
-        _url(std::move(url)),
-        _request(std::move(request)),
-        _loop(&loop),
-        _keepAlive(std::in_place, loop),
-        _owner(std::move(owner)) {}
+void notifyReceived(const std::weak_ptr<BeastWebSocket>& owner, std::string text) {
+  if (auto s = owner.lock()) s->received(std::move(text));
+}
 
-  void start() {
-    _resolver.async_resolve(_url.host, _url.port,
-                            [self = this->shared_from_this()](beast::error_code ec, tcp::resolver::results_type r) {
-                              self->onResolve(ec, std::move(r));
-                            });
-  }
+void notifyEnded(const std::weak_ptr<BeastWebSocket>& owner, std::exception_ptr error) {
+  if (auto s = owner.lock()) s->ended(error);
+}
 
-  void write(std::string text) override {
-    if (!_open || _closing) return;
-    _outbox.push_back(std::move(text));
-    if (!_writing) writeNext();
-  }
+}  // namespace beast_detail
 
-  void close(int code, std::string reason) override {
-    if (_ended) return;
-    if (!_open) {
-      // Still connecting: give up.
-      _closing = true;
-      beast::get_lowest_layer(_ws).close();
-      return;
-    }
-    if (_closing) return;
-    _closing = true;
-    _closeReason = websocket::close_reason(static_cast<websocket::close_code>(code), reason);
-    if (!_writing) sendClose();
-  }
-
- private:
-  static websocket::stream<Next> makeStream(BeastWebSocketConnector::Impl& impl) {
-    if constexpr (Secure) {
-      return websocket::stream<Next>(impl.ioc, impl.tlsContext());
-    } else {
-      return websocket::stream<Next>(impl.ioc);
-    }
-  }
-
-  std::string where() const { return "WebSocket " + _url.redacted(); }
-
-  void fail(HttpError::Kind kind, const std::string& what, const beast::error_code& ec) {
-    end(std::make_exception_ptr(HttpError(kind, where() + ": " + what + ": " + ec.message())));
-  }
-
-  void onResolve(beast::error_code ec, tcp::resolver::results_type results) {
-    if (ec) return fail(HttpError::Kind::connection, "resolve", ec);
-    if (_closing) return end(std::make_exception_ptr(HttpError(HttpError::Kind::cancelled, where() + ": closed")));
-    beast::get_lowest_layer(_ws).expires_after(_request.timeout);
-    beast::get_lowest_layer(_ws).async_connect(
-        results, [self = this->shared_from_this()](beast::error_code e, const tcp::endpoint&) { self->onConnect(e); });
-  }
-
-  void onConnect(beast::error_code ec) {
-    if (ec) {
-      const auto kind = ec == beast::error::timeout ? HttpError::Kind::timeout : HttpError::Kind::connection;
-      return fail(kind, "connect", ec);
-    }
-    if constexpr (Secure) {
-      auto& tlsStream = _ws.next_layer();
-      if (!SSL_set_tlsext_host_name(tlsStream.native_handle(), _url.host.c_str())) {
-        return fail(HttpError::Kind::tls, "server name",
-                    beast::error_code(static_cast<int>(::ERR_get_error()), net::error::get_ssl_category()));
-      }
-      tlsStream.set_verify_callback(ssl::host_name_verification(_url.host));
-      tlsStream.async_handshake(ssl::stream_base::client,
-                                [self = this->shared_from_this()](beast::error_code e) {
-                                  if (e) return self->fail(HttpError::Kind::tls, "TLS handshake", e);
-                                  self->handshake();
-                                });
-    } else {
-      handshake();
-    }
-  }
-
-  void handshake() {
-    beast::get_lowest_layer(_ws).expires_never();
-    websocket::stream_base::timeout timeouts{};
-    timeouts.handshake_timeout = _request.timeout;
-    timeouts.idle_timeout = websocket::stream_base::none();
-    timeouts.keep_alive_pings = false;
-    _ws.set_option(timeouts);
-    _ws.set_option(websocket::stream_base::decorator([headers = _request.headers](websocket::request_type& req) {
-      for (const auto& [name, value] : headers) req.set(name, value);
-    }));
-    const bool defaultPort = (_url.port == (Secure ? "443" : "80"));
-    const bool v6 = _url.host.find(':') != std::string::npos;
-    std::string host = v6 ? "[" + _url.host + "]" : _url.host;
-    if (!defaultPort) host += ":" + _url.port;
-    _ws.async_handshake(host, _url.target(), [self = this->shared_from_this()](beast::error_code ec) {
-      if (ec) {
-        const auto kind = ec == beast::error::timeout ? HttpError::Kind::timeout : HttpError::Kind::protocol;
-        return self->fail(kind, "handshake", ec);
-      }
-      self->_open = true;
-      self->postToOwner([](BeastWebSocket& s) { s.opened(); });
-      if (self->_closing) {
-        self->sendClose();
-        return;
-      }
-      self->read();
-    });
-  }
-
-  void read() {
-    _ws.async_read(_buffer, [self = this->shared_from_this()](beast::error_code ec, std::size_t) {
-      self->onRead(ec);
-    });
-  }
-
-  void onRead(beast::error_code ec) {
-    if (ec == websocket::error::closed) {
-      const auto& reason = _ws.reason();
-      if (reason.code == websocket::close_code::normal || reason.code == websocket::close_code::going_away ||
-          _closing) {
-        return end(nullptr);
-      }
-      return end(std::make_exception_ptr(WebSocketClosed(reason.code, std::string(reason.reason.c_str()))));
-    }
-    if (ec) {
-      if (_closing) return end(nullptr);
-      return end(std::make_exception_ptr(WebSocketClosed(1006, ec.message())));
-    }
-    postToOwner([text = beast::buffers_to_string(_buffer.data())](BeastWebSocket& s) mutable {
-      s.received(std::move(text));
-    });
-    _buffer.consume(_buffer.size());
-    read();
-  }
-
-  void writeNext() {
-    _writing = true;
-    _ws.text(true);
-    _ws.async_write(net::buffer(_outbox.front()), [self = this->shared_from_this()](beast::error_code ec, std::size_t) {
-      self->_outbox.pop_front();
-      self->_writing = false;
-      if (ec) return;  // the read side sees the failure and ends the connection
-      if (!self->_outbox.empty() && !self->_closeSent) {
-        self->writeNext();
-      } else if (self->_closing && !self->_closeSent) {
-        self->sendClose();
-      }
-    });
-  }
-
-  void sendClose() {
-    if (_closeSent) return;
-    _closeSent = true;
-    _ws.async_close(_closeReason, [self = this->shared_from_this()](beast::error_code) {
-      // The pending read completes with `closed` once the peer answers.
-    });
-  }
-
-  template <class F>
-  void postToOwner(F fn) {
-    _loop->postFromAnyThread([owner = _owner, fn = std::move(fn)]() mutable {
-      if (auto s = owner.lock()) fn(*s);
-    });
-  }
-
-  void end(std::exception_ptr error) {
-    if (_ended) return;
-    _ended = true;
-    _loop->postFromAnyThread([owner = _owner, error, keep = std::move(_keepAlive)]() mutable {
-      if (auto s = owner.lock()) s->ended(error);
-    });
-    _keepAlive.reset();
-  }
-
-  websocket::stream<Next> _ws;
-  tcp::resolver _resolver;
-  Url _url;
-  WebSocketRequest _request;
-  tk::EventLoop* _loop;
-  std::optional<tk::EventLoop::KeepAlive> _keepAlive;
-  std::weak_ptr<BeastWebSocket> _owner;
-  beast::flat_buffer _buffer;
-  std::deque<std::string> _outbox;
-  websocket::close_reason _closeReason{websocket::close_code::normal};
-  bool _open = false;
-  bool _writing = false;
-  bool _closing = false;
-  bool _closeSent = false;
-  bool _ended = false;
-};
-
-}  // namespace
+using beast_detail::BeastWebSocket;
 
 BeastWebSocketConnector::BeastWebSocketConnector() : _impl(std::make_shared<Impl>()) {}
 
@@ -385,15 +160,9 @@ tk::Future<std::shared_ptr<WebSocket>> BeastWebSocketConnector::connect(WebSocke
   _impl->sockets.push_back(socket);
   // The I/O thread owns the connection (through its pending operations); the
   // socket only reaches it weakly.
-  auto launch = [&](auto c) {
-    socket->setConnection(std::weak_ptr<ConnectionBase>(c), socket);
-    net::post(_impl->ioc, [c = std::move(c)] { c->start(); });
-  };
-  if (url->isSecure()) {
-    launch(std::make_shared<Connection<true>>(*_impl, std::move(*url), std::move(request), loop, socket));
-  } else {
-    launch(std::make_shared<Connection<false>>(*_impl, std::move(*url), std::move(request), loop, socket));
-  }
+  auto connection = beast_detail::makeConnection(*_impl, std::move(*url), std::move(request), loop, socket);
+  socket->setConnection(connection, socket);
+  net::post(_impl->ioc, [c = std::move(connection)] { c->start(); });
   return future;
 }
 

@@ -2,13 +2,13 @@
 
 #include <cstdint>
 #include <functional>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <tl/expected.hpp>
 #include <utility>
 
 #include "platform/ios/view_environment.hpp"
+#include "toolkit/base/json.hpp"
 #include "toolkit/ui/render_node.hpp"
 
 namespace ios {

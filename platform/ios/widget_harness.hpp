@@ -1,11 +1,11 @@
 #pragma once
 
-#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <tl/expected.hpp>
 
 #include "platform/ios/widget_bundle.hpp"
+#include "toolkit/base/json.hpp"
 
 namespace ios {
 

@@ -4,22 +4,19 @@
 
 #include "platform/http/http_error.hpp"
 #include "platform/http/url.hpp"
+#include "platform/supabase/detail/json_members.hpp"
 #include "toolkit/base/logger.hpp"
 
 namespace platform::supabase {
 
-namespace {
+using detail::stringMember;
 
-std::string text(const nlohmann::json& object, const char* key) {
-  auto it = object.find(key);
-  if (it == object.end() || !it->is_string()) return {};
-  return it->get<std::string>();
-}
+namespace {
 
 // The service writes its errors in two forms: {"code": "<text>", "message"}
 // (versioned API) and {"code": <status>, "error_code", "msg"}; older ones
 // {"error", "error_description"}.
-AuthException errorFrom(const HttpResponse& response) {
+AuthException authErrorFrom(const HttpResponse& response) {
   nlohmann::json body;
   try {
     body = nlohmann::json::parse(response.body);
@@ -29,10 +26,10 @@ AuthException errorFrom(const HttpResponse& response) {
   std::string message;
   std::vector<std::string> reasons;
   if (body.is_object()) {
-    code = text(body, "error_code");
-    if (code.empty()) code = text(body, "code");
+    code = stringMember(body, "error_code");
+    if (code.empty()) code = stringMember(body, "code");
     for (const char* key : {"msg", "message", "error_description", "error"}) {
-      message = text(body, key);
+      message = stringMember(body, key);
       if (!message.empty()) break;
     }
     if (auto weak = body.find("weak_password"); weak != body.end() && weak->is_object()) {
@@ -211,7 +208,7 @@ tk::Future<nlohmann::json> AuthClient::call(std::string method, std::string path
   } catch (const HttpError& e) {
     throw AuthException(e.what(), 0, "", AuthException::Kind::retryableFetch);
   }
-  if (!response.ok()) throw errorFrom(response);
+  if (!response.ok()) throw authErrorFrom(response);
   if (response.body.empty()) co_return nullptr;
   try {
     co_return nlohmann::json::parse(response.body);

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <nlohmann/json.hpp>
-
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -14,6 +12,7 @@
 #include "platform/supabase/auth_state.hpp"
 #include "toolkit/async/stream_controller.hpp"
 #include "toolkit/async/timer.hpp"
+#include "toolkit/base/json.hpp"
 #include "toolkit/base/preferences_store.hpp"
 
 namespace platform::supabase {

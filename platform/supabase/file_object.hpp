@@ -1,8 +1,8 @@
 #pragma once
 
-#include <nlohmann/json.hpp>
-
 #include <string>
+
+#include "toolkit/base/json.hpp"
 
 namespace platform::supabase {
 

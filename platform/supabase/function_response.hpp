@@ -1,13 +1,12 @@
 #pragma once
 
-#include <nlohmann/json.hpp>
-
 #include <string>
 #include <variant>
 
 #include "platform/http/http_headers.hpp"
 #include "platform/supabase/bytes.hpp"
 #include "toolkit/async/stream.hpp"
+#include "toolkit/base/json.hpp"
 
 namespace platform::supabase {
 

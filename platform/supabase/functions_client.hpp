@@ -1,7 +1,5 @@
 #pragma once
 
-#include <nlohmann/json.hpp>
-
 #include <memory>
 #include <string>
 #include <string_view>
@@ -9,6 +7,7 @@
 
 #include "platform/supabase/function_response.hpp"
 #include "platform/supabase/service_context.hpp"
+#include "toolkit/base/json.hpp"
 
 namespace platform::supabase {
 

@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "platform/http/url.hpp"
+#include "platform/supabase/detail/json_members.hpp"
 #include "platform/supabase/detail/postgrest_format.hpp"
 #include "platform/supabase/detail/settled.hpp"
 #include "platform/supabase/postgrest_exception.hpp"
@@ -10,26 +11,22 @@
 
 namespace platform::supabase {
 
+using detail::textMember;
+
 namespace {
 
 constexpr std::string_view kObjectMediaType = "application/vnd.pgrst.object+json";
-
-std::string text(const nlohmann::json& object, const char* key) {
-  auto it = object.find(key);
-  if (it == object.end() || it->is_null()) return {};
-  return it->is_string() ? it->get<std::string>() : it->dump();
-}
 
 PostgrestException manyRows(std::size_t rows, int status) {
   return PostgrestException("JSON object requested, multiple (or no) rows returned", "PGRST116",
                             "The result contains " + std::to_string(rows) + " rows", "", status == 200 ? 406 : status);
 }
 
-PostgrestException errorFrom(const HttpResponse& response) {
+PostgrestException postgrestErrorFrom(const HttpResponse& response) {
   try {
     auto body = nlohmann::json::parse(response.body);
     if (body.is_object()) {
-      return PostgrestException(text(body, "message"), text(body, "code"), text(body, "details"), text(body, "hint"),
+      return PostgrestException(textMember(body, "message"), textMember(body, "code"), textMember(body, "details"), textMember(body, "hint"),
                                 response.status);
     }
   } catch (const nlohmann::json::exception&) {
@@ -228,7 +225,7 @@ tk::Future<PostgrestResponse> PostgrestBuilder::run(std::shared_ptr<const State>
   auto sent = context.http->send(build(*state, token.token));
   co_await detail::settled(sent);
   const HttpResponse& response = sent.get();  // read in place: the body is not copied
-  if (!response.ok()) throw errorFrom(response);
+  if (!response.ok()) throw postgrestErrorFrom(response);
 
   PostgrestResponse result;
   result.status = response.status;

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <nlohmann/json.hpp>
-
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -16,6 +14,7 @@
 #include "platform/supabase/postgrest_response.hpp"
 #include "platform/supabase/service_context.hpp"
 #include "toolkit/async/future.hpp"
+#include "toolkit/base/json.hpp"
 
 namespace platform::supabase {
 

@@ -1,13 +1,12 @@
 #pragma once
 
-#include <nlohmann/json.hpp>
-
 #include <cstddef>
 #include <string>
 #include <string_view>
 #include <type_traits>
 
 #include "platform/supabase/detail/postgrest_format.hpp"
+#include "toolkit/base/json.hpp"
 
 namespace platform::supabase {
 

@@ -1,13 +1,12 @@
 #pragma once
 
-#include <nlohmann/json.hpp>
-
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include "platform/supabase/postgrest_builder.hpp"
 #include "platform/supabase/row_stream_builder.hpp"
+#include "toolkit/base/json.hpp"
 
 namespace platform::supabase {
 

@@ -1,11 +1,10 @@
 #pragma once
 
-#include <nlohmann/json.hpp>
-
 #include <memory>
 #include <string_view>
 
 #include "platform/supabase/postgrest_builder.hpp"
+#include "toolkit/base/json.hpp"
 
 namespace platform::supabase {
 

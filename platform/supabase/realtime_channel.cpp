@@ -1,9 +1,12 @@
 #include "platform/supabase/realtime_channel.hpp"
 
+#include "platform/supabase/detail/json_members.hpp"
 #include "platform/supabase/realtime_client.hpp"
 #include "platform/supabase/realtime_subscribe_exception.hpp"
 
 namespace platform::supabase {
+
+using detail::stringMember;
 
 std::string_view postgresChangeEventName(PostgresChangeEvent event) noexcept {
   switch (event) {
@@ -22,14 +25,6 @@ std::optional<PostgresChangeEvent> postgresChangeEventFromName(std::string_view 
   if (name == "DELETE") return PostgresChangeEvent::delete_;
   return std::nullopt;
 }
-
-namespace {
-std::string text(const nlohmann::json& object, const char* key) {
-  if (!object.is_object()) return {};
-  auto it = object.find(key);
-  return (it != object.end() && it->is_string()) ? it->get<std::string>() : std::string();
-}
-}  // namespace
 
 RealtimeChannel::RealtimeChannel(std::weak_ptr<RealtimeClient> client, std::string topic)
     : _client(std::move(client)), _topic(std::move(topic)) {}
@@ -117,9 +112,9 @@ void RealtimeChannel::handle(const std::string& event, const nlohmann::json& pay
            std::make_exception_ptr(RealtimeSubscribeException("the service closed channel " + _topic)));
     }
   } else if (event == "system") {
-    if (text(payload, "status") == "error") {
+    if (stringMember(payload, "status") == "error") {
       tell(RealtimeSubscribeStatus::channelError,
-           std::make_exception_ptr(RealtimeSubscribeException(text(payload, "message"))));
+           std::make_exception_ptr(RealtimeSubscribeException(stringMember(payload, "message"))));
     }
   }
 }
@@ -127,8 +122,8 @@ void RealtimeChannel::handle(const std::string& event, const nlohmann::json& pay
 void RealtimeChannel::joinReplied(const nlohmann::json& payload) {
   _joinTimer.cancel();
   const auto response = payload.is_object() && payload.contains("response") ? payload["response"] : nlohmann::json();
-  if (text(payload, "status") != "ok") {
-    auto reason = text(response, "reason");
+  if (stringMember(payload, "status") != "ok") {
+    auto reason = stringMember(response, "reason");
     fail(RealtimeSubscribeStatus::channelError,
          std::make_exception_ptr(RealtimeSubscribeException(reason.empty() ? "join refused" : reason)));
     return;
@@ -145,8 +140,8 @@ void RealtimeChannel::joinReplied(const nlohmann::json& payload) {
   for (std::size_t i = 0; i < _bindings.size(); ++i) {
     const auto& s = serverChanges[i];
     auto& b = _bindings[i];
-    const bool same = text(s, "event") == postgresChangeEventName(b.event) && text(s, "schema") == b.schema &&
-                      text(s, "table") == b.table && text(s, "filter") == b.filter;
+    const bool same = stringMember(s, "event") == postgresChangeEventName(b.event) && stringMember(s, "schema") == b.schema &&
+                      stringMember(s, "table") == b.table && stringMember(s, "filter") == b.filter;
     auto id = s.is_object() ? s.find("id") : s.end();
     if (!same || !s.is_object() || id == s.end() || !id->is_number_integer()) {
       fail(RealtimeSubscribeStatus::channelError,
@@ -165,12 +160,12 @@ void RealtimeChannel::dispatch(const nlohmann::json& payload) {
   const auto data = payload.contains("data") ? payload["data"] : nlohmann::json();
   if (!data.is_object()) return;
   PostgresChangePayload change;
-  auto type = postgresChangeEventFromName(text(data, "type"));
+  auto type = postgresChangeEventFromName(stringMember(data, "type"));
   if (!type || *type == PostgresChangeEvent::all) return;
   change.eventType = *type;
-  change.schema = text(data, "schema");
-  change.table = text(data, "table");
-  change.commitTimestamp = text(data, "commit_timestamp");
+  change.schema = stringMember(data, "schema");
+  change.table = stringMember(data, "table");
+  change.commitTimestamp = stringMember(data, "commit_timestamp");
   if (auto r = data.find("record"); r != data.end() && r->is_object()) change.newRecord = *r;
   if (auto r = data.find("old_record"); r != data.end() && r->is_object()) change.oldRecord = *r;
   if (auto r = data.find("errors"); r != data.end()) change.errors = *r;

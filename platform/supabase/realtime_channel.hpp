@@ -1,7 +1,5 @@
 #pragma once
 
-#include <nlohmann/json.hpp>
-
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -12,6 +10,7 @@
 
 #include "platform/supabase/postgres_change_payload.hpp"
 #include "toolkit/async/timer.hpp"
+#include "toolkit/base/json.hpp"
 
 namespace platform::supabase {
 

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <nlohmann/json.hpp>
-
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -13,6 +11,7 @@
 #include "platform/supabase/realtime_channel.hpp"
 #include "toolkit/async/stream_subscription.hpp"
 #include "toolkit/async/timer.hpp"
+#include "toolkit/base/json.hpp"
 
 namespace platform::supabase {
 

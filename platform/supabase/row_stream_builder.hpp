@@ -1,7 +1,5 @@
 #pragma once
 
-#include <nlohmann/json.hpp>
-
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -10,6 +8,7 @@
 
 #include "platform/supabase/service_context.hpp"
 #include "toolkit/async/stream.hpp"
+#include "toolkit/base/json.hpp"
 
 namespace platform::supabase {
 

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <nlohmann/json.hpp>
-
 #include <chrono>
 #include <cstddef>
 #include <memory>
@@ -10,6 +8,7 @@
 #include "platform/http/http_client.hpp"
 #include "platform/supabase/access_token_provider.hpp"
 #include "toolkit/async/future.hpp"
+#include "toolkit/base/json.hpp"
 #include "toolkit/base/json_text_decoder.hpp"
 
 namespace platform::supabase {

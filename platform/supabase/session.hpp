@@ -1,13 +1,12 @@
 #pragma once
 
-#include <nlohmann/json.hpp>
-
 #include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
 
 #include "platform/supabase/user.hpp"
+#include "toolkit/base/json.hpp"
 
 namespace platform::supabase {
 

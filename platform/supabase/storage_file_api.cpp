@@ -1,29 +1,26 @@
 #include "platform/supabase/storage_file_api.hpp"
 
 #include "platform/http/url.hpp"
+#include "platform/supabase/detail/json_members.hpp"
 #include "platform/supabase/storage_exception.hpp"
 
 namespace platform::supabase {
 
+using detail::textMember;
+
 namespace {
 
-std::string text(const nlohmann::json& object, const char* key) {
-  auto it = object.find(key);
-  if (it == object.end() || it->is_null()) return {};
-  return it->is_string() ? it->get<std::string>() : it->dump();
-}
-
-StorageException errorFrom(const HttpResponse& response) {
+StorageException storageErrorFrom(const HttpResponse& response) {
   std::string message;
   std::string statusCode;
   std::string error;
   try {
     auto body = nlohmann::json::parse(response.body);
     if (body.is_object()) {
-      message = text(body, "message");
-      statusCode = text(body, "statusCode");
-      error = text(body, "error");
-      if (error.empty()) error = text(body, "code");
+      message = textMember(body, "message");
+      statusCode = textMember(body, "statusCode");
+      error = textMember(body, "error");
+      if (error.empty()) error = textMember(body, "code");
     }
   } catch (const nlohmann::json::exception&) {
     message = response.body;
@@ -63,11 +60,11 @@ std::string checkedPath(const std::string& path) {
 FileObject FileObject::fromJson(const nlohmann::json& json) {
   FileObject o;
   if (!json.is_object()) return o;
-  o.name = text(json, "name");
-  o.id = text(json, "id");
-  o.bucketId = text(json, "bucket_id");
-  o.createdAt = text(json, "created_at");
-  o.updatedAt = text(json, "updated_at");
+  o.name = textMember(json, "name");
+  o.id = textMember(json, "id");
+  o.bucketId = textMember(json, "bucket_id");
+  o.createdAt = textMember(json, "created_at");
+  o.updatedAt = textMember(json, "updated_at");
   if (auto it = json.find("metadata"); it != json.end()) o.metadata = *it;
   return o;
 }
@@ -85,10 +82,10 @@ tk::Future<std::string> StorageFileApi::upload(std::string path, Bytes bytes, Fi
   request.headers.add("x-upsert", options.upsert ? "true" : "false");
   request.body.assign(bytes.begin(), bytes.end());
   auto response = co_await context->http->send(std::move(request));
-  if (!response.ok()) throw errorFrom(response);
+  if (!response.ok()) throw storageErrorFrom(response);
   std::string key;
   try {
-    key = text(nlohmann::json::parse(response.body), "Key");
+    key = textMember(nlohmann::json::parse(response.body), "Key");
   } catch (const nlohmann::json::exception&) {
     // An answer without a key: the key is known anyway.
   }
@@ -106,7 +103,7 @@ tk::Future<std::vector<FileObject>> StorageFileApi::remove(std::vector<std::stri
   request.headers.add("Content-Type", "application/json");
   request.body = nlohmann::json{{"prefixes", prefixes}}.dump();
   auto response = co_await context->http->send(std::move(request));
-  if (!response.ok()) throw errorFrom(response);
+  if (!response.ok()) throw storageErrorFrom(response);
   std::vector<FileObject> removed;
   auto body = response.body.empty() ? nlohmann::json::array() : nlohmann::json::parse(response.body, nullptr, false);
   if (body.is_array()) {
@@ -126,10 +123,10 @@ tk::Future<std::string> StorageFileApi::createSignedUrl(std::string path, std::i
   request.headers.add("Content-Type", "application/json");
   request.body = nlohmann::json{{"expiresIn", expiresIn}}.dump();
   auto response = co_await context->http->send(std::move(request));
-  if (!response.ok()) throw errorFrom(response);
+  if (!response.ok()) throw storageErrorFrom(response);
   std::string signedPath;
   try {
-    signedPath = text(nlohmann::json::parse(response.body), "signedURL");
+    signedPath = textMember(nlohmann::json::parse(response.body), "signedURL");
   } catch (const nlohmann::json::exception&) {
   }
   if (signedPath.empty()) throw StorageException("answer without a signed address", std::to_string(response.status), "");
@@ -147,7 +144,7 @@ tk::Future<Bytes> StorageFileApi::download(std::string path) const {
       .timeout = context->timeout};
   request.headers = co_await context->authorizedHeaders();
   auto response = co_await context->http->send(std::move(request));
-  if (!response.ok()) throw errorFrom(response);
+  if (!response.ok()) throw storageErrorFrom(response);
   co_return toBytes(response.body);
 }
 

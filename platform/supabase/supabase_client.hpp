@@ -1,7 +1,5 @@
 #pragma once
 
-#include <nlohmann/json.hpp>
-
 #include <memory>
 #include <string>
 #include <string_view>
@@ -15,6 +13,7 @@
 #include "platform/supabase/realtime_client.hpp"
 #include "platform/supabase/storage_file_api.hpp"
 #include "platform/supabase/supabase_settings.hpp"
+#include "toolkit/base/json.hpp"
 #include "toolkit/base/preferences_store.hpp"
 
 namespace platform::supabase {

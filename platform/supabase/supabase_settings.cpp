@@ -1,11 +1,10 @@
 #include "platform/supabase/supabase_settings.hpp"
 
-#include <nlohmann/json.hpp>
-
 #include <cstdlib>
 #include <fstream>
 
 #include "platform/http/url.hpp"
+#include "toolkit/base/json.hpp"
 
 namespace platform::supabase {
 

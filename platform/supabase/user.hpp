@@ -1,9 +1,9 @@
 #pragma once
 
-#include <nlohmann/json.hpp>
-
 #include <optional>
 #include <string>
+
+#include "toolkit/base/json.hpp"
 
 namespace platform::supabase {
 

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <nlohmann/json.hpp>
-
 #include <deque>
 #include <functional>
 #include <memory>
@@ -14,6 +12,7 @@
 #include "platform/http/http_error.hpp"
 #include "toolkit/async/completer.hpp"
 #include "toolkit/async/stream_controller.hpp"
+#include "toolkit/base/json.hpp"
 
 namespace platform::testing {
 

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <nlohmann/json.hpp>
-
 #include <deque>
 #include <memory>
 #include <optional>
@@ -11,6 +9,7 @@
 #include "platform/http/http_error.hpp"
 #include "platform/http/web_socket_connector.hpp"
 #include "toolkit/async/stream_controller.hpp"
+#include "toolkit/base/json.hpp"
 
 namespace platform::testing {
 

@@ -11,11 +11,11 @@
 #include <cmath>
 #include <fstream>
 #include <limits>
-#include <nlohmann/json.hpp>
 #include <system_error>
 #include <utility>
 
 #include "toolkit/base/atomic_file.hpp"
+#include "toolkit/base/json.hpp"
 #include "toolkit/base/logger.hpp"
 
 namespace tk {

@@ -1,8 +1,8 @@
 #pragma once
 
 #include <mutex>
-#include <nlohmann/json.hpp>
 
+#include "toolkit/base/json.hpp"
 #include "toolkit/base/preferences_store.hpp"
 
 namespace tk {

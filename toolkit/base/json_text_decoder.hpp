@@ -2,8 +2,9 @@
 
 #include <cstddef>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <string_view>
+
+#include "toolkit/base/json.hpp"
 
 namespace simdjson::dom {
 class element;

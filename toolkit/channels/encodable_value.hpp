@@ -1,6 +1,5 @@
 #pragma once
 
-#include <nlohmann/json.hpp>
 #include <tl/expected.hpp>
 
 #include <concepts>
@@ -16,6 +15,8 @@
 #include <utility>
 #include <variant>
 #include <vector>
+
+#include "toolkit/base/json.hpp"
 
 namespace tk {
 

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include "toolkit/base/json.hpp"
 
 namespace tk {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include "toolkit/base/json.hpp"
 
 namespace tk {
 

@@ -9,8 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
+#include "toolkit/base/json.hpp"
 #include "toolkit/ui/element.hpp"
 #include "toolkit/ui/handler_registry.hpp"
 #include "toolkit/ui/render_node.hpp"

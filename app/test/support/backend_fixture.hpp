@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
-
 #include <memory>
 #include <string>
 
@@ -14,6 +12,7 @@
 #include "toolkit/async/event_loop.hpp"
 #include "toolkit/async/clock.hpp"
 #include "toolkit/base/in_memory_preferences_store.hpp"
+#include "toolkit/base/json.hpp"
 
 namespace quorvel::testing {
 

@@ -153,4 +153,16 @@ struct SheetsManagerFixture : BackendFixture {
   }
 };
 
+// The manager's tests start signed in, with helpers over the user's cached sheets.
+struct SignedInSheetsManagerFixture : SheetsManagerFixture {
+  void SetUp() override { signIn(); }
+
+  std::vector<std::int64_t> cachedIds() {
+    auto cached = await(cache->loadSheetsForUser(kUserId));
+    return cached ? ids(*cached) : std::vector<std::int64_t>{};
+  }
+  void seedCache(std::vector<ReviewSheet> sheets) { await(cache->saveSheetsForUser(kUserId, std::move(sheets))); }
+  static std::string iso(const std::optional<tk::DateTime>& time) { return time ? time->toUtc().toIso8601String() : ""; }
+};
+
 }  // namespace quorvel::testing

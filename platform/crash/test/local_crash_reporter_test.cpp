@@ -5,13 +5,13 @@
 
 #include <filesystem>
 #include <fstream>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "toolkit/async/event_loop.hpp"
 #include "toolkit/base/crypto.hpp"
+#include "toolkit/base/json.hpp"
 
 namespace {
 

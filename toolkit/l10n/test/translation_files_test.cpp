@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -33,7 +34,9 @@ std::vector<std::string> keysOf(const tk::TranslationMap& map) {
 }
 
 TEST(TranslationFiles, EverySupportedLocaleHasAFileWithTheSameKeys) {
-  const tk::TranslationFileLoader loader(QUORVEL_TRANSLATIONS_DIR);
+  const char* dir = std::getenv("QUORVEL_TRANSLATIONS_DIR");
+  ASSERT_NE(dir, nullptr) << "QUORVEL_TRANSLATIONS_DIR is set by CTest";
+  const tk::TranslationFileLoader loader(dir);
   auto english = tk::TranslationMap::parse(read(loader.pathOf(Locale("en"))));
   ASSERT_TRUE(english) << english.error();
   EXPECT_EQ(english->text("days_mon"), "Mon");

@@ -3,8 +3,7 @@
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
+#include "toolkit/base/json.hpp"
 #include "toolkit/ui/painting/alignment.hpp"
 #include "toolkit/ui/painting/border_radius.hpp"
 #include "toolkit/ui/painting/box_constraints.hpp"

@@ -5,8 +5,7 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
+#include "toolkit/base/json.hpp"
 #include "toolkit/ui/painting/color.hpp"
 #include "toolkit/ui/painting/decoration.hpp"
 #include "toolkit/ui/painting/geometry.hpp"

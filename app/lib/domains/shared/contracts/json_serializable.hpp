@@ -1,7 +1,8 @@
 #pragma once
 
 #include <concepts>
-#include <nlohmann/json.hpp>
+
+#include "toolkit/base/json.hpp"
 
 namespace quorvel {
 

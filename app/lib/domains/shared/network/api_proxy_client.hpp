@@ -1,7 +1,5 @@
 #pragma once
 
-#include <nlohmann/json.hpp>
-
 #include <memory>
 #include <optional>
 #include <string>
@@ -9,6 +7,7 @@
 #include "app/lib/domains/shared/network/api_proxy_result.hpp"
 #include "platform/supabase/supabase_client.hpp"
 #include "toolkit/async/future.hpp"
+#include "toolkit/base/json.hpp"
 
 namespace quorvel {
 

@@ -1,12 +1,11 @@
 #pragma once
 
-#include <nlohmann/json.hpp>
-
 #include <optional>
 #include <string>
 
 #include "app/lib/domains/shared/contracts/json_serializable.hpp"
 #include "platform/supabase/supabase_client.hpp"
+#include "toolkit/base/json.hpp"
 
 namespace quorvel {
 

@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,6 +12,7 @@
 #include "app/lib/domains/shared/models/review_sheet_folder.hpp"
 #include "app/lib/domains/shared/models/user_profile.hpp"
 #include "toolkit/async/future.hpp"
+#include "toolkit/base/json.hpp"
 #include "toolkit/base/preferences_store.hpp"
 
 namespace quorvel {

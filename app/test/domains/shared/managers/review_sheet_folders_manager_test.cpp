@@ -22,7 +22,7 @@ json folderRow(std::int64_t id, const std::string& name = "Folder") {
   return {{"id", id}, {"created_at", "2025-02-01T09:00:00+00:00"}, {"name", name}, {"color", "evian"},
           {"icon_name", "hourglass"}};
 }
-ReviewSheetFolder folder(std::int64_t id) { return ReviewSheetFolder::fromJson(fromWire(folderRow(id))); }
+ReviewSheetFolder folderFromRow(std::int64_t id) { return ReviewSheetFolder::fromJson(fromWire(folderRow(id))); }
 
 std::vector<std::int64_t> idsOf(const std::vector<ReviewSheetFolder>& folders) {
   std::vector<std::int64_t> ids;
@@ -95,12 +95,12 @@ TEST_P(FoldersFetchTest, TakesTheBackendListOrFallsBackToTheCache) {
     case Cached::nothing:
       break;
     case Cached::own:
-      run(cache->saveFoldersForUser(testing::kUserId, {folder(30)}));
+      run(cache->saveFoldersForUser(testing::kUserId, {folderFromRow(30)}));
       break;
     case Cached::adoptableLegacy:
     case Cached::foreignLegacy:
       cachePrefs->setInt("userProfileId", 42);
-      run(cache->saveFoldersForUser(kLegacyOwner, {folder(40)}));
+      run(cache->saveFoldersForUser(kLegacyOwner, {folderFromRow(40)}));
       if (c.cached == Cached::foreignLegacy) cachePrefs->setInt("userProfileId", 43);
       break;
   }

@@ -1,12 +1,12 @@
 #pragma once
 
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <set>
 
 #include "app/lib/domains/shared/enums/review_sheet_status_part.hpp"
 #include "app/lib/domains/shared/managers/relaunch/generation_relauncher.hpp"
 #include "app/lib/domains/shared/models/review_sheet.hpp"
+#include "toolkit/base/json.hpp"
 
 namespace quorvel {
 

@@ -1,13 +1,13 @@
 #pragma once
 
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 
 #include "app/lib/domains/shared/network/api_proxy_client.hpp"
 #include "platform/supabase/supabase_client.hpp"
 #include "toolkit/async/future.hpp"
+#include "toolkit/base/json.hpp"
 
 namespace quorvel {
 

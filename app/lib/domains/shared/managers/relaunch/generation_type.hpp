@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cstdint>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,6 +9,7 @@
 
 #include "app/lib/domains/shared/enums/review_sheet_status_part.hpp"
 #include "app/lib/domains/shared/extensions/enum_descriptor.hpp"
+#include "toolkit/base/json.hpp"
 
 namespace quorvel {
 

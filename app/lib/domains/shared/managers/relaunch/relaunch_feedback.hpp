@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstddef>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -11,6 +10,7 @@
 #include "app/lib/domains/shared/managers/relaunch/relaunch_outcome.hpp"
 #include "app/lib/domains/shared/managers/relaunch/tracked_generation.hpp"
 #include "toolkit/base/date_time.hpp"
+#include "toolkit/base/json.hpp"
 
 namespace quorvel {
 

@@ -1,0 +1,3 @@
+#include "toolkit/base/json.hpp"
+
+template class nlohmann::basic_json<>;
