@@ -4,6 +4,8 @@ add_library(quorvel_options INTERFACE)
 target_compile_options(quorvel_options INTERFACE -Wall -Wextra -Wpedantic)
 # Every header is included by its path from the repository root.
 target_include_directories(quorvel_options INTERFACE ${PROJECT_SOURCE_DIR})
+# lld links the sanitizer-built test programs in a fifth of GNU ld's time.
+target_link_options(quorvel_options INTERFACE -fuse-ld=lld)
 if(QUORVEL_SANITIZE)
   # clang 14 cannot emit the function-type check for coroutine frames ("Cannot
   # represent a difference across sections"); that check matters for C-style
