@@ -34,6 +34,11 @@ awk -v lines="$lines" '
     printf "CPU-seconds per 1,000: %.1f\n", total / (lines / 1000)
   }' <<<"$compiles"
 awk '{ total += $1 } END { printf "link seconds:          %.0f\n", total }' <<<"$links"
-echo "slowest units:"
-sort -rn <<<"$compiles" | head -n "$count" |
-  sed -E 's#CMakeFiles/([^/]*)\.dir/#\1:#' | awk '{ printf "  %6.1f s  %s\n", $1, $2 }'
+echo "slowest units (a unity batch with the sources it includes):"
+sort -rn <<<"$compiles" | head -n "$count" | while read -r seconds output; do
+  printf "  %6.1f s  %s\n" "$seconds" "$(sed -E 's#CMakeFiles/([^/]*)\.dir/#\1:#' <<<"$output")"
+  batch="$build/$(sed -E 's#CMakeFiles/[^/]*\.dir/##; s#\.o$##' <<<"$output")"
+  if [[ "$batch" == */unity_*/batch_*.cpp && -f "$batch" ]]; then
+    sed -nE 's/^#include "(.*)"$/             \1/p' "$batch"
+  fi
+done

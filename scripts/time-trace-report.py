@@ -8,8 +8,8 @@ Build with the traces first, in a folder of its own and with the compiler cache 
 
 Prints the front-end and back-end totals, the headers whose parsing costs most
 over all units (a header's time includes what it includes, so nested headers
-overlap), the templates whose instantiation costs most, and the units that include
-each costly header.
+overlap) and the templates whose instantiation costs most (each template's own
+time, without the instantiations it started).
 """
 import collections
 import json
@@ -39,6 +39,20 @@ def main():
                 continue
             units += 1
             seen = set()
+            # Instantiation time is counted where it is spent (its own time, less
+            # the instantiations it started), so the figures add up.
+            timed = sorted((e for e in events if e.get("ph") == "X" and
+                            e.get("name") in ("InstantiateFunction", "InstantiateClass")),
+                           key=lambda e: (e["ts"], -e["dur"]))
+            stack = []
+            for e in timed:
+                while stack and e["ts"] >= stack[-1][0]["ts"] + stack[-1][0]["dur"]:
+                    stack.pop()
+                if stack:
+                    stack[-1][1][0] -= e["dur"]
+                own = [e["dur"]]
+                stack.append((e, own))
+                e["_own"] = own
             for e in events:
                 name_ = e.get("name", "")
                 dur = e.get("dur", 0)
@@ -52,7 +66,7 @@ def main():
                 elif name_ in ("InstantiateFunction", "InstantiateClass"):
                     # Group by the template, not by each set of arguments.
                     key = detail.split("<", 1)[0]
-                    instantiations[key] += dur
+                    instantiations[key] += e["_own"][0] if "_own" in e else dur
                     instantiation_kinds[name_] += dur
                 elif name_.startswith("Total "):
                     totals[name_] += dur
@@ -69,7 +83,7 @@ def main():
     print(f"\ncostliest headers (inclusive parse time over all units, units):")
     for path, us in headers.most_common(count):
         print(f"  {seconds(us):7.0f} s  {header_units[path]:4d}  {path}")
-    print(f"\ncostliest templates (instantiation time over all units):")
+    print(f"\ncostliest templates (own instantiation time over all units):")
     for key, us in instantiations.most_common(count):
         print(f"  {seconds(us):7.0f} s  {key[:140]}")
 
