@@ -83,12 +83,43 @@ function(_quorvel_make_unity name budget)
   set_property(TARGET ${name} PROPERTY SOURCES ${kept} ${batches})
 endfunction()
 
+# Precompiled headers: the standard library and JSON (and gtest, gmock for test
+# programs), which every unit parses. Only system headers whose meaning no target
+# option changes go in. clang writes the clone's paths into the header, so
+# scripts/compiler-launcher.sh compiles it outside the compiler cache and keys its
+# users by a checksum of what it was made from: a new clone still finds its units
+# in the cache.
+option(QUORVEL_PCH "Precompile the system headers every unit includes" OFF)
+set(QUORVEL_PCH_HEADERS
+  <algorithm> <chrono> <functional> <map> <memory> <optional> <string> <string_view> <variant> <vector>
+  <nlohmann/json.hpp>)
+
+function(_quorvel_pch name)
+  if(QUORVEL_PCH)
+    # After the unity batches are made, to count the units.
+    cmake_language(EVAL CODE "cmake_language(DEFER CALL _quorvel_make_pch [[${name}]] ${ARGN})")
+  endif()
+endfunction()
+
+function(_quorvel_make_pch name)
+  get_target_property(sources ${name} SOURCES)
+  list(FILTER sources INCLUDE REGEX "\\.cpp$")
+  list(LENGTH sources units)
+  # Making the header costs about as much as it saves two units.
+  if(units LESS 3)
+    return()
+  endif()
+  target_precompile_headers(${name} PRIVATE ${QUORVEL_PCH_HEADERS} ${ARGN})
+  target_compile_options(${name} PRIVATE -Xclang -fno-pch-timestamp)
+endfunction()
+
 # quorvel_library(NAME SOURCES ... DEPS ...)
 function(quorvel_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_library(${name} STATIC ${ARG_SOURCES})
   target_link_libraries(${name} PUBLIC quorvel_options ${ARG_DEPS})
   _quorvel_unity(${name} ${QUORVEL_UNITY_LIBRARY_BYTES})
+  _quorvel_pch(${name})
 endfunction()
 
 # quorvel_test(NAME SOURCES ... DEPS ... [ENV VAR=value ...]): one GoogleTest
@@ -103,6 +134,7 @@ function(quorvel_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE quorvel_options ${ARG_DEPS} GTest::gmock GTest::gtest_main)
   _quorvel_unity(${name} ${QUORVEL_UNITY_TEST_BYTES})
+  _quorvel_pch(${name} <gmock/gmock.h> <gtest/gtest.h>)
   # One CTest entry per program: a sanitizer start-up per test case would cost more
   # than most of the cases themselves.
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)

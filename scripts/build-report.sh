@@ -17,13 +17,13 @@ lines="$(git ls-files -z -- '*.cpp' '*.hpp' '*.cxx' '*.h' | xargs -0 cat | wc -l
 # .ninja_log v5: start end mtime output hash, in ms. An output built again appends
 # a line, so the last line of each output counts.
 # Only outputs the build still has count (not a unit removed or merged since).
-current="$(ninja -C "$build" -t targets all | sed -nE 's/^([^:]*\.o): .*/\1/p')"
+current="$(ninja -C "$build" -t targets all | sed -nE 's/^([^:]*\.(o|pch)): .*/\1/p')"
 units="$(awk 'NR == FNR { keep[$1] = 1; next }
   !/^#/ && ($4 in keep) { t[$4] = $2 - $1 }
   END { for (o in t) printf "%.2f %s\n", t[o] / 1000, o }' <(echo "$current") "$log")"
-links="$(awk '!/^#/ && $4 !~ /\.(o|a)$/ && $4 !~ /^CMakeFiles\// { t[$4] = $2 - $1 }
+links="$(awk '!/^#/ && $4 !~ /\.(o|a|pch)$/ && $4 !~ /^CMakeFiles\// { t[$4] = $2 - $1 }
   END { for (o in t) printf "%.2f %s\n", t[o] / 1000, o }' "$log")"
-compiles="$(grep -E '\.o$' <<<"$units" || true)"
+compiles="$units"
 
 awk -v lines="$lines" '
   { total += $1; n++ }
