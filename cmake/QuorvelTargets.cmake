@@ -25,8 +25,8 @@ endif()
 # path, so that __FILE__ and the compiler cache's keys are the same in every
 # clone (CMake's own unity files name the absolute path).
 option(QUORVEL_UNITY_BUILD "Compile each target's sources in batches" OFF)
-set(QUORVEL_UNITY_LIBRARY_BYTES 24000 CACHE STRING "Source bytes per unity batch of a library")
-set(QUORVEL_UNITY_TEST_BYTES 12000 CACHE STRING "Source bytes per unity batch of a test program")
+set(QUORVEL_UNITY_LIBRARY_BYTES 32000 CACHE STRING "Source bytes per unity batch of a library")
+set(QUORVEL_UNITY_TEST_BYTES 16000 CACHE STRING "Source bytes per unity batch of a test program")
 
 function(_quorvel_unity name budget)
   if(QUORVEL_UNITY_BUILD)
