@@ -5,22 +5,18 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
-#include <mutex>
 #include <stdexcept>
 
 #include "toolkit/async/run_on_worker.hpp"
+#include "toolkit/image/vips_startup.hpp"
 
 namespace quorvel {
 
 namespace {
 
+// One start-up for the whole process: the toolkit's image decoder starts it too.
 void ensureVipsStarted() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    if (VIPS_INIT("quorvel") != 0) throw std::runtime_error("libvips could not start");
-    // Nothing cached between calls: each page is encoded once.
-    vips_cache_set_max(0);
-  });
+  if (!tk::startVips()) throw std::runtime_error("libvips could not start");
 }
 
 struct BlobUnref {
