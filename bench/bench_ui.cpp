@@ -9,6 +9,7 @@
 #include <random>
 #include <vector>
 
+#include "bench/board.hpp"
 #include "toolkit/async/clock.hpp"
 #include "toolkit/async/event_loop.hpp"
 #include "toolkit/ui/stateful_widget.hpp"
@@ -19,53 +20,11 @@
 
 namespace {
 
-constexpr int kRows = 100;
-constexpr int kCells = 99;  // per row: 1 column + 100 rows + 9,900 cells = 10,001 nodes
-
-tk::Color shade(int value) { return tk::Color(0xFF000000u | static_cast<std::uint32_t>(value & 0xFFFFFF)); }
-
-// A cell built from a value, as a list tile is from its model.
-class Cell final : public tk::StatelessWidget {
- public:
-  explicit Cell(int value) : _value(value) {}
-  tk::WidgetPtr build(tk::BuildContext&) const override {
-    return tk::Box({.width = 10, .height = 10, .color = shade(_value), .borderRadius = tk::BorderRadius::circular(2)});
-  }
-
- private:
-  int _value;
-};
-
-// The whole board, rebuilt from its values at every setState.
-class Board final : public tk::StatefulWidget {
- public:
-  std::shared_ptr<tk::StateBase> createState() const override;
-};
-
-class BoardState final : public tk::State<Board> {
- public:
-  std::vector<int> values = std::vector<int>(kRows * kCells, 0);
-  void change(const std::vector<int>& cells, int delta) {
-    setState([&] {
-      for (int c : cells) values[static_cast<std::size_t>(c)] += delta;
-    });
-  }
-
- protected:
-  tk::WidgetPtr build(tk::BuildContext&) override {
-    tk::WidgetList rows;
-    rows.reserve(kRows);
-    for (int r = 0; r < kRows; ++r) {
-      tk::WidgetList cells;
-      cells.reserve(kCells);
-      for (int c = 0; c < kCells; ++c) cells.push_back(Cell(values[static_cast<std::size_t>(r * kCells + c)]));
-      rows.push_back(tk::Row(std::move(cells)));
-    }
-    return tk::Column(std::move(rows));
-  }
-};
-
-std::shared_ptr<tk::StateBase> Board::createState() const { return std::make_shared<BoardState>(); }
+using bench::Board;
+using bench::BoardState;
+using bench::kCells;
+using bench::kRows;
+using bench::shade;
 
 // A cell keeping its own value, changed by its own setState.
 class LiveCell final : public tk::StatefulWidget {
@@ -121,13 +80,7 @@ std::vector<std::vector<int>> changeSets(int perFrame) {
 BoardState& mountBoard(Harness& h) {
   h.binding.runApp(Board());
   h.frame();
-  auto* e = h.binding.rootElement();
-  while (e->stateOrNull() == nullptr || dynamic_cast<BoardState*>(e->stateOrNull()) == nullptr) {
-    tk::Element* next = nullptr;
-    e->forEachChild([&](tk::Element& c) { next = &c; });
-    e = next;
-  }
-  return *static_cast<BoardState*>(e->stateOrNull());
+  return bench::findBoard(h.binding.rootElement());
 }
 
 // The root rebuilds all 10,000 descriptions; the diff finds the 100 that changed.

@@ -1,5 +1,8 @@
 #include "toolkit/nav/modal_routes.hpp"
 
+#include <algorithm>
+
+#include "toolkit/ui/animation/curves.hpp"
 #include "toolkit/ui/widgets/box.hpp"
 #include "toolkit/ui/widgets/media_query.hpp"
 #include "toolkit/ui/widgets/pointer.hpp"
@@ -14,6 +17,21 @@ NavigatorState& chooseNavigator(BuildContext& context, NavigatorState* chosen, b
 }
 }  // namespace detail
 
+namespace {
+// The barrier of a modal route: it fades with the route and closes it when tapped.
+WidgetPtr fadingBarrier(const std::weak_ptr<Route>& weak, Color color, bool dismissible, double opacity) {
+  return Positioned::fill(Opacity(opacity, ModalBarrier({.color = color,
+                                                         .dismissible = dismissible,
+                                                         .onDismiss =
+                                                             [weak] {
+                                                               auto self = weak.lock();
+                                                               if (self && self->isCurrent()) {
+                                                                 self->navigator()->maybePop();
+                                                               }
+                                                             }})));
+}
+}  // namespace
+
 WidgetPtr ModalBarrier::build(BuildContext& /*context*/) const {
   auto options = _options;
   return GestureDetector({.onTap = options.dismissible ? options.onDismiss : VoidCallback{},
@@ -21,16 +39,28 @@ WidgetPtr ModalBarrier::build(BuildContext& /*context*/) const {
                          Box({.color = options.color.alpha() != 0 ? std::optional<Color>(options.color) : std::nullopt}));
 }
 
-WidgetPtr ModalBottomSheetRoute::buildLayer(BuildContext& context) {
+WidgetPtr ModalBottomSheetRoute::buildContent(BuildContext& context) {
+  return _options.builder ? _options.builder(context) : nullptr;
+}
+
+WidgetPtr ModalBottomSheetRoute::buildTransitions(BuildContext& context, const Animation<double>& animation,
+                                                  WidgetPtr content) {
   auto weak = std::weak_ptr<Route>(shared_from_this());
   const auto screen = MediaQuery::sizeOf(context);
-  double maxHeight = _options.isScrollControlled ? screen.height : screen.height * 9.0 / 16.0;
+  const double keyboard = _options.isScrollControlled ? MediaQuery::viewInsetsOf(context).bottom : 0.0;
+  double maxHeight =
+      _options.isScrollControlled ? std::max(0.0, screen.height - keyboard) : screen.height * 9.0 / 16.0;
   if (_options.maxHeight) maxHeight = std::min(maxHeight, *_options.maxHeight);
   BoxConstraints constraints{.maxWidth = _options.maxWidth.value_or(kInfinity), .maxHeight = maxHeight};
 
-  WidgetPtr content = _options.builder ? _options.builder(context) : nullptr;
+  // Above the keyboard, the content has no keyboard to avoid.
+  if (_options.isScrollControlled) content = MediaQuery::removeViewInsets(context, content);
   if (_options.useSafeArea) content = SafeArea({.top = false}, content);
-  content = Box({.constraints = constraints, .color = _options.backgroundColor}, content);
+  content = Box({.constraints = constraints,
+                 .color = _options.backgroundColor,
+                 .borderRadius = _options.shape,
+                 .clip = _options.shape.isZero() ? ClipBehavior::none : ClipBehavior::antiAlias},
+                content);
   if (_options.enableDrag) {
     content = GestureDetector(
         {.onVerticalDragStart = [this](const DragStartDetails&) { _dragged = 0; },
@@ -46,30 +76,28 @@ WidgetPtr ModalBottomSheetRoute::buildLayer(BuildContext& context) {
              }},
         content);
   }
+  const double shown = Curves::fastOutSlowIn.transform(animation.value());
   return Stack({.fit = StackFit::expand},
-               {Positioned::fill(ModalBarrier({.color = _options.barrierColor,
-                                               .dismissible = _options.isDismissible,
-                                               .onDismiss =
-                                                   [weak] {
-                                                     auto self = weak.lock();
-                                                     if (self && self->isCurrent()) self->navigator()->maybePop();
-                                                   }})),
-                Positioned({.left = 0.0, .right = 0.0, .bottom = 0.0}, content)});
+               {fadingBarrier(weak, _options.barrierColor, _options.isDismissible, animation.value()),
+                Positioned({.left = 0.0, .right = 0.0, .bottom = keyboard},
+                           FractionalTranslation({0.0, 1.0 - shown}, content))});
 }
 
-WidgetPtr DialogRoute::buildLayer(BuildContext& context) {
+WidgetPtr DialogRoute::buildContent(BuildContext& context) {
+  return _options.builder ? _options.builder(context) : nullptr;
+}
+
+WidgetPtr DialogRoute::buildTransitions(BuildContext& /*context*/, const Animation<double>& animation,
+                                        WidgetPtr content) {
   auto weak = std::weak_ptr<Route>(shared_from_this());
-  WidgetPtr content = _options.builder ? _options.builder(context) : nullptr;
-  return Stack({.fit = StackFit::expand},
-               {Positioned::fill(ModalBarrier({.color = _options.barrierColor,
-                                               .dismissible = _options.barrierDismissible,
-                                               .onDismiss =
-                                                   [weak] {
-                                                     auto self = weak.lock();
-                                                     if (self && self->isCurrent()) self->navigator()->maybePop();
-                                                   }})),
-                // Positioned by its sides only, so a tap on the barrier is not taken by it.
-                Positioned({.left = 40.0, .right = 40.0}, Align({.alignment = Alignment::center()}, content))});
+  const double shown = Curves::easeOut.transform(animation.value());
+  return Stack(
+      {.fit = StackFit::expand},
+      {fadingBarrier(weak, _options.barrierColor, _options.barrierDismissible, animation.value()),
+       // Positioned by its sides only, so a tap on the barrier is not taken by it.
+       Positioned({.left = 40.0, .right = 40.0},
+                  Align({.alignment = Alignment::center()},
+                        Opacity(shown, Transform::scale(0.9 + 0.1 * shown, content))))});
 }
 
 }  // namespace tk

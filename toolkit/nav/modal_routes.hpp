@@ -6,6 +6,7 @@
 
 #include "toolkit/nav/navigator.hpp"
 #include "toolkit/ui/callback.hpp"
+#include "toolkit/ui/painting/border_radius.hpp"
 #include "toolkit/ui/painting/color.hpp"
 #include "toolkit/ui/stateless_widget.hpp"
 
@@ -37,19 +38,25 @@ struct BottomSheetOptions {
   // The navigator to show it on; else the root one with useRootNavigator, else the nearest.
   NavigatorState* navigator = nullptr;
   bool useRootNavigator = false;
-  // May take the full height; otherwise at most 9/16 of it.
+  // May take the full height, and sits above the on-screen keyboard (its
+  // content then sees no keyboard inset); otherwise at most 9/16 of the height.
   bool isScrollControlled = false;
   std::optional<double> maxWidth;
   std::optional<double> maxHeight;
   Color barrierColor = kDefaultBarrierColor;
   std::optional<Color> backgroundColor;
+  // The sheet's corners (the top ones, as a rule: `BorderRadius::vertical(Radius::circular(16))`);
+  // its box draws them and clips the content to them.
+  BorderRadius shape;
   bool isDismissible = true;  // by a tap on the barrier
   bool enableDrag = true;     // by dragging the sheet down
   bool useSafeArea = false;
   std::string name;
 };
 
-// A sheet rising from the bottom above a barrier.
+// A sheet sliding up from the bottom (and back down when it goes) while its
+// barrier fades in (and out). The builder's context is the sheet's own:
+// `Navigator::of(context).pop(value)` closes it with `value`.
 class ModalBottomSheetRoute final : public Route {
  public:
   static std::shared_ptr<ModalBottomSheetRoute> create(BottomSheetOptions options) {
@@ -58,7 +65,8 @@ class ModalBottomSheetRoute final : public Route {
   bool opaque() const override { return false; }
   bool isPage() const override { return false; }
   Duration transitionDuration() const override { return std::chrono::milliseconds(250); }
-  WidgetPtr buildLayer(BuildContext& context) override;
+  WidgetPtr buildContent(BuildContext& context) override;
+  WidgetPtr buildTransitions(BuildContext& context, const Animation<double>& animation, WidgetPtr content) override;
   const BottomSheetOptions& options() const noexcept { return _options; }
 
  private:
@@ -76,7 +84,8 @@ struct DialogOptions {
   std::string name;
 };
 
-// A dialog centred above a barrier.
+// A dialog centred above a barrier; both fade in, the dialog growing from
+// 90 % of its size, and fade out when it goes.
 class DialogRoute final : public Route {
  public:
   static std::shared_ptr<DialogRoute> create(DialogOptions options) {
@@ -85,7 +94,8 @@ class DialogRoute final : public Route {
   bool opaque() const override { return false; }
   bool isPage() const override { return false; }
   Duration transitionDuration() const override { return std::chrono::milliseconds(150); }
-  WidgetPtr buildLayer(BuildContext& context) override;
+  WidgetPtr buildContent(BuildContext& context) override;
+  WidgetPtr buildTransitions(BuildContext& context, const Animation<double>& animation, WidgetPtr content) override;
   const DialogOptions& options() const noexcept { return _options; }
 
  private:

@@ -23,9 +23,15 @@ struct Page {
   Duration transitionDuration = std::chrono::milliseconds(300);
   // Asked when the page is popped; the owner then drops it from its list.
   std::function<void(const std::any& result)> onPop;
+  // What the builder shows, summed up: a kept page is built again only when
+  // its revision differs from the last one. Without one, a kept page is built
+  // again whenever its owner gives a new list (its builder may show anything).
+  std::optional<std::string> revision;
 };
 
 // A layer above every route of a navigator, shown until its owner removes it.
+// Its builder runs when it is inserted, after markNeedsBuild(), and when what
+// it reads changes; not when the routes below change.
 class OverlayEntry : public std::enable_shared_from_this<OverlayEntry> {
  public:
   static std::shared_ptr<OverlayEntry> create(std::function<WidgetPtr(BuildContext&)> builder) {
@@ -35,12 +41,14 @@ class OverlayEntry : public std::enable_shared_from_this<OverlayEntry> {
   void markNeedsBuild();
   bool mounted() const noexcept { return _navigator != nullptr; }
   const std::function<WidgetPtr(BuildContext&)>& builder() const noexcept { return _builder; }
+  std::uint64_t version() const noexcept { return _version; }
 
  private:
   friend class NavigatorState;
   explicit OverlayEntry(std::function<WidgetPtr(BuildContext&)> builder) : _builder(std::move(builder)) {}
   std::function<WidgetPtr(BuildContext&)> _builder;
   NavigatorState* _navigator = nullptr;
+  std::uint64_t _version = 0;
 };
 
 struct NavigatorOptions {
@@ -56,7 +64,12 @@ struct NavigatorOptions {
 
 class NavigatorState;
 
-// A stack of routes shown one above the other.
+// A stack of routes shown one above the other. A change of the stack builds
+// only what it adds; the pages it covers or uncovers are hidden or shown
+// again, not built again. Routes come in and go with their transition: a
+// popped route (whose future completes at once) stays shown, taking no taps,
+// until its reverse animation ends. A route pushed above another takes the
+// focus; when it goes, the focus returns to what had it.
 class Navigator final : public StatefulWidget {
  public:
   explicit Navigator(NavigatorOptions options, Key key = {}) : StatefulWidget(std::move(key)), _options(std::move(options)) {}
@@ -120,9 +133,19 @@ class NavigatorState final : public State<Navigator> {
   void dispose() override;
 
  private:
+  friend class Route;
   struct PageRecord {
     std::shared_ptr<PageRoute> route;
     Page page;
+  };
+  // A route on screen: in the history, or gone from it and still shown until
+  // its exit animation ends (`exiting`) or the route that replaced it is in
+  // (`replacedBy`).
+  struct Shown {
+    RoutePtr route;
+    bool exiting = false;
+    Route* replacedBy = nullptr;
+    bool leaving() const noexcept { return exiting || replacedBy != nullptr; }
   };
   void syncPages();
   void install(const RoutePtr& route);
@@ -130,8 +153,15 @@ class NavigatorState final : public State<Navigator> {
   PageRecord* recordOf(const Route& route);
   void forEachObserver(const std::function<void(NavigatorObserver&)>& fn) const;
   void changed();
+  void routeChanged() { changed(); }
+  // Brings what is shown in line with the history: new routes come in, routes
+  // gone leave (animated when they were on top), the focus moves.
+  void reconcile();
+  void animationStatusChanged();
+  bool releaseLeaving();
 
   std::vector<RoutePtr> _history;
+  std::vector<Shown> _shown;  // bottom first
   std::vector<PageRecord> _pages;
   std::vector<std::shared_ptr<OverlayEntry>> _overlay;
   std::any _pendingPopResult;
@@ -161,7 +191,8 @@ class PopScope final : public StatefulWidget {
   WidgetPtr _child;
 };
 
-// The route a widget is in.
+// The route a widget is in: a page's, or a sheet's or dialog's for what their
+// builder made.
 class ModalRoute {
  public:
   static Route* of(BuildContext& context);

@@ -113,6 +113,7 @@ class RouterScope final : public InheritedWidget {
   RouterScope(Router* router, std::string location, WidgetPtr child)
       : InheritedWidget(std::move(child)), _router(router), _location(std::move(location)) {}
   Router* router() const noexcept { return _router; }
+  const std::string& location() const noexcept { return _location; }
   bool updateShouldNotify(const InheritedWidget& old) const override {
     const auto& o = static_cast<const RouterScope&>(old);
     return o._router != _router || o._location != _location;
@@ -461,6 +462,7 @@ void Router::popPage(std::uint64_t entryId, std::size_t level, const std::any& r
     while (keep > 0 && it->levels[keep - 1].route == nullptr) --keep;
     if (keep == 0) return;
     it->levels.resize(keep);
+    ++it->revision;
     auto& leaf = it->levels.back();
     it->state.location = it->state.path = it->state.matchedLocation = leaf.matchedLocation;
     it->state.fullPath = leaf.fullPath;
@@ -483,6 +485,8 @@ Page Router::pageFor(const Entry& entry, std::size_t level) const {
   std::weak_ptr<const Router> weak = weak_from_this();
   const auto id = entry.id;
   Page page;
+  // A page shows its entry's state: built again only when the entry changes.
+  page.revision = std::to_string(id) + "." + std::to_string(entry.revision);
   if (entry.levels.empty()) {
     auto state = entry.state;
     auto errorBuilder = _options.errorBuilder;
@@ -529,7 +533,9 @@ std::vector<Page> Router::rootPages(
     std::function<WidgetPtr(const ShellRoute&, const RouterState&, std::vector<Page>)> shellPage) const {
   std::vector<Page> root;
   std::vector<std::pair<const ShellRoute*, std::vector<Page>>> shells;
+  // The state a shell shows, and the entry it comes from (for its revision).
   std::vector<std::pair<const ShellRoute*, RouterState>> shellStates;
+  std::vector<std::string> shellRevisions;
   auto shellIndex = [&](const ShellRoute* s) -> std::optional<std::size_t> {
     for (std::size_t i = 0; i < shells.size(); ++i) {
       if (shells[i].first == s) return i;
@@ -561,6 +567,7 @@ std::vector<Page> Router::rootPages(
       if (!index) {
         shells.emplace_back(shell, std::vector<Page>{});
         shellStates.emplace_back(shell, entry.state);
+        shellRevisions.emplace_back();
         index = shells.size() - 1;
         Page page;
         page.key = "shell:" + std::to_string(reinterpret_cast<std::uintptr_t>(shell));
@@ -569,6 +576,7 @@ std::vector<Page> Router::rootPages(
       }
       shells[*index].second.push_back(pageFor(entry, i));
       shellStates[*index].second = entry.state;
+      shellRevisions[*index] = std::to_string(entry.id) + "." + std::to_string(entry.revision);
     }
   }
   // Shell pages are built once their own pages are known.
@@ -576,6 +584,10 @@ std::vector<Page> Router::rootPages(
     if (page.key.rfind("shell:", 0) != 0) continue;
     for (std::size_t i = 0; i < shells.size(); ++i) {
       if (page.key != "shell:" + std::to_string(reinterpret_cast<std::uintptr_t>(shells[i].first))) continue;
+      // Built again when its state or its own pages change, not for a page above it.
+      std::string revision = shellRevisions[i];
+      for (const auto& inner : shells[i].second) revision += "|" + inner.key + "=" + inner.revision.value_or("*");
+      page.revision = std::move(revision);
       auto built = shellPage(*shells[i].first, shellStates[i].second, shells[i].second);
       page.builder = [built](BuildContext&) { return built; };
     }
@@ -634,8 +646,22 @@ bool Router::pop(std::any result) {
 WidgetPtr Router::view() { return RouterView(shared_from_this()); }
 
 Router* Router::maybeOf(BuildContext& context) {
-  const auto* scope = context.dependOnInheritedWidgetOfExactType<RouterScope>();
-  return scope != nullptr ? scope->router() : nullptr;
+  const auto* scope = context.getInheritedWidgetOfExactType<RouterScope>();
+  if (scope == nullptr) return nullptr;
+  // Only another router matters to its reader, not another location.
+  Router* router = scope->router();
+  context.dependOnInheritedWidgetOfExactType<RouterScope>(
+      [router](const RouterScope& now) { return now.router() != router; });
+  return router;
+}
+
+std::string Router::locationOf(BuildContext& context) {
+  const auto* scope = context.getInheritedWidgetOfExactType<RouterScope>();
+  if (scope == nullptr) return {};
+  std::string seen = scope->location();
+  context.dependOnInheritedWidgetOfExactType<RouterScope>(
+      [seen](const RouterScope& now) { return now.location() != seen; });
+  return seen;
 }
 
 Router& Router::of(BuildContext& context) {

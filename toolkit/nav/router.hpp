@@ -87,8 +87,13 @@ class Router : public ChangeNotifier, public std::enable_shared_from_this<Router
 
   // The widget showing the router's pages; readers find the router with `of`.
   WidgetPtr view();
+  // The router above `context`. Its reader is not built again when the
+  // location changes: read it through `locationOf` for that.
   static Router& of(BuildContext& context);
   static Router* maybeOf(BuildContext& context);
+  // The location (with its query) shown above `context`; its reader is built
+  // again when it changes. Empty without a router.
+  static std::string locationOf(BuildContext& context);
 
   // Replaces the whole stack by `location`.
   void go(std::string location, std::any extra = {});
@@ -142,6 +147,7 @@ class Router : public ChangeNotifier, public std::enable_shared_from_this<Router
   };
   struct Entry {
     std::uint64_t id = 0;
+    std::uint64_t revision = 0;  // counts the changes of its state in place
     bool pushed = false;
     std::vector<Level> levels;
     RouterState state;

@@ -168,23 +168,42 @@ RenderObjectElement* WidgetTester::findKind(Element& root, std::string_view kind
   return nullptr;
 }
 
-std::shared_ptr<PointerDispatcher> WidgetTester::press(const Finder& finder, Offset localPosition) {
+Offset WidgetTester::positionOf(const Finder& finder, std::optional<Offset> localPosition) const {
   auto& target = renderTarget(finder);
-  auto* root = _binding->rootElement()->renderObject();
-  auto hits = HitTester::hitTest(*root, target);
+  const Offset local = localPosition ? *localPosition : target.size().center();
+  return target.transformToView().apply(local);
+}
+
+Rect WidgetTester::rectOf(const Finder& finder) const { return renderTarget(finder).rectInView(); }
+
+Size WidgetTester::sizeOf(const Finder& finder) const { return renderTarget(finder).size(); }
+
+std::shared_ptr<PointerDispatcher> WidgetTester::pressAt(Offset position) {
+  auto result = _binding->hitTest(position);
   auto dispatcher = std::make_shared<PointerDispatcher>(_binding->handlers());
-  dispatcher->down(std::move(hits), localPosition);
+  dispatcher->down(HitTester::entries(result, position), position);
   return dispatcher;
 }
 
-bool WidgetTester::tap(const Finder& finder, Offset localPosition) {
+std::shared_ptr<PointerDispatcher> WidgetTester::press(const Finder& finder, std::optional<Offset> localPosition) {
+  return pressAt(positionOf(finder, localPosition));
+}
+
+bool WidgetTester::tapAt(Offset position) {
+  auto d = pressAt(position);
+  d->up();
+  _loop.runUntilIdle();
+  return d->handled();
+}
+
+bool WidgetTester::tap(const Finder& finder, std::optional<Offset> localPosition) {
   auto d = press(finder, localPosition);
   d->up();
   _loop.runUntilIdle();
   return d->handled();
 }
 
-bool WidgetTester::longPress(const Finder& finder, Offset localPosition) {
+bool WidgetTester::longPress(const Finder& finder, std::optional<Offset> localPosition) {
   auto d = press(finder, localPosition);
   pump(PointerDispatcher::kLongPressTimeout + PointerDispatcher::kPressTimeout);
   d->up();
@@ -192,7 +211,7 @@ bool WidgetTester::longPress(const Finder& finder, Offset localPosition) {
   return d->handled();
 }
 
-bool WidgetTester::drag(const Finder& finder, Offset by, Offset localPosition) {
+bool WidgetTester::drag(const Finder& finder, Offset by, std::optional<Offset> localPosition) {
   auto d = press(finder, localPosition);
   d->moveBy(by);
   d->up();
@@ -200,7 +219,7 @@ bool WidgetTester::drag(const Finder& finder, Offset by, Offset localPosition) {
   return d->handled();
 }
 
-bool WidgetTester::fling(const Finder& finder, Offset by, double speed, Offset localPosition) {
+bool WidgetTester::fling(const Finder& finder, Offset by, double speed, std::optional<Offset> localPosition) {
   auto d = press(finder, localPosition);
   d->moveBy(by);
   const double length = by.distance();
@@ -210,7 +229,7 @@ bool WidgetTester::fling(const Finder& finder, Offset by, double speed, Offset l
   return d->handled();
 }
 
-TestGesture WidgetTester::startGesture(const Finder& finder, Offset localPosition) {
+TestGesture WidgetTester::startGesture(const Finder& finder, std::optional<Offset> localPosition) {
   return TestGesture(press(finder, localPosition));
 }
 
@@ -247,12 +266,6 @@ void WidgetTester::slide(const Finder& finder, double value) {
   if (!dispatch(finder, "changeStart", payload)) fail("no slider to move", finder);
   dispatch(finder, "change", payload);
   dispatch(finder, "changeEnd", payload);
-}
-
-void WidgetTester::setScrollMetrics(const Finder& finder, double viewportExtent, double contentExtent) {
-  if (!dispatch(finder, "metrics", {{"viewport", viewportExtent}, {"content", contentExtent}})) {
-    fail("no scrollable to measure", finder);
-  }
 }
 
 void WidgetTester::completeImage(const Finder& finder, bool loaded) {

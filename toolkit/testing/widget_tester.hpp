@@ -99,13 +99,25 @@ class WidgetTester {
     return *s;
   }
 
-  // Gestures on the widget found (exactly one). They return whether a gesture
-  // handler took them; a missed tap is no error (it may be the point of a test).
-  bool tap(const Finder& finder, Offset localPosition = {});
-  bool longPress(const Finder& finder, Offset localPosition = {});
-  bool drag(const Finder& finder, Offset by, Offset localPosition = {});
-  bool fling(const Finder& finder, Offset by, double speed, Offset localPosition = {});
-  TestGesture startGesture(const Finder& finder, Offset localPosition = {});
+  // Gestures on the widget found (exactly one), at its centre or at a point
+  // of its own box, hit-tested like a finger there: what covers the widget at
+  // that point takes the gesture. They return whether a gesture handler took
+  // them; a missed tap is no error (it may be the point of a test).
+  bool tap(const Finder& finder, std::optional<Offset> localPosition = std::nullopt);
+  bool longPress(const Finder& finder, std::optional<Offset> localPosition = std::nullopt);
+  bool drag(const Finder& finder, Offset by, std::optional<Offset> localPosition = std::nullopt);
+  bool fling(const Finder& finder, Offset by, double speed, std::optional<Offset> localPosition = std::nullopt);
+  TestGesture startGesture(const Finder& finder, std::optional<Offset> localPosition = std::nullopt);
+  // A tap at a point of the view.
+  bool tapAt(Offset position);
+
+  // Geometry after the last frame: the widget's box in the view, its size.
+  Rect rectOf(const Finder& finder) const;
+  Size sizeOf(const Finder& finder) const;
+  // The view position of a point of the widget's box (its centre by default).
+  Offset positionOf(const Finder& finder, std::optional<Offset> localPosition = std::nullopt) const;
+  // The last frame's display list.
+  const DisplayList& displayList() const { return _binding->displayList(); }
 
   // The system back gesture: the innermost navigator shown whose top can go
   // is asked to pop, so pop guards may refuse it. Returns whether a route went.
@@ -117,8 +129,6 @@ class WidgetTester {
   void testTextInputAction(const Finder& finder, TextInputAction action);
   // Moves a slider to `value` as a drag would (start, change, end).
   void slide(const Finder& finder, double value);
-  // Reports what a host measures for a scrollable: its viewport and content extent.
-  void setScrollMetrics(const Finder& finder, double viewportExtent, double contentExtent);
   // Reports a network or file image as loaded or failed.
   void completeImage(const Finder& finder, bool loaded = true);
   // Fires a handler of the node of the widget found, as a host would.
@@ -150,7 +160,8 @@ class WidgetTester {
  private:
   RenderObjectElement& renderTarget(const Finder& finder) const;
   RenderObjectElement* findKind(Element& root, std::string_view kind) const;
-  std::shared_ptr<PointerDispatcher> press(const Finder& finder, Offset localPosition);
+  std::shared_ptr<PointerDispatcher> press(const Finder& finder, std::optional<Offset> localPosition);
+  std::shared_ptr<PointerDispatcher> pressAt(Offset position);
   void afterFrame();
 
   TesterOptions _options;

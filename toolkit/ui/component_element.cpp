@@ -137,7 +137,7 @@ StatefulElement::~StatefulElement() {
 WidgetPtr StatefulElement::build() { return _state->build(*this); }
 
 void StatefulElement::firstBuild() {
-  _state = static_cast<const StatefulWidget&>(widget()).createState();
+  _state = StatefulWidget::createStateOf(widgetPtr());
   if (!_state) throw std::logic_error(widget().typeName() + ".createState() returned no state");
   _state->_element = this;
   _state->_widget = widgetPtr();

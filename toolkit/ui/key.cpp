@@ -1,8 +1,10 @@
 #include "toolkit/ui/key.hpp"
 
 #include <functional>
+#include <utility>
 
 #include "toolkit/ui/element.hpp"
+#include "toolkit/ui/proxy_widget.hpp"
 
 namespace tk {
 
@@ -23,6 +25,8 @@ std::string Key::toString() const {
     default: return "";
   }
 }
+
+WidgetPtr keyed(Key key, WidgetPtr widget) { return KeyedSubtree(std::move(key), std::move(widget)); }
 
 namespace detail {
 ::tk::StateBase* globalKeyState(const GlobalKeySlot& slot) {

@@ -13,6 +13,7 @@ class BuildContext;
 class Element;
 class StateBase;
 class Widget;
+class WidgetPtr;
 
 namespace detail {
 // Identity of a global key; it knows the element that carries the key now.
@@ -58,6 +59,11 @@ template <std::integral I>
 Key ValueKey(I v) {
   return Key::ofInt(static_cast<std::int64_t>(v));
 }
+
+// A shared widget carrying `key`: it cannot be copied to take the key itself, so
+// a KeyedSubtree around it carries it (`tk::keyed(tk::ValueKey(id), tiles[i])`).
+// Widget values take the key themselves through the overload in widget.hpp.
+WidgetPtr keyed(Key key, WidgetPtr widget);
 
 // A key unique in the whole tree; it reaches the element, widget and state that
 // carry it. Copies are the same key.

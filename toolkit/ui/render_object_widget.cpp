@@ -1,11 +1,54 @@
 #include "toolkit/ui/render_object_widget.hpp"
 
 #include <algorithm>
+#include <cmath>
+#include <exception>
 
 #include "toolkit/ui/build_owner.hpp"
+#include "toolkit/ui/rendering/hit_test_result.hpp"
+#include "toolkit/ui/rendering/paint_context.hpp"
+#include "toolkit/ui/rendering/render_pipeline.hpp"
 #include "toolkit/ui/widgets_binding.hpp"
 
 namespace tk {
+
+Size RenderObjectWidget::performLayout(LayoutContext& context, const BoxConstraints& constraints) const {
+  Size size = constraints.smallest();
+  for (std::size_t i = 0; i < context.childCount(); ++i) {
+    const Size s = context.layoutChild(i, constraints);
+    context.positionChild(i, {});
+    size = {std::max(size.width, s.width), std::max(size.height, s.height)};
+  }
+  return constraints.constrain(size);
+}
+
+double RenderObjectWidget::computeIntrinsic(IntrinsicContext& context, IntrinsicDimension dimension,
+                                            double extent) const {
+  return context.maxOfChildren(dimension, extent);
+}
+
+void RenderObjectWidget::paint(PaintContext& context) const { context.paintChildren(); }
+
+Matrix RenderObjectWidget::childTransform(const RenderObjectElement&, const RenderObjectElement& child) const {
+  return Matrix::translation(child.offset());
+}
+
+bool RenderObjectWidget::hitTest(HitTestResult& result, RenderObjectElement& self, Offset position) const {
+  const Size s = self.size();
+  if (position.dx < 0 || position.dy < 0 || position.dx >= s.width || position.dy >= s.height) return false;
+  std::vector<RenderObjectElement*> children;
+  self.forEachRenderChild([&](RenderObjectElement& c) { children.push_back(&c); });
+  bool hit = false;
+  for (auto it = children.rbegin(); it != children.rend() && !hit; ++it) {
+    const auto inverse = childTransform(self, **it).inverse();
+    hit = inverse && result.hitTestChild(**it, inverse->apply(position));
+  }
+  if (hit || hitTestSelf(self, position)) {
+    result.add(self, position);
+    return true;
+  }
+  return false;
+}
 
 std::unique_ptr<Element> RenderObjectWidget::createElement() const {
   return std::make_unique<RenderObjectElement>(nullptr);
@@ -70,18 +113,31 @@ RenderNode RenderObjectElement::snapshot() const {
 void RenderObjectElement::mount(Element* parent) {
   Element::mount(parent);
   updateHandlers();
-  for (const auto& w : renderWidget().children()) _children.push_back(updateChild(nullptr, w));
+  if (!renderWidget().buildsChildrenInLayout()) {
+    for (const auto& w : renderWidget().children()) _children.push_back(updateChild(nullptr, w));
+  }
   owner().markRenderChanged();
+  markParentNeedsLayout();
 }
 
 void RenderObjectElement::update(const WidgetPtr& newWidget) {
   WidgetPtr old = widgetPtr();
   Element::update(newWidget);
-  if (!renderWidget().sameRenderProps(static_cast<const RenderObjectWidget&>(*old))) {
+  const auto change = renderWidget().changeFrom(static_cast<const RenderObjectWidget&>(*old));
+  if (change != RenderChange::none) {
     _props.reset();
     owner().markRenderChanged();
+    if (change == RenderChange::layout) {
+      markNeedsLayout();
+    } else {
+      markNeedsPaint();
+    }
   }
   updateHandlers();
+  if (renderWidget().buildsChildrenInLayout()) {
+    markNeedsLayout();  // the layout builds the children from the new widget
+    return;
+  }
   // Children added, removed or moved change the tree even when no node's
   // properties do.
   _previousChildren.clear();
@@ -89,10 +145,102 @@ void RenderObjectElement::update(const WidgetPtr& newWidget) {
   updateChildren(_children, renderWidget().children());
   bool same = _previousChildren.size() == _children.size();
   for (std::size_t i = 0; same && i < _children.size(); ++i) same = _previousChildren[i] == _children[i].get();
+  if (!same) {
+    owner().markRenderChanged();
+    markNeedsLayout();
+  }
+}
+
+void RenderObjectElement::rebuildChildrenInLayout(std::span<const WidgetPtr> widgets) {
+  _previousChildren.clear();
+  for (const auto& c : _children) _previousChildren.push_back(c.get());
+  updateChildren(_children, widgets);
+  bool same = _previousChildren.size() == _children.size();
+  for (std::size_t i = 0; same && i < _children.size(); ++i) same = _previousChildren[i] == _children[i].get();
   if (!same) owner().markRenderChanged();
 }
 
+void RenderObjectElement::deactivate() {
+  markParentNeedsLayout();
+  Element::deactivate();
+}
+
+void RenderObjectElement::activate() {
+  Element::activate();
+  _needsLayout = false;  // so that the mark below reaches the parent
+  markNeedsLayout();
+  markParentNeedsLayout();
+}
+
+void RenderObjectElement::markParentNeedsLayout() {
+  if (auto* p = renderParent(); p != nullptr && p->isActive()) p->markNeedsLayout();
+}
+
+void RenderObjectElement::markNeedsLayout() {
+  if (_needsLayout || !isActive()) return;
+  _needsLayout = true;
+  markNeedsPaint();
+  if (_relayoutBoundary && _laidOut) {
+    binding().pipeline().addRelayoutBoundary(*this);
+  } else if (auto* p = renderParent()) {
+    p->markNeedsLayout();
+  }
+  binding().requestVisualUpdate();
+}
+
+void RenderObjectElement::markNeedsPaint() {
+  _needsPaint = true;
+  for (auto* p = renderParent(); p != nullptr && !p->_needsCompose; p = p->renderParent()) p->_needsCompose = true;
+  if (isActive()) binding().requestVisualUpdate();
+}
+
+Size RenderObjectElement::layout(RenderPipeline& pipeline, const BoxConstraints& constraints, bool parentUsesSize) {
+  if (!_needsLayout && _laidOut && constraints == _constraints && parentUsesSize == _parentUsesSize) return _size;
+  _constraints = constraints;
+  _parentUsesSize = parentUsesSize;
+  _relayoutBoundary = !parentUsesSize || constraints.isTight() || renderParent() == nullptr;
+  LayoutContext context(*this, pipeline);
+  Size size;
+  try {
+    size = renderWidget().performLayout(context, constraints);
+  } catch (const std::exception& e) {
+    pipeline.reportLayoutProblem(*this, std::string("layout failed: ") + e.what());
+    size = constraints.smallest();
+  }
+  ++pipeline.mutableStats().layouts;
+  if (!std::isfinite(size.width) || !std::isfinite(size.height)) {
+    pipeline.reportLayoutProblem(*this, "infinite size under unbounded constraints");
+    if (!std::isfinite(size.width)) size.width = constraints.minWidth;
+    if (!std::isfinite(size.height)) size.height = constraints.minHeight;
+  }
+  _size = constraints.constrain(size);
+  _laidOut = true;
+  _needsLayout = false;
+  _needsPaint = true;
+  for (auto* p = renderParent(); p != nullptr && !p->_needsCompose; p = p->renderParent()) p->_needsCompose = true;
+  return _size;
+}
+
+double RenderObjectElement::intrinsic(RenderPipeline& pipeline, IntrinsicDimension dimension, double extent) {
+  IntrinsicContext context(*this, pipeline);
+  return renderWidget().computeIntrinsic(context, dimension, extent);
+}
+
+void RenderObjectElement::setOffset(Offset offset) { _offset = offset; }
+
+Matrix RenderObjectElement::transformToView() const {
+  Matrix m;
+  const RenderObjectElement* node = this;
+  for (auto* p = renderParent(); p != nullptr; node = p, p = p->renderParent()) {
+    m = p->renderWidget().childTransform(*p, *node) * m;
+  }
+  return m;
+}
+
+Rect RenderObjectElement::rectInView() const { return transformToView().mapRect({0, 0, _size.width, _size.height}); }
+
 void RenderObjectElement::unmount() {
+  binding().pipeline().forget(*this);
   auto& registry = binding().handlers();
   for (const auto& [name, id] : _handlerIds) registry.remove(id);
   _handlerIds.clear();

@@ -20,7 +20,9 @@ class StatefulElement;
 // A state is a ticker provider: animations made with it stop when it goes.
 class StateBase : public std::enable_shared_from_this<StateBase>, public TickerProvider {
  public:
-  StateBase() = default;
+  // Made by the element, through StatefulWidget::createStateOf: the widget is
+  // already set, so a constructor may read `widget()`.
+  StateBase();
   StateBase(const StateBase&) = delete;
   StateBase& operator=(const StateBase&) = delete;
   ~StateBase() override;

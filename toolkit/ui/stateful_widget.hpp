@@ -13,6 +13,8 @@ class StatefulWidget : public Widget {
  public:
   virtual std::shared_ptr<StateBase> createState() const = 0;
   std::unique_ptr<Element> createElement() const override;
+  // `widget`'s createState(), with `widget` readable from the state's constructor.
+  static std::shared_ptr<StateBase> createStateOf(const WidgetPtr& widget);
 
  protected:
   using Widget::Widget;

@@ -89,10 +89,34 @@ void WidgetsBinding::attachPendingRoot() {
 }
 
 void WidgetsBinding::drawFrame() {
+  _inFrame = true;
+  struct Reset {
+    bool& flag;
+    ~Reset() { flag = false; }
+  } reset{_inFrame};
+  buildFrame();
+  if (auto* top = _root ? _root->renderObject() : nullptr) {
+    _pipeline.flushLayout(*top, _metrics.size);
+    // Layout may have built (layout builders, lazy lists) and removed elements.
+    _buildOwner.finalizeTree();
+    if (_pipeline.needsPaint(*top)) {
+      _displayList = _pipeline.paint(*top, _metrics.size, _metrics.devicePixelRatio);
+      if (_displayListener) _displayListener(_displayList);
+    }
+  }
+  if (_buildOwner.takeRenderChanged() && _renderListener) _renderListener(renderTree());
+}
+
+void WidgetsBinding::buildFrame() {
   attachPendingRoot();
   _buildOwner.buildScope();
   _buildOwner.finalizeTree();
-  if (_buildOwner.takeRenderChanged() && _renderListener) _renderListener(renderTree());
+}
+
+HitTestResult WidgetsBinding::hitTest(Offset position) {
+  auto* top = _root ? _root->renderObject() : nullptr;
+  if (top == nullptr) return HitTestResult(_pipeline);
+  return _pipeline.hitTest(*top, position);
 }
 
 RenderNode WidgetsBinding::renderTree() const {

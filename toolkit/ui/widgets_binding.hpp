@@ -15,6 +15,7 @@
 #include "toolkit/l10n/locale.hpp"
 #include "toolkit/ui/platform_messenger.hpp"
 #include "toolkit/ui/render_node.hpp"
+#include "toolkit/ui/rendering/render_pipeline.hpp"
 #include "toolkit/ui/widget.hpp"
 #include "toolkit/ui/widgets/media_query.hpp"
 
@@ -50,8 +51,15 @@ class WidgetsBinding {
   void addPostFrameCallback(FrameScheduler::FrameCallback callback) {
     _scheduler->addPostFrameCallback(std::move(callback));
   }
-  // Builds what is dirty and unmounts what was removed; a frame's build phase.
+  // A frame's work: builds what is dirty, unmounts what was removed, lays out
+  // and paints what changed.
   void drawFrame();
+  // The build phase alone: the pending root, dirty elements, unmounting.
+  void buildFrame();
+  // A node needs layout or paint: a frame unless one is being drawn.
+  void requestVisualUpdate() {
+    if (!_inFrame) _scheduler->scheduleFrame();
+  }
   BuildOwner& buildOwner() noexcept { return _buildOwner; }
 
   // The render tree as data: a "view" node (size and pixel ratio) over the app's nodes.
@@ -59,6 +67,15 @@ class WidgetsBinding {
   // Called after a frame that changed the render tree (a host redraws then).
   void setRenderListener(std::function<void(const RenderNode&)> listener) { _renderListener = std::move(listener); }
   HandlerRegistry& handlers() noexcept { return _handlers; }
+
+  // Layout, paint and hit testing.
+  RenderPipeline& pipeline() noexcept { return _pipeline; }
+  // The last frame's display list (what the view shows).
+  const DisplayList& displayList() const noexcept { return _displayList; }
+  // Called after a frame that painted something (a host redraws then).
+  void setDisplayListener(std::function<void(const DisplayList&)> listener) { _displayListener = std::move(listener); }
+  // The render nodes under a point of the view, deepest first.
+  HitTestResult hitTest(Offset position);
   bool dispatchEvent(HandlerRegistry::Id id, const nlohmann::json& payload = nlohmann::json::object()) {
     return _handlers.dispatch(id, payload);
   }
@@ -109,6 +126,10 @@ class WidgetsBinding {
   std::vector<WidgetsBindingObserver*> _observers;
   ValueNotifier<bool> _keyboardVisible{false};
   std::function<void(const RenderNode&)> _renderListener;
+  std::function<void(const DisplayList&)> _displayListener;
+  RenderPipeline _pipeline;
+  DisplayList _displayList;
+  bool _inFrame = false;
   std::function<void(std::exception_ptr)> _errorHandler;
   WidgetPtr _app;
   bool _rootPending = false;

@@ -5,14 +5,17 @@
 #include <utility>
 #include <vector>
 
+#include "toolkit/ui/painting/geometry.hpp"
+
 namespace tk {
 
-class RenderObjectElement;
+class HitTestResult;
 
 // One node that a pointer hit, with the handler ids it offers.
 struct HitEntry {
   std::string kind;
   std::vector<std::pair<std::string, std::int64_t>> handlers;
+  Offset origin;  // the view position of the node's local origin (the hit point minus the local one)
 
   std::int64_t handler(std::string_view event) const {
     for (const auto& [name, id] : handlers) {
@@ -22,16 +25,12 @@ struct HitEntry {
   }
 };
 
-// Hit testing without geometry. The pointer is "on" a target node (the node a
-// finder found, or the one a host reports), and the test walks the render tree
-// from the root as a layout engine would: along the path to the target, into
-// the target's own first hittable content, and through the layers of stacks
-// that cover it (children without position, or positioned to fill). It honours
-// ignore-pointer, absorb-pointer, offstage and the opaque/translucent/defer
-// behaviours of detectors. Entries come deepest first.
+// The entries a pointer dispatcher works with, from a geometric hit test
+// (deepest first); ignore/absorb pointer, offstage and the behaviours of
+// detectors were applied by the test itself.
 class HitTester {
  public:
-  static std::vector<HitEntry> hitTest(const RenderObjectElement& root, const RenderObjectElement& target);
+  static std::vector<HitEntry> entries(const HitTestResult& result, Offset viewPosition);
 };
 
 }  // namespace tk

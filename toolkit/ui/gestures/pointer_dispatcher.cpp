@@ -5,7 +5,17 @@
 namespace tk {
 
 void PointerDispatcher::send(const HitEntry& entry, const std::string& event, const nlohmann::json& payload) {
-  if (auto id = entry.handler(event); id != 0) _registry.dispatch(id, payload);
+  const auto id = entry.handler(event);
+  if (id == 0) return;
+  if (entry.origin == Offset{} || !payload.contains("x")) {
+    _registry.dispatch(id, payload);
+    return;
+  }
+  // Positions reach each node in its own coordinates.
+  auto local = payload;
+  local["x"] = payload["x"].get<double>() - entry.origin.dx;
+  local["y"] = payload["y"].get<double>() - entry.origin.dy;
+  _registry.dispatch(id, local);
 }
 
 void PointerDispatcher::sendToListeners(const char* event, const nlohmann::json& payload) {

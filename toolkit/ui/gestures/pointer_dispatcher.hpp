@@ -29,7 +29,7 @@ class PointerDispatcher {
   PointerDispatcher(const PointerDispatcher&) = delete;
   PointerDispatcher& operator=(const PointerDispatcher&) = delete;
 
-  // `position` is local to the target node (the layout model has no global frame).
+  // `position` is in the view's coordinates; each entry hears it in its own.
   void down(std::vector<HitEntry> hits, Offset position);
   void moveBy(Offset delta);
   void up(std::optional<Velocity> velocity = std::nullopt);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 
 #include "toolkit/ui/painting/geometry.hpp"
 
@@ -21,6 +22,28 @@ struct BoxConstraints {
   bool hasBoundedWidth() const { return maxWidth < kInfinity; }
   bool hasBoundedHeight() const { return maxHeight < kInfinity; }
   Size biggest() const { return {maxWidth, maxHeight}; }
+  Size smallest() const { return {minWidth, minHeight}; }
+  bool isTight() const { return minWidth >= maxWidth && minHeight >= maxHeight; }
+  bool hasTightWidth() const { return minWidth >= maxWidth; }
+  bool hasTightHeight() const { return minHeight >= maxHeight; }
+  double constrainWidth(double w) const { return std::clamp(w, minWidth, std::max(minWidth, maxWidth)); }
+  double constrainHeight(double h) const { return std::clamp(h, minHeight, std::max(minHeight, maxHeight)); }
+  Size constrain(Size s) const { return {constrainWidth(s.width), constrainHeight(s.height)}; }
+  BoxConstraints loosen() const { return {0, maxWidth, 0, maxHeight}; }
+  static BoxConstraints tightFor(std::optional<double> width, std::optional<double> height) {
+    BoxConstraints c;
+    if (width) c.minWidth = c.maxWidth = *width;
+    if (height) c.minHeight = c.maxHeight = *height;
+    return c;
+  }
+  BoxConstraints tightenWidth(double w) const {
+    w = constrainWidth(w);
+    return {w, w, minHeight, maxHeight};
+  }
+  BoxConstraints tightenHeight(double h) const {
+    h = constrainHeight(h);
+    return {minWidth, maxWidth, h, h};
+  }
   // These constraints narrowed by `inner`, as a child sees them.
   BoxConstraints enforce(const BoxConstraints& inner) const {
     auto clampW = [&](double v) { return std::clamp(v, minWidth, maxWidth); };

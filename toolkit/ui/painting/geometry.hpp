@@ -4,8 +4,7 @@
 
 namespace tk {
 
-// Logical-pixel values of the layout model. Layout numbers come from the media
-// data and the harness, not from a pixel engine.
+// Logical-pixel values of layout, paint and hit testing.
 struct Offset {
   double dx = 0;
   double dy = 0;

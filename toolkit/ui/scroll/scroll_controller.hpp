@@ -26,6 +26,13 @@ class ScrollController : public ChangeNotifier {
 
   void jumpTo(double value);
   Future<void> animateTo(double value, Duration duration, Curve curve);
+  // Lazy lists, grids and page views: brings item `index` (a separated
+  // list's items count, not its separators) where the first item starts, as
+  // far as the extent allows. Exact with a fixed item extent; else the items
+  // before it are built and measured first. Throws for a view without items
+  // by index.
+  void jumpToIndex(int index);
+  Future<void> animateToIndex(int index, Duration duration, Curve curve);
 
   void attach(ScrollPosition& position);
   void detach(ScrollPosition& position);

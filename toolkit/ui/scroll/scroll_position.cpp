@@ -40,18 +40,39 @@ double ScrollPosition::clamp(double value) const {
 
 void ScrollPosition::applyViewportDimension(double viewport) {
   if (viewport == _metrics.viewportDimension) return;
+  const double previous = _metrics.viewportDimension;
   _metrics.viewportDimension = viewport;
+  viewportChanged(previous);
   notifyListeners();
 }
 
-void ScrollPosition::applyContentDimensions(double minExtent, double maxExtent, bool measured) {
-  if (_measured && !measured) return;  // what the host measured wins over estimates
-  _measured = _measured || measured;
-  if (minExtent == _metrics.minScrollExtent && maxExtent == _metrics.maxScrollExtent) return;
+void ScrollPosition::applyContentDimensions(double minExtent, double maxExtent) {
+  maxExtent = std::max(minExtent, maxExtent);
+  bool changed = minExtent != _metrics.minScrollExtent || maxExtent != _metrics.maxScrollExtent;
   _metrics.minScrollExtent = minExtent;
-  _metrics.maxScrollExtent = std::max(minExtent, maxExtent);
-  if (_activity == Activity::idle) _metrics.pixels = clamp(_metrics.pixels);
-  notifyListeners();
+  _metrics.maxScrollExtent = maxExtent;
+  // A new viewport extent may have moved the offset (a page view keeps its page) past the range.
+  if (_activity == Activity::idle && clamp(_metrics.pixels) != _metrics.pixels) {
+    _metrics.pixels = clamp(_metrics.pixels);
+    changed = true;
+  }
+  if (changed) notifyListeners();
+}
+
+void ScrollPosition::setIndexLocator(const void* owner, IndexLocator locator) {
+  _locatorOwner = owner;
+  _locator = std::move(locator);
+}
+
+void ScrollPosition::clearIndexLocator(const void* owner) {
+  if (_locatorOwner != owner) return;
+  _locatorOwner = nullptr;
+  _locator = nullptr;
+}
+
+double ScrollPosition::offsetOfIndex(int index) const {
+  if (!_locator) throw std::logic_error("this scroll view has no items by index");
+  return _locator(index);
 }
 
 bool ScrollPosition::setPixels(double value, bool byUser) {
@@ -166,6 +187,12 @@ double PagePosition::page() const {
 
 double PagePosition::pixelsOfPage(double page) const { return page * pageExtent(); }
 
+void PagePosition::viewportChanged(double previous) {
+  const double previousExtent = previous * _fraction;
+  const double keep = previousExtent > 0 ? pixels() / previousExtent : _initialPage;
+  correctPixels(pixelsOfPage(keep));
+}
+
 void PagePosition::settle(double fingerVelocity) {
   const double current = page();
   double target = std::round(current);
@@ -196,6 +223,16 @@ void ScrollController::jumpTo(double value) {
 Future<void> ScrollController::animateTo(double value, Duration duration, Curve curve) {
   if (_positions.empty()) return Future<void>::value();
   return position().animateTo(value, duration, std::move(curve));
+}
+
+void ScrollController::jumpToIndex(int index) {
+  auto& p = position();
+  p.jumpTo(p.offsetOfIndex(index));
+}
+
+Future<void> ScrollController::animateToIndex(int index, Duration duration, Curve curve) {
+  auto& p = position();
+  return p.animateTo(p.offsetOfIndex(index), duration, std::move(curve));
 }
 
 void ScrollController::attach(ScrollPosition& position) {

@@ -39,9 +39,8 @@ struct OverscrollNotification final : ScrollNotification {
 };
 struct ScrollEndNotification final : ScrollNotification {};
 
-// The offset of one scrollable and its extents. Extents come from the view's
-// model (item extents) or from the host and the harness ("metrics"); the
-// offset stays between them (clamping, no bounce).
+// The offset of one scrollable and its extents. The extents come from the
+// viewport's layout; the offset stays between them (clamping, no bounce).
 class ScrollPosition : public ChangeNotifier {
  public:
   ScrollPosition(Axis axis, double initialPixels, TickerProvider& vsync);
@@ -53,11 +52,21 @@ class ScrollPosition : public ChangeNotifier {
   double maxScrollExtent() const noexcept { return _metrics.maxScrollExtent; }
   double viewportDimension() const noexcept { return _metrics.viewportDimension; }
   Axis axis() const noexcept { return _metrics.axis; }
-  // Whether a host or the harness reported the content's extent (not an estimate).
-  bool hasMeasuredContent() const noexcept { return _measured; }
 
+  // From the viewport's layout: its extent along the axis, then the range the
+  // content allows (an idle offset is clamped into it).
   void applyViewportDimension(double viewport);
-  void applyContentDimensions(double minExtent, double maxExtent, bool measured = false);
+  void applyContentDimensions(double minExtent, double maxExtent);
+
+  // Where a lazy view's item `index` scrolls to the start of the view; set by
+  // the view's layout, which may lay items out to know. Owners are tokens, so
+  // a view that goes clears only its own.
+  using IndexLocator = std::function<double(int index)>;
+  void setIndexLocator(const void* owner, IndexLocator locator);
+  void clearIndexLocator(const void* owner);
+  bool canLocateIndex() const noexcept { return static_cast<bool>(_locator); }
+  // Throws std::logic_error when the view has no items by index.
+  double offsetOfIndex(int index) const;
 
   void jumpTo(double value);
   // Sets the offset without telling anyone: for the first layout.
@@ -78,6 +87,8 @@ class ScrollPosition : public ChangeNotifier {
  protected:
   // After a drag ends: a fling glides on; a page view snaps to a page.
   virtual void settle(double fingerVelocity);
+  // The viewport's extent changed from `previous` (0 before the first layout).
+  virtual void viewportChanged(double /*previous*/) {}
   void goTo(double value, Duration duration, Curve curve, bool byUser);
   double clamp(double value) const;
 
@@ -94,7 +105,8 @@ class ScrollPosition : public ChangeNotifier {
   void endActivity(bool byUser);
 
   ScrollMetrics _metrics;
-  bool _measured = false;
+  const void* _locatorOwner = nullptr;
+  IndexLocator _locator;
   Activity _activity = Activity::idle;
   AnimationController _animation;
   double _animateFrom = 0;
@@ -104,7 +116,8 @@ class ScrollPosition : public ChangeNotifier {
   std::optional<Completer<void>> _animationDone;
 };
 
-// Keeps its page view on whole pages.
+// Keeps its page view on whole pages, and on its page when the viewport's
+// extent changes.
 class PagePosition final : public ScrollPosition {
  public:
   PagePosition(Axis axis, double initialPage, double viewportFraction, TickerProvider& vsync);
@@ -116,6 +129,7 @@ class PagePosition final : public ScrollPosition {
 
  protected:
   void settle(double fingerVelocity) override;
+  void viewportChanged(double previous) override;
 
  private:
   double _fraction;

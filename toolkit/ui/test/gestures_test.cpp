@@ -86,11 +86,11 @@ TEST(Gestures, TapDownReportsItsLocalPositionAndALongPressCancelsTheTap) {
          events.push_back("long end");
        }},
       tk::Text("Hold me")));
-  tester.tap(find::byText("Hold me"), {12, 4});
+  tester.tap(find::byText("Hold me"), tk::Offset{12, 4});
   EXPECT_THAT(events, ElementsAre("down 12", "tap"));
 
   events.clear();
-  tester.longPress(find::byText("Hold me"));
+  tester.longPress(find::byText("Hold me"), tk::Offset{0, 0});
   EXPECT_THAT(events, ElementsAre("down 0", "cancel", "long start", "long end"));
   EXPECT_THAT(tester.haptics(), ElementsAre("mediumImpact", "heavyImpact"));
 }

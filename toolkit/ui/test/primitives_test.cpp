@@ -140,17 +140,26 @@ struct Ring final : tk::CustomPainter {
   }
 };
 
-TEST(CustomPaint, CommandsAreRecordedAsData) {
+TEST(CustomPaint, ThePainterDrawsIntoTheFramesDisplayList) {
   WidgetTester tester;
-  tester.pumpWidget(tk::CustomPaint({.painter = std::make_shared<Ring>(0.25), .size = {100, 100}}));
-  auto node = tester.renderNode(find::byType<tk::CustomPaint>());
-  ASSERT_EQ(node.props["commands"].size(), 1u);
-  const auto& arc = node.props["commands"][0];
-  EXPECT_EQ(arc["op"], "arc");
-  EXPECT_EQ(arc["oval"], nlohmann::ordered_json::parse("[0,0,100,100]"));
-  EXPECT_NEAR(arc["sweep"].get<double>(), std::numbers::pi / 2, 1e-9);
-  EXPECT_EQ(arc["paint"]["style"], "stroke");
-  EXPECT_EQ(arc["paint"]["strokeWidth"], 6);
+  tester.pumpWidget(tk::Center(tk::CustomPaint({.painter = std::make_shared<Ring>(0.25), .size = {100, 100}})));
+  EXPECT_EQ(tester.sizeOf(find::byType<tk::CustomPaint>()), (tk::Size{100, 100}));
+  // The arc is the only path drawn: a quarter of the ring, stroked 6 wide, in the 100 x 100 box.
+  std::vector<tk::DrawPath> paths;
+  auto collect = [&](auto& self, const std::vector<tk::DisplayItem>& items) -> void {
+    for (const auto& item : items) {
+      if (const auto* p = std::get_if<tk::DrawPath>(&item)) paths.push_back(*p);
+      if (const auto* pic = std::get_if<tk::DrawPicture>(&item)) self(self, pic->picture->items);
+    }
+  };
+  collect(collect, tester.displayList().items);
+  ASSERT_EQ(paths.size(), 1u);
+  ASSERT_TRUE(paths[0].stroke.has_value());
+  EXPECT_EQ(paths[0].stroke->width, 6);
+  const auto bounds = paths[0].path.bounds();
+  EXPECT_NEAR(bounds.left, 50, 0.5);   // from the top of the ring...
+  EXPECT_NEAR(bounds.right(), 100, 0.5);  // ...round to its right side
+  EXPECT_NEAR(bounds.bottom(), 50, 0.5);
 }
 
 TEST(Images, NetworkImagesShowTheirLoadingAndErrorBuilders) {

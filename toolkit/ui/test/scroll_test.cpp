@@ -53,9 +53,11 @@ TEST(Scrolling, LazyListsBuildWhatIsNearTheViewport) {
   tester.drag(find::byType<tk::ListView>(), {0, -1000});
   tester.pump();
   EXPECT_EQ(controller.offset(), 1000);
-  EXPECT_FALSE(tester.any(find::byText("Item 0")));
-  EXPECT_TRUE(tester.any(find::byText("Item 15")));
-  EXPECT_EQ(tester.renderNode(find::byType<tk::ListView>()).props["firstIndex"], 7);
+  // The window is 750..2050: the cache extent (250) on both sides of the viewport.
+  EXPECT_FALSE(tester.any(find::byText("Item 6")));
+  EXPECT_TRUE(tester.any(find::byText("Item 7")));
+  EXPECT_TRUE(tester.any(find::byText("Item 20")));
+  EXPECT_FALSE(tester.any(find::byText("Item 21")));
 }
 
 TEST(Scrolling, NotificationsTellAncestorsOfEachMove) {
@@ -77,18 +79,23 @@ TEST(Scrolling, NotificationsTellAncestorsOfEachMove) {
   EXPECT_THAT(seen, ElementsAre("start", "update 120", "end", "start", "update 30", "end by user"));
 }
 
-TEST(Scrolling, TheHarnessSuppliesMeasuredExtents) {
+TEST(Scrolling, ExtentsComeFromLayout) {
   tk::ScrollController controller;
   WidgetTester tester({.surfaceSize = {390, 844}});
-  tester.pumpWidget(tk::SingleChildScrollView({.controller = &controller}, tk::Text("long page")));
-  controller.jumpTo(100);
-  EXPECT_EQ(controller.offset(), 0);  // nothing measured: the content fits
-  tester.setScrollMetrics(find::byType<tk::SingleChildScrollView>(), 600, 2000);
-  tester.pump();
+  tester.pumpWidget(tk::SingleChildScrollView(
+      {.controller = &controller, .padding = tk::EdgeInsets::symmetric(0, 20)},
+      tk::keyed(tk::ValueKey("page"), tk::SizedBox({.height = 2000}))));
+  EXPECT_EQ(controller.position().viewportDimension(), 844);
+  EXPECT_EQ(controller.position().maxScrollExtent(), 20 + 2000 + 20 - 844);
   controller.jumpTo(5000);
-  EXPECT_EQ(controller.offset(), 1400);
+  EXPECT_EQ(controller.offset(), 1196);
   tester.pump();
-  EXPECT_EQ(tester.renderNode(find::byType<tk::SingleChildScrollView>()).props["offset"], 1400);
+  EXPECT_EQ(tester.rectOf(find::byKey(tk::ValueKey("page"))), (tk::Rect{0, 20 - 1196, 390, 2000}));
+
+  // Content that fits does not scroll.
+  tester.pumpWidget(tk::SingleChildScrollView({.controller = &controller}, tk::SizedBox({.height = 300})));
+  EXPECT_EQ(controller.position().maxScrollExtent(), 0);
+  EXPECT_EQ(controller.offset(), 0);
 }
 
 TEST(Scrolling, PullToRefreshAwaitsItsFuture) {
@@ -124,7 +131,9 @@ TEST(Scrolling, PageViewSnapsToPagesAndReportsPageChanges) {
   tester.pumpWidget(tk::PageView::builder({.controller = &pages, .onPageChanged = [&](int p) { changes.push_back(p); }},
                                           5, numbered));
   EXPECT_EQ(pages.page(), 0);
-  EXPECT_TRUE(tester.any(find::byText("Item 1")));  // the neighbour peeks in
+  // Pages of 320 px, the current one centred: the neighbour peeks in.
+  EXPECT_EQ(tester.rectOf(find::byText("Item 0")), (tk::Rect{40, 0, 320, 800}));
+  EXPECT_EQ(tester.rectOf(find::byText("Item 1")), (tk::Rect{360, 0, 320, 800}));
 
   tester.drag(find::byType<tk::PageView>(), {-100, 0});  // less than half a page (320)
   tester.pumpAndSettle();
@@ -134,6 +143,7 @@ TEST(Scrolling, PageViewSnapsToPagesAndReportsPageChanges) {
   tester.pumpAndSettle();
   EXPECT_EQ(pages.page(), 1);
   EXPECT_EQ(pages.offset(), 320);
+  EXPECT_EQ(tester.rectOf(find::byText("Item 1")).left, 40);
 
   auto done = pages.animateToPage(3, 300ms, tk::Curves::easeInOut);
   tester.pumpAndSettle();

@@ -1,7 +1,8 @@
+#include <memory>
+#include <regex>
+
 #include <unicode/brkiter.h>
 #include <unicode/unistr.h>
-
-#include <memory>
 
 #include "toolkit/ui/text_input/text_editing_controller.hpp"
 #include "toolkit/ui/text_input/text_input_formatter.hpp"
@@ -74,26 +75,35 @@ TextEditingValue LengthLimitingTextInputFormatter::formatEditUpdate(const TextEd
   return TextEditingValue::atEnd(takeCharacters(newValue.text, _maxLength));
 }
 
+struct FilteringTextInputFormatter::Pattern {
+  std::regex regex;
+};
+
+FilteringTextInputFormatter::FilteringTextInputFormatter(const std::string& pattern, bool allow, std::string replacement)
+    : _pattern(std::make_shared<const Pattern>(Pattern{std::regex(pattern)})),
+      _allow(allow),
+      _replacement(std::move(replacement)) {}
+
 std::shared_ptr<const FilteringTextInputFormatter> FilteringTextInputFormatter::allow(const std::string& pattern,
                                                                                      std::string replacement) {
-  return std::make_shared<FilteringTextInputFormatter>(std::regex(pattern), true, std::move(replacement));
+  return std::make_shared<FilteringTextInputFormatter>(pattern, true, std::move(replacement));
 }
 
 std::shared_ptr<const FilteringTextInputFormatter> FilteringTextInputFormatter::deny(const std::string& pattern,
                                                                                     std::string replacement) {
-  return std::make_shared<FilteringTextInputFormatter>(std::regex(pattern), false, std::move(replacement));
+  return std::make_shared<FilteringTextInputFormatter>(pattern, false, std::move(replacement));
 }
 
 TextEditingValue FilteringTextInputFormatter::formatEditUpdate(const TextEditingValue& oldValue,
                                                                const TextEditingValue& newValue) const {
   std::string out;
   if (_allow) {
-    for (auto it = std::sregex_iterator(newValue.text.begin(), newValue.text.end(), _pattern);
+    for (auto it = std::sregex_iterator(newValue.text.begin(), newValue.text.end(), _pattern->regex);
          it != std::sregex_iterator(); ++it) {
       out += it->str();
     }
   } else {
-    out = std::regex_replace(newValue.text, _pattern, _replacement);
+    out = std::regex_replace(newValue.text, _pattern->regex, _replacement);
   }
   if (out == newValue.text) return newValue;
   if (out == oldValue.text) return oldValue;

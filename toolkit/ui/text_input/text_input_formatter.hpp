@@ -2,7 +2,6 @@
 
 #include <functional>
 #include <memory>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -47,13 +46,15 @@ class FilteringTextInputFormatter final : public TextInputFormatter {
   static std::shared_ptr<const FilteringTextInputFormatter> digitsOnly() { return allow("[0-9]"); }
   static std::shared_ptr<const FilteringTextInputFormatter> singleLine() { return deny("\n"); }
 
-  FilteringTextInputFormatter(std::regex pattern, bool allow, std::string replacement)
-      : _pattern(std::move(pattern)), _allow(allow), _replacement(std::move(replacement)) {}
+  // `pattern` is an ECMAScript regular expression; a malformed one throws std::regex_error.
+  FilteringTextInputFormatter(const std::string& pattern, bool allow, std::string replacement);
   TextEditingValue formatEditUpdate(const TextEditingValue& oldValue,
                                     const TextEditingValue& newValue) const override;
 
  private:
-  std::regex _pattern;
+  // The compiled expression stays in the source: <regex> is too heavy for a header every screen reads.
+  struct Pattern;
+  std::shared_ptr<const Pattern> _pattern;
   bool _allow;
   std::string _replacement;
 };

@@ -43,6 +43,10 @@ class Box final : public Primitive<Box, BoxOptions> {
   explicit Box(BoxOptions options, WidgetPtr child = nullptr) : Primitive(std::move(options), std::move(child)) {}
   std::string_view kind() const override { return "box"; }
   void writeProps(nlohmann::ordered_json& props) const override;
+  Size performLayout(LayoutContext& context, const BoxConstraints& constraints) const override;
+  double computeIntrinsic(IntrinsicContext& context, IntrinsicDimension dimension, double extent) const override;
+  void paint(PaintContext& context) const override;
+  bool hitTestSelf(const RenderObjectElement& self, Offset position) const override;
 };
 
 using Container = Box;
@@ -63,6 +67,8 @@ class SizedBox final : public Primitive<SizedBox, SizedBoxOptions> {
   static SizedBox shrink() { return SizedBox({0.0, 0.0}); }
   std::string_view kind() const override { return "box"; }
   void writeProps(nlohmann::ordered_json& props) const override;
+  Size performLayout(LayoutContext& context, const BoxConstraints& constraints) const override;
+  double computeIntrinsic(IntrinsicContext& context, IntrinsicDimension dimension, double extent) const override;
 };
 
 class Padding final : public Primitive<Padding, EdgeInsets> {
@@ -71,6 +77,8 @@ class Padding final : public Primitive<Padding, EdgeInsets> {
   const EdgeInsets& padding() const noexcept { return options(); }
   std::string_view kind() const override { return "padding"; }
   void writeProps(nlohmann::ordered_json& props) const override;
+  Size performLayout(LayoutContext& context, const BoxConstraints& constraints) const override;
+  double computeIntrinsic(IntrinsicContext& context, IntrinsicDimension dimension, double extent) const override;
 };
 
 struct AlignOptions {
@@ -85,6 +93,7 @@ class Align final : public Primitive<Align, AlignOptions> {
   Align(AlignOptions options, WidgetPtr child) : Primitive(options, std::move(child)) {}
   std::string_view kind() const override { return "align"; }
   void writeProps(nlohmann::ordered_json& props) const override;
+  Size performLayout(LayoutContext& context, const BoxConstraints& constraints) const override;
 };
 
 inline Align Center(WidgetPtr child) { return Align({}, std::move(child)); }
@@ -95,6 +104,8 @@ class ConstrainedBox final : public Primitive<ConstrainedBox, BoxConstraints> {
   const BoxConstraints& constraints() const noexcept { return options(); }
   std::string_view kind() const override { return "constrained"; }
   void writeProps(nlohmann::ordered_json& props) const override;
+  Size performLayout(LayoutContext& context, const BoxConstraints& constraints) const override;
+  double computeIntrinsic(IntrinsicContext& context, IntrinsicDimension dimension, double extent) const override;
 };
 
 class AspectRatio final : public Primitive<AspectRatio, double> {
@@ -102,6 +113,8 @@ class AspectRatio final : public Primitive<AspectRatio, double> {
   AspectRatio(double ratio, WidgetPtr child) : Primitive(ratio, std::move(child)) {}
   std::string_view kind() const override { return "aspectRatio"; }
   void writeProps(nlohmann::ordered_json& props) const override;
+  Size performLayout(LayoutContext& context, const BoxConstraints& constraints) const override;
+  double computeIntrinsic(IntrinsicContext& context, IntrinsicDimension dimension, double extent) const override;
 };
 
 // Scales its child down (or up) to fit, as `fit` says.
@@ -110,6 +123,9 @@ class FittedBox final : public Primitive<FittedBox, BoxFit> {
   explicit FittedBox(WidgetPtr child, BoxFit fit = BoxFit::scaleDown) : Primitive(fit, std::move(child)) {}
   std::string_view kind() const override { return "fitted"; }
   void writeProps(nlohmann::ordered_json& props) const override;
+  Size performLayout(LayoutContext& context, const BoxConstraints& constraints) const override;
+  void paint(PaintContext& context) const override;
+  Matrix childTransform(const RenderObjectElement& self, const RenderObjectElement& child) const override;
 };
 
 // Paints its child at `opacity` (0..1). Opacity does not stop taps.
@@ -119,6 +135,8 @@ class Opacity final : public Primitive<Opacity, double> {
   double opacity() const noexcept { return options(); }
   std::string_view kind() const override { return "opacity"; }
   void writeProps(nlohmann::ordered_json& props) const override;
+  void paint(PaintContext& context) const override;
+  RenderChange changeFrom(const RenderObjectWidget& old) const override;
 };
 
 struct TransformOptions {
@@ -138,6 +156,10 @@ class Transform final : public Primitive<Transform, TransformOptions> {
   static Transform translate(Offset o, WidgetPtr child) { return Transform({.translation = o}, std::move(child)); }
   std::string_view kind() const override { return "transform"; }
   void writeProps(nlohmann::ordered_json& props) const override;
+  void paint(PaintContext& context) const override;
+  Matrix childTransform(const RenderObjectElement& self, const RenderObjectElement& child) const override;
+  RenderChange changeFrom(const RenderObjectWidget& old) const override;
+  bool hitTest(HitTestResult& result, RenderObjectElement& self, Offset position) const override;
 };
 
 // Moves its child by a fraction of the child's own size.
@@ -146,6 +168,10 @@ class FractionalTranslation final : public Primitive<FractionalTranslation, Offs
   FractionalTranslation(Offset translation, WidgetPtr child) : Primitive(translation, std::move(child)) {}
   std::string_view kind() const override { return "fractionalTranslation"; }
   void writeProps(nlohmann::ordered_json& props) const override;
+  void paint(PaintContext& context) const override;
+  Matrix childTransform(const RenderObjectElement& self, const RenderObjectElement& child) const override;
+  RenderChange changeFrom(const RenderObjectWidget& old) const override;
+  bool hitTest(HitTestResult& result, RenderObjectElement& self, Offset position) const override;
 };
 
 enum class ClipShape { rect, roundedRect, oval, circle };
@@ -161,6 +187,8 @@ class Clip final : public Primitive<Clip, ClipOptions> {
   Clip(ClipOptions options, WidgetPtr child) : Primitive(options, std::move(child)) {}
   std::string_view kind() const override { return "clip"; }
   void writeProps(nlohmann::ordered_json& props) const override;
+  void paint(PaintContext& context) const override;
+  bool hitTest(HitTestResult& result, RenderObjectElement& self, Offset position) const override;
 };
 
 inline Clip ClipRect(WidgetPtr child) { return Clip({ClipShape::rect, {}}, std::move(child)); }
@@ -182,6 +210,8 @@ class BackdropBlur final : public Primitive<BackdropBlur, BlurOptions> {
   BackdropBlur(BlurOptions options, WidgetPtr child) : Primitive(options, std::move(child)) {}
   std::string_view kind() const override { return "backdropBlur"; }
   void writeProps(nlohmann::ordered_json& props) const override;
+  void paint(PaintContext& context) const override;
+  RenderChange changeFrom(const RenderObjectWidget& old) const override;
 };
 
 struct ShimmerOptions {
@@ -198,6 +228,8 @@ class Shimmer final : public Primitive<Shimmer, ShimmerOptions> {
   Shimmer(ShimmerOptions options, WidgetPtr child) : Primitive(options, std::move(child)) {}
   std::string_view kind() const override { return "shimmer"; }
   void writeProps(nlohmann::ordered_json& props) const override;
+  void paint(PaintContext& context) const override;
+  RenderChange changeFrom(const RenderObjectWidget& old) const override;
 };
 
 }  // namespace tk

@@ -30,6 +30,9 @@ class Slider final : public Primitive<Slider, SliderOptions> {
   explicit Slider(SliderOptions options) : Primitive(std::move(options)) {}
   std::string_view kind() const override { return "slider"; }
   void writeProps(nlohmann::ordered_json& props) const override;
+  Size performLayout(LayoutContext& context, const BoxConstraints& constraints) const override;
+  void paint(PaintContext& context) const override;
+  bool hitTestSelf(const RenderObjectElement&, Offset) const override { return true; }
   void describeHandlers(HandlerSet& handlers) const override;
   double normalize(double value) const;
 };
@@ -50,6 +53,9 @@ class Switch final : public Primitive<Switch, SwitchOptions> {
   explicit Switch(SwitchOptions options) : Primitive(std::move(options)) {}
   std::string_view kind() const override { return "switch"; }
   void writeProps(nlohmann::ordered_json& props) const override;
+  Size performLayout(LayoutContext& context, const BoxConstraints& constraints) const override;
+  void paint(PaintContext& context) const override;
+  bool hitTestSelf(const RenderObjectElement&, Offset) const override { return true; }
   void describeHandlers(HandlerSet& handlers) const override;
 };
 

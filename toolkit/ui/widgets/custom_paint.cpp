@@ -2,6 +2,10 @@
 
 #include <typeinfo>
 
+#include "toolkit/text/text_measurer.hpp"
+#include "toolkit/ui/rendering/paint_context.hpp"
+#include "toolkit/ui/widgets_binding.hpp"
+
 #include "toolkit/ui/painting/props_json.hpp"
 
 namespace tk {
@@ -9,103 +13,74 @@ namespace tk {
 using Json = nlohmann::ordered_json;
 
 namespace {
-Json paintJson(const Paint& p) {
-  Json out{{"color", props::color(p.color)}};
-  if (p.style == PaintingStyle::stroke) {
-    out["style"] = "stroke";
-    out["strokeWidth"] = props::number(p.strokeWidth);
-    if (p.strokeCap == StrokeCap::round) out["cap"] = "round";
-    if (p.strokeCap == StrokeCap::square) out["cap"] = "square";
-  }
-  if (p.gradient) out["gradient"] = props::gradient(*p.gradient);
-  if (p.blurSigma != 0) out["blur"] = props::number(p.blurSigma);
-  return out;
+Shader shaderOf(const Paint& p, Rect bounds) {
+  if (!p.gradient) return solid(p.color);
+  const auto& g = *p.gradient;
+  auto at = [&](Alignment a) {
+    return Offset{bounds.left + (a.x + 1) / 2 * bounds.width, bounds.top + (a.y + 1) / 2 * bounds.height};
+  };
+  Shader s{.kind = Shader::Kind::linear, .from = at(g.begin), .to = at(g.end), .colors = g.colors, .stops = g.stops};
+  return s;
 }
-Json rectJson(Rect r) {
-  return Json::array({props::number(r.left), props::number(r.top), props::number(r.width), props::number(r.height)});
-}
-Json pt(double x, double y) { return Json::array({props::number(x), props::number(y)}); }
 }  // namespace
 
-void Path::moveTo(double x, double y) { _segments.push_back({{"moveTo", pt(x, y)}}); }
-void Path::lineTo(double x, double y) { _segments.push_back({{"lineTo", pt(x, y)}}); }
-void Path::quadraticBezierTo(double x1, double y1, double x2, double y2) {
-  _segments.push_back({{"quadTo", Json::array({pt(x1, y1), pt(x2, y2)})}});
+Canvas::~Canvas() {
+  while (_pushes-- > 0) _items.push_back(Pop{});
 }
-void Path::cubicTo(double x1, double y1, double x2, double y2, double x3, double y3) {
-  _segments.push_back({{"cubicTo", Json::array({pt(x1, y1), pt(x2, y2), pt(x3, y3)})}});
-}
-void Path::arcTo(Rect oval, double startAngle, double sweepAngle, bool forceMoveTo) {
-  _segments.push_back({{"arcTo",
-                        Json{{"oval", rectJson(oval)},
-                             {"start", props::number(startAngle)},
-                             {"sweep", props::number(sweepAngle)},
-                             {"moveTo", forceMoveTo}}}});
-}
-void Path::addRRect(Rect rect, double radius) {
-  _segments.push_back({{"rrect", Json{{"rect", rectJson(rect)}, {"radius", props::number(radius)}}}});
-}
-void Path::close() { _segments.push_back({{"close", true}}); }
 
-Json& Canvas::add(const char* op) {
-  _commands.push_back(Json{{"op", op}});
-  return _commands.back();
+void Canvas::push(DisplayItem item) {
+  _items.push_back(std::move(item));
+  ++_pushes;
+}
+
+void Canvas::draw(const Path& path, const Paint& paint) {
+  const bool blurred = paint.blurSigma > 0;
+  if (blurred) _items.push_back(PushBlur{paint.blurSigma, false, path.bounds()});
+  std::optional<Stroke> stroke;
+  if (paint.style == PaintingStyle::stroke) stroke = Stroke{.width = paint.strokeWidth, .cap = paint.strokeCap};
+  _items.push_back(DrawPath{path, shaderOf(paint, path.bounds()), stroke});
+  if (blurred) _items.push_back(Pop{});
 }
 
 void Canvas::drawLine(Offset p1, Offset p2, const Paint& paint) {
-  auto& c = add("line");
-  c["from"] = props::offset(p1);
-  c["to"] = props::offset(p2);
-  c["paint"] = paintJson(paint);
+  _items.push_back(DrawLine{p1, p2, paint.color, Stroke{.width = paint.strokeWidth, .cap = paint.strokeCap}});
 }
-void Canvas::drawRect(Rect rect, const Paint& paint) {
-  auto& c = add("rect");
-  c["rect"] = rectJson(rect);
-  c["paint"] = paintJson(paint);
-}
+void Canvas::drawRect(Rect rect, const Paint& paint) { draw(Path().addRect(rect), paint); }
 void Canvas::drawRRect(Rect rect, double radius, const Paint& paint) {
-  auto& c = add("rrect");
-  c["rect"] = rectJson(rect);
-  c["radius"] = props::number(radius);
-  c["paint"] = paintJson(paint);
+  draw(Path().addRRect({rect, BorderRadius::circular(radius)}), paint);
 }
 void Canvas::drawCircle(Offset center, double radius, const Paint& paint) {
-  auto& c = add("circle");
-  c["center"] = props::offset(center);
-  c["radius"] = props::number(radius);
-  c["paint"] = paintJson(paint);
+  draw(Path().addOval(Rect::fromCircle(center, radius)), paint);
 }
-void Canvas::drawOval(Rect rect, const Paint& paint) {
-  auto& c = add("oval");
-  c["rect"] = rectJson(rect);
-  c["paint"] = paintJson(paint);
-}
+void Canvas::drawOval(Rect rect, const Paint& paint) { draw(Path().addOval(rect), paint); }
 void Canvas::drawArc(Rect oval, double startAngle, double sweepAngle, bool useCenter, const Paint& paint) {
-  auto& c = add("arc");
-  c["oval"] = rectJson(oval);
-  c["start"] = props::number(startAngle);
-  c["sweep"] = props::number(sweepAngle);
-  if (useCenter) c["useCenter"] = true;
-  c["paint"] = paintJson(paint);
+  Path path;
+  if (useCenter) path.moveTo(oval.center());
+  path.arcTo(oval, startAngle, sweepAngle, !useCenter);
+  if (useCenter) path.close();
+  draw(path, paint);
 }
-void Canvas::drawPath(const Path& path, const Paint& paint) {
-  auto& c = add("path");
-  c["segments"] = path.segments();
-  c["paint"] = paintJson(paint);
-}
+void Canvas::drawPath(const Path& path, const Paint& paint) { draw(path, paint); }
 void Canvas::drawText(const std::string& text, Offset at, double fontSize, Color color) {
-  auto& c = add("text");
-  c["text"] = text;
-  c["at"] = props::offset(at);
-  c["size"] = props::number(fontSize);
-  c["color"] = props::color(color);
+  if (_text == nullptr) return;
+  TextLayoutRequest request;
+  request.segments.push_back({text, ResolvedTextStyle{.fontSize = fontSize, .color = color}});
+  const auto layout = _text->layout(request);
+  for (auto run : layout->runs) {
+    run.origin = run.origin + at;
+    _items.push_back(DrawText{std::move(run)});
+  }
 }
-void Canvas::save() { add("save"); }
-void Canvas::restore() { add("restore"); }
-void Canvas::translate(double dx, double dy) { add("translate")["by"] = pt(dx, dy); }
-void Canvas::rotate(double radians) { add("rotate")["radians"] = props::number(radians); }
-void Canvas::scale(double sx, double sy) { add("scale")["by"] = pt(sx, sy); }
-void Canvas::clipRect(Rect rect) { add("clipRect")["rect"] = rectJson(rect); }
+void Canvas::save() { _saves.push_back(_pushes); }
+void Canvas::restore() {
+  if (_saves.empty()) return;
+  for (; _pushes > _saves.back(); --_pushes) _items.push_back(Pop{});
+  _saves.pop_back();
+}
+void Canvas::translate(double dx, double dy) { push(PushTransform{Matrix::translation(dx, dy)}); }
+void Canvas::rotate(double radians) { push(PushTransform{Matrix::rotation(radians)}); }
+void Canvas::scale(double sx, double sy) { push(PushTransform{Matrix::scaling(sx, sy)}); }
+void Canvas::clipRect(Rect rect) { push(PushClip{RRect{rect, {}}, {}}); }
 
 bool operator==(const CustomPaintOptions& a, const CustomPaintOptions& b) {
   auto same = [](const std::shared_ptr<const CustomPainter>& now, const std::shared_ptr<const CustomPainter>& old) {
@@ -122,16 +97,45 @@ bool operator==(const CustomPaintOptions& a, const CustomPaintOptions& b) {
 void CustomPaint::writeProps(Json& p) const {
   const auto& o = options();
   p["size"] = props::size(o.size);
+  if (o.painter) p["painter"] = true;
+  if (o.foregroundPainter) p["foregroundPainter"] = true;
+}
+
+RenderChange CustomPaint::changeFrom(const RenderObjectWidget& old) const {
+  const auto& before = static_cast<const CustomPaint&>(old).options();
+  if (options() == before) return RenderChange::none;
+  return options().size == before.size ? RenderChange::paint : RenderChange::layout;
+}
+
+Size CustomPaint::performLayout(LayoutContext& context, const BoxConstraints& constraints) const {
+  if (context.childCount() == 0) return constraints.constrain(options().size);
+  const Size s = context.layoutChild(0, constraints);
+  context.positionChild(0, {});
+  return s;
+}
+
+void CustomPaint::paint(PaintContext& context) const {
+  const auto& o = options();
+  std::vector<DisplayItem> items;
+  auto& text = context.self().binding().pipeline().text();
   if (o.painter) {
-    Canvas canvas;
-    o.painter->paint(canvas, o.size);
-    p["commands"] = canvas.commands();
+    Canvas canvas(items, &text);
+    o.painter->paint(canvas, context.size());
   }
+  for (auto& item : items) context.add(std::move(item));
+  context.paintChildren();
   if (o.foregroundPainter) {
-    Canvas canvas;
-    o.foregroundPainter->paint(canvas, o.size);
-    p["foregroundCommands"] = canvas.commands();
+    items.clear();
+    {
+      Canvas canvas(items, &text);
+      o.foregroundPainter->paint(canvas, context.size());
+    }
+    for (auto& item : items) context.add(std::move(item));
   }
+}
+
+bool CustomPaint::hitTestSelf(const RenderObjectElement&, Offset) const {
+  return options().painter != nullptr || options().foregroundPainter != nullptr;
 }
 
 }  // namespace tk

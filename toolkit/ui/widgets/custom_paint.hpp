@@ -5,18 +5,17 @@
 #include <string>
 #include <vector>
 
-#include "toolkit/base/json.hpp"
 #include "toolkit/ui/painting/color.hpp"
 #include "toolkit/ui/painting/decoration.hpp"
 #include "toolkit/ui/painting/geometry.hpp"
 #include "toolkit/ui/render_object_widget.hpp"
 
-// Custom drawing recorded as data: a painter draws on a Canvas that writes
-// commands ({"op": "circle", …}), which the host replays.
+// Custom drawing: a painter draws on a Canvas that records display items.
 namespace tk {
 
+class TextMeasurer;
+
 enum class PaintingStyle { fill, stroke };
-enum class StrokeCap { butt, round, square };
 
 struct Paint {
   Color color = colors::black;
@@ -28,24 +27,14 @@ struct Paint {
   friend bool operator==(const Paint&, const Paint&) = default;
 };
 
-// A path as a list of segments.
-class Path {
- public:
-  void moveTo(double x, double y);
-  void lineTo(double x, double y);
-  void quadraticBezierTo(double x1, double y1, double x2, double y2);
-  void cubicTo(double x1, double y1, double x2, double y2, double x3, double y3);
-  void arcTo(Rect oval, double startAngle, double sweepAngle, bool forceMoveTo);
-  void addRRect(Rect rect, double radius);
-  void close();
-  const nlohmann::ordered_json& segments() const noexcept { return _segments; }
-
- private:
-  nlohmann::ordered_json _segments = nlohmann::ordered_json::array();
-};
-
 class Canvas {
  public:
+  // Records into `items`; text is measured with `text` when given.
+  explicit Canvas(std::vector<DisplayItem>& items, TextMeasurer* text = nullptr) : _items(items), _text(text) {}
+  ~Canvas();
+  Canvas(const Canvas&) = delete;
+  Canvas& operator=(const Canvas&) = delete;
+
   void drawLine(Offset p1, Offset p2, const Paint& paint);
   void drawRect(Rect rect, const Paint& paint);
   void drawRRect(Rect rect, double radius, const Paint& paint);
@@ -54,6 +43,7 @@ class Canvas {
   // Angles in radians, clockwise from the positive x axis.
   void drawArc(Rect oval, double startAngle, double sweepAngle, bool useCenter, const Paint& paint);
   void drawPath(const Path& path, const Paint& paint);
+  // `at` is the top-left of the text.
   void drawText(const std::string& text, Offset at, double fontSize, Color color);
   void save();
   void restore();
@@ -62,11 +52,14 @@ class Canvas {
   void scale(double sx, double sy);
   void clipRect(Rect rect);
 
-  const nlohmann::ordered_json& commands() const noexcept { return _commands; }
-
  private:
-  nlohmann::ordered_json& add(const char* op);
-  nlohmann::ordered_json _commands = nlohmann::ordered_json::array();
+  void draw(const Path& path, const Paint& paint);
+  void push(DisplayItem item);
+
+  std::vector<DisplayItem>& _items;
+  TextMeasurer* _text;
+  std::vector<int> _saves;  // pushes since each save
+  int _pushes = 0;
 };
 
 class CustomPainter {
@@ -80,7 +73,7 @@ class CustomPainter {
 struct CustomPaintOptions {
   std::shared_ptr<const CustomPainter> painter;
   std::shared_ptr<const CustomPainter> foregroundPainter;
-  Size size;  // the size the painters draw at (the layout model has no other)
+  Size size;  // without a child: the size asked for (within the constraints)
 
   friend bool operator==(const CustomPaintOptions& a, const CustomPaintOptions& b);
 };
@@ -91,6 +84,10 @@ class CustomPaint final : public Primitive<CustomPaint, CustomPaintOptions> {
       : Primitive(std::move(options), std::move(child)) {}
   std::string_view kind() const override { return "customPaint"; }
   void writeProps(nlohmann::ordered_json& props) const override;
+  RenderChange changeFrom(const RenderObjectWidget& old) const override;
+  Size performLayout(LayoutContext& context, const BoxConstraints& constraints) const override;
+  void paint(PaintContext& context) const override;
+  bool hitTestSelf(const RenderObjectElement& self, Offset position) const override;
 };
 
 }  // namespace tk

@@ -20,6 +20,9 @@ class Flex : public Primitive<Flex, FlexOptions> {
   Axis direction() const noexcept { return _direction; }
   std::string_view kind() const override { return _direction == Axis::horizontal ? "row" : "column"; }
   void writeProps(nlohmann::ordered_json& props) const override;
+  Size performLayout(LayoutContext& context, const BoxConstraints& constraints) const override;
+  double computeIntrinsic(IntrinsicContext& context, IntrinsicDimension dimension, double extent) const override;
+  void paint(PaintContext& context) const override;
 
  protected:
   Flex(Axis direction, FlexOptions options, WidgetList children)
@@ -78,6 +81,8 @@ class Wrap final : public Primitive<Wrap, WrapOptions> {
   Wrap(WrapOptions options, WidgetList children) : Primitive(options, std::move(children)) {}
   std::string_view kind() const override { return "wrap"; }
   void writeProps(nlohmann::ordered_json& props) const override;
+  Size performLayout(LayoutContext& context, const BoxConstraints& constraints) const override;
+  double computeIntrinsic(IntrinsicContext& context, IntrinsicDimension dimension, double extent) const override;
 };
 
 }  // namespace tk

@@ -1,6 +1,9 @@
 #include "toolkit/ui/widgets/image.hpp"
 
+#include "toolkit/async/spawn.hpp"
+#include "toolkit/image/image_cache.hpp"
 #include "toolkit/ui/painting/props_json.hpp"
+#include "toolkit/ui/widgets_binding.hpp"
 
 namespace tk {
 
@@ -16,6 +19,18 @@ std::string_view sourceKind(ImageSourceKind k) {
   return "asset";
 }
 
+// Loads through the binding's image cache when one is installed; otherwise a
+// host reports "load" or "error" on the node.
+Future<void> loadInto(std::weak_ptr<StateBase> state, Future<std::shared_ptr<const ImageData>> load,
+                      std::function<void(std::shared_ptr<const ImageData>)> done) {
+  std::shared_ptr<const ImageData> data;
+  try {
+    data = co_await load;
+  } catch (...) {
+  }
+  if (auto alive = state.lock(); alive && alive->mounted()) done(std::move(data));
+}
+
 class ImageState final : public State<Image> {
  protected:
   void initState() override { reset(); }
@@ -27,7 +42,7 @@ class ImageState final : public State<Image> {
     WidgetPtr placeholder;
     if (_status == ImageStatus::loading && o.loadingBuilder) placeholder = o.loadingBuilder(context);
     if (_status == ImageStatus::failed && o.errorBuilder) placeholder = o.errorBuilder(context);
-    return RawImage({widget().source(), o, _status}, placeholder, [this](bool loaded) {
+    return RawImage({widget().source(), o, _status, _data}, placeholder, [this](bool loaded) {
       const auto next = loaded ? ImageStatus::loaded : ImageStatus::failed;
       if (mounted() && next != _status) setState([&] { _status = next; });
     });
@@ -35,9 +50,29 @@ class ImageState final : public State<Image> {
 
  private:
   void reset() {
-    _status = widget().source().kind == ImageSourceKind::asset ? ImageStatus::loaded : ImageStatus::loading;
+    _data.reset();
+    auto* cache = context().binding().pipeline().images();
+    if (cache == nullptr) {
+      _status = widget().source().kind == ImageSourceKind::asset ? ImageStatus::loaded : ImageStatus::loading;
+      return;
+    }
+    const std::string source = widget().source().path;
+    if (auto hit = cache->peek(source)) {
+      _data = std::move(hit);
+      _status = ImageStatus::loaded;
+      return;
+    }
+    _status = ImageStatus::loading;
+    spawn(loadInto(weak_from_this(), cache->get(source), [this, source](std::shared_ptr<const ImageData> data) {
+      if (widget().source().path != source) return;
+      setState([&] {
+        _status = data ? ImageStatus::loaded : ImageStatus::failed;
+        _data = std::move(data);
+      });
+    }));
   }
   ImageStatus _status = ImageStatus::loading;
+  std::shared_ptr<const ImageData> _data;
 };
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include "toolkit/ui/callback.hpp"
 #include "toolkit/ui/painting/alignment.hpp"
 #include "toolkit/ui/painting/color.hpp"
+#include "toolkit/paint/display_list.hpp"
 #include "toolkit/ui/render_object_widget.hpp"
 #include "toolkit/ui/stateful_widget.hpp"
 
@@ -67,6 +68,7 @@ struct RawImageOptions {
   ImageSource source;
   ImageOptions look;
   ImageStatus status = ImageStatus::loaded;
+  std::shared_ptr<const ImageData> data;  // decoded, when an image cache is installed
   friend bool operator==(const RawImageOptions&, const RawImageOptions&) = default;
 };
 
@@ -77,6 +79,9 @@ class RawImage final : public Primitive<RawImage, RawImageOptions> {
       : Primitive(std::move(options), std::move(placeholder)), _onResult(std::move(onResult)) {}
   std::string_view kind() const override { return "image"; }
   void writeProps(nlohmann::ordered_json& props) const override;
+  Size performLayout(LayoutContext& context, const BoxConstraints& constraints) const override;
+  void paint(PaintContext& context) const override;
+  bool hitTestSelf(const RenderObjectElement&, Offset) const override { return true; }
   void describeHandlers(HandlerSet& handlers) const override;
 
  private:
@@ -108,6 +113,9 @@ class SvgPicture final : public Primitive<SvgPicture, SvgPictureData> {
   const std::string& asset() const noexcept { return options().asset; }
   std::string_view kind() const override { return "svg"; }
   void writeProps(nlohmann::ordered_json& props) const override;
+  Size performLayout(LayoutContext& context, const BoxConstraints& constraints) const override;
+  void paint(PaintContext& context) const override;
+  bool hitTestSelf(const RenderObjectElement&, Offset) const override { return true; }
   std::string describe() const override { return asset(); }
 
  private:
@@ -135,6 +143,8 @@ class Icon final : public Primitive<Icon, IconData> {
   const std::string& name() const noexcept { return options().name; }
   std::string_view kind() const override { return "icon"; }
   void writeProps(nlohmann::ordered_json& props) const override;
+  Size performLayout(LayoutContext& context, const BoxConstraints& constraints) const override;
+  bool hitTestSelf(const RenderObjectElement&, Offset) const override { return true; }
   std::string describe() const override { return name(); }
 };
 
@@ -154,6 +164,8 @@ class AnimatedImage final : public Primitive<AnimatedImage, AnimatedImageOptions
   explicit AnimatedImage(AnimatedImageOptions options) : Primitive(std::move(options)) {}
   std::string_view kind() const override { return "animatedImage"; }
   void writeProps(nlohmann::ordered_json& props) const override;
+  Size performLayout(LayoutContext& context, const BoxConstraints& constraints) const override;
+  bool hitTestSelf(const RenderObjectElement&, Offset) const override { return true; }
   std::string describe() const override { return options().asset; }
 };
 

@@ -1,6 +1,10 @@
 #include <algorithm>
+#include <exception>
+#include <span>
 #include <vector>
 
+#include "toolkit/base/exception_text.hpp"
+#include "toolkit/ui/build_owner.hpp"
 #include "toolkit/ui/painting/props_json.hpp"
 #include "toolkit/ui/render_object_widget.hpp"
 #include "toolkit/ui/widgets/layout_builder.hpp"
@@ -32,7 +36,7 @@ WidgetPtr Scaffold::build(BuildContext& context) const {
   const Color background = o.backgroundColor ? *o.backgroundColor : Theme::of(context).scaffoldBackgroundColor;
   const double inset = o.resizeToAvoidBottomInset ? MediaQuery::viewInsetsOf(context).bottom : 0;
   WidgetPtr body = _body;
-  if (o.resizeToAvoidBottomInset && inset > 0) body = MediaQuery::removeViewInsets(context, body);
+  body = MediaQuery::removeViewInsets(context, body, o.resizeToAvoidBottomInset);  // always: the body keeps its place
   WidgetList children{body};
   if (o.bottomNavigationBar) children.push_back(o.bottomNavigationBar);
   return ScaffoldLayout({background, inset, o.extendBody, static_cast<bool>(o.bottomNavigationBar)},
@@ -45,103 +49,68 @@ void ScaffoldLayout::writeProps(Json& p) const {
   if (options().extendBody) p["extendBody"] = true;
 }
 
+// LayoutBuilder
+
+void LayoutBuildingElement::buildInLayout(FunctionRef<void()> build) {
+  _stale = false;
+  _pending = &build;
+  struct Reset {
+    const FunctionRef<void()>*& pending;
+    ~Reset() { pending = nullptr; }
+  } reset{_pending};
+  rebuild(true);
+}
+
+WidgetPtr LayoutBuildingElement::guardedBuild(FunctionRef<WidgetPtr()> build) {
+  try {
+    return build();
+  } catch (...) {
+    const auto error = std::current_exception();
+    owner().reportBuildError(error);
+    return ErrorWidget(widget().typeName() + ": " + describeException(error));
+  }
+}
+
+void LayoutBuildingElement::update(const WidgetPtr& newWidget) {
+  _stale = true;
+  RenderObjectElement::update(newWidget);
+}
+
+void LayoutBuildingElement::performRebuild() {
+  if (_pending != nullptr) {
+    (*_pending)();
+    return;
+  }
+  // Rebuilt outside layout (a value its builders read changed): the next layout builds.
+  _stale = true;
+  markNeedsLayout();
+}
+
 namespace {
-double num(const Json& p, const char* key, double fallback) {
-  auto it = p.find(key);
-  return it != p.end() && it->is_number() ? it->get<double>() : fallback;
-}
-EdgeInsets insets(const Json& p, const char* key) {
-  auto it = p.find(key);
-  if (it == p.end() || !it->is_object()) return {};
-  return {num(*it, "left", 0), num(*it, "top", 0), num(*it, "right", 0), num(*it, "bottom", 0)};
-}
-BoxConstraints loosen(BoxConstraints c) {
-  c.minWidth = 0;
-  c.minHeight = 0;
-  return c;
-}
-BoxConstraints tightenWidth(BoxConstraints c, double w) {
-  w = std::clamp(w, c.minWidth, c.maxWidth);
-  c.minWidth = c.maxWidth = w;
-  return c;
-}
-BoxConstraints tightenHeight(BoxConstraints c, double h) {
-  h = std::clamp(h, c.minHeight, c.maxHeight);
-  c.minHeight = c.maxHeight = h;
-  return c;
-}
+struct LayoutBuilderState final : LayoutState {
+  BoxConstraints builtFor;
+  bool built = false;
+};
 }  // namespace
 
-BoxConstraints LayoutBuilder::constraintsAt(BuildContext& context) {
-  const Size screen = MediaQuery::sizeOf(context);
-  std::vector<const RenderObjectElement*> chain;  // nearest first
-  for (Element* p = context.element().parent(); p != nullptr; p = p->parent()) {
-    if (auto* r = p->asRenderObject()) chain.push_back(r);
-  }
-  BoxConstraints c = BoxConstraints::tight(screen);
-  for (std::size_t i = chain.size(); i-- > 0;) {
-    const auto& node = *chain[i];
-    const auto kind = node.kind();
-    const auto& p = node.props();
-    const bool childFlexible = i > 0 && chain[i - 1]->kind() == "flexible";
-    if (kind == "padding" || kind == "safeArea") {
-      const auto e = insets(p, "padding");
-      c = c.deflate(e.horizontal(), e.vertical());
-    } else if (kind == "box") {
-      const auto m = insets(p, "margin");
-      c = c.deflate(m.horizontal(), m.vertical());
-      if (p.contains("width") && p["width"].is_number()) c = tightenWidth(c, p["width"].get<double>());
-      if (p.contains("height") && p["height"].is_number()) c = tightenHeight(c, p["height"].get<double>());
-      if (p.contains("constraints")) {
-        const auto& k = p["constraints"];
-        c = c.enforce({num(k, "minWidth", 0), num(k, "maxWidth", kInfinity), num(k, "minHeight", 0),
-                       num(k, "maxHeight", kInfinity)});
-      }
-      const auto pad = insets(p, "padding");
-      c = c.deflate(pad.horizontal(), pad.vertical());
-      if (p.contains("alignment")) c = loosen(c);
-    } else if (kind == "constrained") {
-      const auto& k = p["constraints"];
-      c = c.enforce({num(k, "minWidth", 0), num(k, "maxWidth", kInfinity), num(k, "minHeight", 0),
-                     num(k, "maxHeight", kInfinity)});
-    } else if (kind == "align" || kind == "fitted") {
-      c = loosen(c);
-    } else if (kind == "stack") {
-      if (p.value("fit", "loose") != "expand") c = loosen(c);
-    } else if (kind == "positioned") {
-      c = loosen(c);
-      if (p.contains("width")) c = tightenWidth(c, num(p, "width", 0));
-      if (p.contains("height")) c = tightenHeight(c, num(p, "height", 0));
-    } else if (kind == "row" || kind == "column") {
-      const bool row = kind == "row";
-      const bool stretch = p.value("crossAxisAlignment", "center") == "stretch";
-      BoxConstraints next = c;
-      if (row) {
-        next.minWidth = 0;
-        if (!childFlexible) next.maxWidth = kInfinity;
-        if (!stretch) next.minHeight = 0;
-      } else {
-        next.minHeight = 0;
-        if (!childFlexible) next.maxHeight = kInfinity;
-        if (!stretch) next.minWidth = 0;
-      }
-      c = next;
-    } else if (kind == "scrollView" || kind == "list" || kind == "grid") {
-      if (p.value("axis", "vertical") == "vertical") {
-        c.minHeight = 0;
-        c.maxHeight = kInfinity;
-      } else {
-        c.minWidth = 0;
-        c.maxWidth = kInfinity;
-      }
-    } else if (kind == "scaffold") {
-      c.maxHeight = std::max(0.0, c.maxHeight - num(p, "bottomInset", 0));
-      c.minHeight = std::min(c.minHeight, c.maxHeight);
-    }
-  }
-  return c;
+std::unique_ptr<Element> LayoutBuilder::createElement() const {
+  return std::make_unique<LayoutBuildingElement>(nullptr);
 }
 
-WidgetPtr LayoutBuilder::build(BuildContext& context) const { return _builder(context, constraintsAt(context)); }
+Size LayoutBuilder::performLayout(LayoutContext& context, const BoxConstraints& constraints) const {
+  auto& self = static_cast<LayoutBuildingElement&>(context.self());
+  auto& state = self.layoutState<LayoutBuilderState>();
+  if (self.buildIsStale() || !state.built || state.builtFor != constraints) {
+    WidgetPtr child;
+    self.buildInLayout([&] { child = self.guardedBuild([&] { return _builder(self, constraints); }); });
+    state.builtFor = constraints;
+    state.built = true;
+    context.rebuildChildren(child ? std::span<const WidgetPtr>(&child, 1) : std::span<const WidgetPtr>());
+  }
+  if (context.childCount() == 0) return constraints.smallest();
+  const Size size = context.layoutChild(0, constraints);
+  context.positionChild(0, {});
+  return constraints.constrain(size);
+}
 
 }  // namespace tk

@@ -1,5 +1,7 @@
 #include "toolkit/ui/widgets/pointer.hpp"
 
+#include "toolkit/ui/rendering/hit_test_result.hpp"
+
 namespace tk {
 
 using Json = nlohmann::ordered_json;
@@ -122,5 +124,50 @@ void Listener::describeHandlers(HandlerSet& set) const {
 void IgnorePointer::writeProps(Json& p) const { p["ignoring"] = options(); }
 
 void AbsorbPointer::writeProps(Json& p) const { p["absorbing"] = options(); }
+
+}  // namespace tk
+
+namespace tk {
+
+namespace {
+// Hit testing by behaviour: deferToChild is hit only through its child,
+// opaque anywhere inside, translucent anywhere inside while letting what lies
+// behind be hit too.
+bool hitWithBehavior(HitTestResult& result, RenderObjectElement& self, Offset position, HitTestBehavior behavior) {
+  if (position.dx < 0 || position.dy < 0 || position.dx >= self.size().width || position.dy >= self.size().height) {
+    return false;
+  }
+  bool childHit = false;
+  std::vector<RenderObjectElement*> children;
+  self.forEachRenderChild([&](RenderObjectElement& c) { children.push_back(&c); });
+  for (auto it = children.rbegin(); it != children.rend() && !childHit; ++it) {
+    childHit = result.hitTestChild(**it, position - (*it)->offset());
+  }
+  const bool target = childHit || behavior == HitTestBehavior::opaque;
+  if (target || behavior == HitTestBehavior::translucent) result.add(self, position);
+  return target;
+}
+}  // namespace
+
+bool GestureDetector::hitTest(HitTestResult& result, RenderObjectElement& self, Offset position) const {
+  return hitWithBehavior(result, self, position, behavior());
+}
+
+bool Listener::hitTest(HitTestResult& result, RenderObjectElement& self, Offset position) const {
+  return hitWithBehavior(result, self, position, options().behavior);
+}
+
+bool IgnorePointer::hitTest(HitTestResult& result, RenderObjectElement& self, Offset position) const {
+  return !options() && RenderObjectWidget::hitTest(result, self, position);
+}
+
+bool AbsorbPointer::hitTest(HitTestResult& result, RenderObjectElement& self, Offset position) const {
+  if (!options()) return RenderObjectWidget::hitTest(result, self, position);
+  if (position.dx < 0 || position.dy < 0 || position.dx >= self.size().width || position.dy >= self.size().height) {
+    return false;
+  }
+  result.add(self, position);
+  return true;
+}
 
 }  // namespace tk

@@ -85,6 +85,7 @@ class GestureDetector final : public Primitive<GestureDetector, GestureOptions> 
   void writeProps(nlohmann::ordered_json& props) const override;
   void describeHandlers(HandlerSet& handlers) const override;
   HitTestBehavior behavior() const;
+  bool hitTest(HitTestResult& result, RenderObjectElement& self, Offset position) const override;
 };
 
 struct ListenerOptions {
@@ -103,6 +104,7 @@ class Listener final : public Primitive<Listener, ListenerOptions> {
   std::string_view kind() const override { return "listener"; }
   void writeProps(nlohmann::ordered_json& props) const override;
   void describeHandlers(HandlerSet& handlers) const override;
+  bool hitTest(HitTestResult& result, RenderObjectElement& self, Offset position) const override;
 };
 
 // With `ignoring`, its subtree takes no pointer: taps reach what is behind.
@@ -112,6 +114,7 @@ class IgnorePointer final : public Primitive<IgnorePointer, bool> {
   explicit IgnorePointer(WidgetPtr child) : IgnorePointer(true, std::move(child)) {}
   std::string_view kind() const override { return "ignorePointer"; }
   void writeProps(nlohmann::ordered_json& props) const override;
+  bool hitTest(HitTestResult& result, RenderObjectElement& self, Offset position) const override;
 };
 
 // With `absorbing`, its subtree takes no pointer and nothing behind gets it.
@@ -120,6 +123,7 @@ class AbsorbPointer final : public Primitive<AbsorbPointer, bool> {
   AbsorbPointer(bool absorbing, WidgetPtr child) : Primitive(absorbing, std::move(child)) {}
   std::string_view kind() const override { return "absorbPointer"; }
   void writeProps(nlohmann::ordered_json& props) const override;
+  bool hitTest(HitTestResult& result, RenderObjectElement& self, Offset position) const override;
 };
 
 // Payload helpers shared by the primitives that take pointer events.

@@ -24,6 +24,8 @@ class CircularProgressIndicator final : public Primitive<CircularProgressIndicat
   explicit CircularProgressIndicator(CircularProgressOptions options = {}) : Primitive(options) {}
   std::string_view kind() const override { return "circularProgress"; }
   void writeProps(nlohmann::ordered_json& props) const override;
+  Size performLayout(LayoutContext& context, const BoxConstraints& constraints) const override;
+  void paint(PaintContext& context) const override;
 };
 
 struct LinearProgressOptions {
@@ -40,6 +42,8 @@ class LinearProgressIndicator final : public Primitive<LinearProgressIndicator, 
   explicit LinearProgressIndicator(LinearProgressOptions options = {}) : Primitive(options) {}
   std::string_view kind() const override { return "linearProgress"; }
   void writeProps(nlohmann::ordered_json& props) const override;
+  Size performLayout(LayoutContext& context, const BoxConstraints& constraints) const override;
+  void paint(PaintContext& context) const override;
 };
 
 struct ActivityIndicatorOptions {
@@ -54,6 +58,8 @@ class ActivityIndicator final : public Primitive<ActivityIndicator, ActivityIndi
   explicit ActivityIndicator(ActivityIndicatorOptions options = {}) : Primitive(options) {}
   std::string_view kind() const override { return "spinner"; }
   void writeProps(nlohmann::ordered_json& props) const override;
+  Size performLayout(LayoutContext& context, const BoxConstraints& constraints) const override;
+  void paint(PaintContext& context) const override;
 };
 
 }  // namespace tk

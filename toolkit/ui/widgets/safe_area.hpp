@@ -35,6 +35,7 @@ class SafeAreaPadding final : public Primitive<SafeAreaPadding, EdgeInsets> {
   SafeAreaPadding(EdgeInsets applied, WidgetPtr child) : Primitive(applied, std::move(child)) {}
   std::string_view kind() const override { return "safeArea"; }
   void writeProps(nlohmann::ordered_json& props) const override;
+  Size performLayout(LayoutContext& context, const BoxConstraints& constraints) const override;
 };
 
 }  // namespace tk

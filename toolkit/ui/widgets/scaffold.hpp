@@ -17,7 +17,9 @@ struct ScaffoldOptions {
   WidgetPtr bottomNavigationBar;
 };
 
-// A page: a background, the body, and a bar at the bottom.
+// A page: a background, the body, and a bar at the bottom. The body sits in
+// the same place whether the keyboard shows or not, so it keeps its state (a
+// field keeps its text and its focus).
 class Scaffold final : public StatelessWidget {
  public:
   Scaffold(ScaffoldOptions options, WidgetPtr body) : _options(std::move(options)), _body(std::move(body)) {}
@@ -42,6 +44,9 @@ class ScaffoldLayout final : public Primitive<ScaffoldLayout, ScaffoldLayoutOpti
   ScaffoldLayout(ScaffoldLayoutOptions options, WidgetList children) : Primitive(options, std::move(children)) {}
   std::string_view kind() const override { return "scaffold"; }
   void writeProps(nlohmann::ordered_json& props) const override;
+  Size performLayout(LayoutContext& context, const BoxConstraints& constraints) const override;
+  void paint(PaintContext& context) const override;
+  bool hitTestSelf(const RenderObjectElement&, Offset) const override { return true; }
 };
 
 }  // namespace tk

@@ -5,77 +5,25 @@
 
 #include "toolkit/ui/notification.hpp"
 #include "toolkit/ui/painting/props_json.hpp"
-#include "toolkit/ui/proxy_widget.hpp"
-#include "toolkit/ui/widgets/media_query.hpp"
+#include "toolkit/ui/scroll/scroll_viewport.hpp"
 #include "toolkit/ui/widgets_binding.hpp"
 
 namespace tk {
 
 using Json = nlohmann::ordered_json;
 
-void ScrollViewport::writeProps(Json& p) const {
-  p["axis"] = props::name(options().axis);
-  for (const auto& [k, v] : options().props.items()) p[k] = v;
-  if (!options().scrollable) p["scrollable"] = false;
-}
-
-void ScrollViewport::describeHandlers(HandlerSet& set) const {
-  const auto& h = _handlers;
-  if (options().scrollable) {
-    const std::string prefix = options().axis == Axis::vertical ? "verticalDrag" : "horizontalDrag";
-    const bool vertical = options().axis == Axis::vertical;
-    set.add(prefix + "Start", [f = h.dragStart](const nlohmann::json&) {
-      if (f) f();
-    });
-    set.add(prefix + "Update", [f = h.dragUpdate, vertical](const nlohmann::json& p) {
-      if (f) f(p.value(vertical ? "dy" : "dx", 0.0));
-    });
-    set.add(prefix + "End", [f = h.dragEnd, vertical](const nlohmann::json& p) {
-      if (f) f(p.value(vertical ? "vy" : "vx", 0.0));
-    });
-    set.add(prefix + "Cancel", [f = h.dragCancel](const nlohmann::json&) {
-      if (f) f();
-    });
-  }
-  set.add("scroll", [f = h.scrollTo](const nlohmann::json& p) {
-    if (f) f(p.value("offset", 0.0));
-  });
-  set.add("metrics", [f = h.measured](const nlohmann::json& p) {
-    if (f) f(p.value("viewport", 0.0), p.value("content", 0.0));
-  });
-}
-
 namespace {
 
-double leading(const EdgeInsets& e, Axis axis) { return axis == Axis::vertical ? e.top : e.left; }
-double trailing(const EdgeInsets& e, Axis axis) { return axis == Axis::vertical ? e.bottom : e.right; }
-double along(Size s, Axis axis) { return axis == Axis::vertical ? s.height : s.width; }
-double across(Size s, Axis axis) { return axis == Axis::vertical ? s.width : s.height; }
-
-WidgetPtr keyedByIndex(WidgetPtr item, int index) {
-  if (!item) return nullptr;
-  if (!item->key().isNull()) return item;
-  return KeyedSubtree(ValueKey(index), std::move(item));
-}
-
-// What a scroll view shows for a position: its node's properties and children.
-struct Layout {
-  Json props = Json::object();
-  WidgetList children;
-  double contentExtent = 0;  // estimated, padding included
-};
-
 // The state shared by every scroll view: its position, the controller it is
-// attached to, the notifications it sends from its place in the tree.
+// attached to, the notifications it sends from its place in the tree. It
+// builds the viewport once per change of the view's widget; the position's
+// moves only lay the viewport out again.
 template <class W>
 class ScrollableState : public State<W> {
  protected:
   virtual std::unique_ptr<ScrollPosition> createPosition() = 0;
   virtual ScrollController* externalController() const = 0;
-  virtual Axis axis() const = 0;
-  virtual bool scrollable() const = 0;
-  virtual std::string_view kind() const = 0;
-  virtual Layout layout(BuildContext& context, ScrollPosition& position) = 0;
+  virtual WidgetPtr viewport(BuildContext& context, ScrollPosition& position) = 0;
   virtual void positionChanged() {}
 
   void initState() override {
@@ -83,10 +31,7 @@ class ScrollableState : public State<W> {
     _position->onNotification = [this](const ScrollNotification& n) {
       if (this->mounted()) n.dispatch(this->context());
     };
-    _listener = _position->addListener([this] {
-      positionChanged();
-      if (!_building && this->mounted()) this->setState();
-    });
+    _listener = _position->addListener([this] { positionChanged(); });
     attach();
   }
 
@@ -104,31 +49,7 @@ class ScrollableState : public State<W> {
     _position->dispose();
   }
 
-  WidgetPtr build(BuildContext& context) override {
-    _building = true;
-    auto& position = *_position;
-    if (!_viewportMeasured) position.applyViewportDimension(along(MediaQuery::sizeOf(context), axis()));
-    Layout l = layout(context, position);
-    if (!position.hasMeasuredContent()) {
-      position.applyContentDimensions(0, std::max(0.0, l.contentExtent - position.viewportDimension()));
-    }
-    _building = false;
-    l.props["offset"] = props::number(position.pixels());
-    ScrollViewportHandlers handlers{
-        [this] { _position->dragStart(); },
-        [this](double d) { _position->dragUpdate(d); },
-        [this](double v) { _position->dragEnd(v); },
-        [this] { _position->dragCancel(); },
-        [this](double offset) { _position->jumpTo(offset); },
-        [this](double viewport, double content) {
-          _viewportMeasured = true;
-          _position->applyViewportDimension(viewport);
-          _position->applyContentDimensions(0, std::max(0.0, content - viewport), true);
-        },
-    };
-    return ScrollViewport({std::string(kind()), axis(), scrollable(), std::move(l.props)}, std::move(handlers),
-                          std::move(l.children));
-  }
+  WidgetPtr build(BuildContext& context) override { return viewport(context, *_position); }
 
   ScrollPosition& position() { return *_position; }
 
@@ -145,23 +66,7 @@ class ScrollableState : public State<W> {
   std::unique_ptr<ScrollPosition> _position;
   ScrollController* _attached = nullptr;
   ChangeNotifier::ListenerId _listener = 0;
-  bool _building = false;
-  bool _viewportMeasured = false;
 };
-
-// The window of items to build: those within the viewport and the cache extent.
-std::pair<int, int> window(const ScrollPosition& p, double extent, double before, double cache, std::optional<int> count) {
-  if (extent <= 0) return {0, count.value_or(0)};
-  const double start = p.pixels() - cache - before;
-  const double end = p.pixels() + p.viewportDimension() + cache - before;
-  int first = std::max(0, static_cast<int>(std::floor(start / extent)));
-  int last = std::max(first, static_cast<int>(std::ceil(end / extent)));
-  if (count) {
-    last = std::min(last, *count);
-    first = std::min(first, last);
-  }
-  return {first, last};
-}
 
 template <class W>
 class ScrollViewState : public ScrollableState<W> {
@@ -172,84 +77,61 @@ class ScrollViewState : public ScrollableState<W> {
     return std::make_unique<ScrollPosition>(o().scrollDirection, initial, *this);
   }
   ScrollController* externalController() const override { return o().controller; }
-  Axis axis() const override { return o().scrollDirection; }
-  bool scrollable() const override { return o().scrollable; }
-  void common(Layout& l) const {
-    if (!o().padding.isZero()) l.props["padding"] = props::insets(o().padding);
-    if (o().reverse) l.props["reverse"] = true;
-    if (o().shrinkWrap) l.props["shrinkWrap"] = true;
+  ScrollViewportOptions viewportOptions(std::string kind, Json extra = Json::object()) const {
+    return {std::move(kind), o().scrollDirection, o().scrollable, o().padding, o().reverse, o().shrinkWrap,
+            o().cacheExtent, std::move(extra)};
   }
 };
 
 class SingleChildScrollViewState final : public ScrollViewState<SingleChildScrollView> {
  protected:
-  std::string_view kind() const override { return "scrollView"; }
-  Layout layout(BuildContext&, ScrollPosition& p) override {
-    Layout l;
-    common(l);
-    if (widget().child()) l.children.push_back(widget().child());
-    // The content's extent is the host's to measure; until then it fits.
-    l.contentExtent = p.viewportDimension();
-    return l;
+  WidgetPtr viewport(BuildContext&, ScrollPosition& p) override {
+    return ScrollViewport(viewportOptions("scrollView"), p, widget().child());
   }
 };
 
 class ListViewState final : public ScrollViewState<ListView> {
  protected:
-  std::string_view kind() const override { return "list"; }
-  Layout layout(BuildContext& context, ScrollPosition& p) override {
-    Layout l;
-    common(l);
-    const auto count = widget().itemCount();
-    const double extent = o().itemExtent.value_or(o().estimatedItemExtent);
-    const double before = leading(o().padding, o().scrollDirection);
-    const auto [first, last] = window(p, extent, before, o().cacheExtent, count);
-    for (int i = first; i < last; ++i) {
-      if (auto item = keyedByIndex(widget().item(context, i), i)) l.children.push_back(std::move(item));
-    }
-    if (count) l.props["itemCount"] = *count;
-    l.props["firstIndex"] = first;
-    if (o().itemExtent) l.props["itemExtent"] = props::number(*o().itemExtent);
-    l.contentExtent = count ? before + *count * extent + trailing(o().padding, o().scrollDirection) : kInfinity;
-    return l;
+  WidgetPtr viewport(BuildContext& context, ScrollPosition& p) override {
+    Json extra = Json::object();
+    if (const auto count = widget().itemCount()) extra["itemCount"] = *count;
+    if (o().itemExtent) extra["itemExtent"] = props::number(*o().itemExtent);
+    // The builder holds the list's widget: the viewport may build between this view's builds.
+    ScrollViewportItems items{
+        .count = widget().itemCount(),
+        .builder = [list = context.element().widgetPtr()](BuildContext& c, int i) {
+          return static_cast<const ListView&>(*list).item(c, i);
+        },
+        .itemExtent = o().itemExtent,
+        .estimatedItemExtent = o().estimatedItemExtent,
+        .slotsPerIndex = widget().separated() ? 2 : 1,
+    };
+    return ScrollViewport(viewportOptions("list", std::move(extra)), p, std::move(items));
   }
 };
 
 class GridViewState final : public ScrollViewState<GridView> {
  protected:
-  std::string_view kind() const override { return "grid"; }
-  Layout layout(BuildContext& context, ScrollPosition& p) override {
-    Layout l;
-    common(l);
+  WidgetPtr viewport(BuildContext& context, ScrollPosition& p) override {
     const auto& g = widget().layout();
-    const int perRow = std::max(1, g.crossAxisCount);
-    const Axis axis = o().scrollDirection;
-    const double cross = across(MediaQuery::sizeOf(context), axis) - (axis == Axis::vertical
-                                                                           ? o().padding.horizontal()
-                                                                           : o().padding.vertical());
-    const double cell = (cross - g.crossAxisSpacing * (perRow - 1)) / perRow;
-    const double rowExtent = g.mainAxisExtent ? *g.mainAxisExtent : cell / std::max(1e-9, g.childAspectRatio);
-    const int rows = (widget().itemCount() + perRow - 1) / perRow;
-    const double before = leading(o().padding, axis);
-    const auto [firstRow, lastRow] = window(p, rowExtent + g.mainAxisSpacing, before, o().cacheExtent, rows);
-    const int first = firstRow * perRow;
-    const int last = std::min(widget().itemCount(), lastRow * perRow);
-    for (int i = first; i < last; ++i) {
-      if (auto item = keyedByIndex(widget().item(context, i), i)) l.children.push_back(std::move(item));
-    }
-    l.props["crossAxisCount"] = perRow;
-    if (g.mainAxisSpacing != 0) l.props["mainAxisSpacing"] = props::number(g.mainAxisSpacing);
-    if (g.crossAxisSpacing != 0) l.props["crossAxisSpacing"] = props::number(g.crossAxisSpacing);
+    Json extra = Json::object();
+    extra["crossAxisCount"] = std::max(1, g.crossAxisCount);
+    if (g.mainAxisSpacing != 0) extra["mainAxisSpacing"] = props::number(g.mainAxisSpacing);
+    if (g.crossAxisSpacing != 0) extra["crossAxisSpacing"] = props::number(g.crossAxisSpacing);
     if (g.mainAxisExtent) {
-      l.props["mainAxisExtent"] = props::number(*g.mainAxisExtent);
+      extra["mainAxisExtent"] = props::number(*g.mainAxisExtent);
     } else {
-      l.props["childAspectRatio"] = props::number(g.childAspectRatio);
+      extra["childAspectRatio"] = props::number(g.childAspectRatio);
     }
-    l.props["itemCount"] = widget().itemCount();
-    l.props["firstIndex"] = first;
-    l.contentExtent = before + rows * rowExtent + std::max(0, rows - 1) * g.mainAxisSpacing +
-                      trailing(o().padding, axis);
-    return l;
+    extra["itemCount"] = widget().itemCount();
+    ScrollViewportItems items{
+        .count = widget().itemCount(),
+        .builder = [grid = context.element().widgetPtr()](BuildContext& c, int i) {
+          return static_cast<const GridView&>(*grid).item(c, i);
+        },
+        .grid = g,
+    };
+    return ScrollViewport(viewportOptions("grid", std::move(extra)), p, std::move(items));
   }
 };
 
@@ -272,36 +154,29 @@ class PageViewState final : public ScrollableState<PageView> {
                                           controller().viewportFraction(), *this);
   }
   ScrollController* externalController() const override { return &controller(); }
-  Axis axis() const override { return widget().options().scrollDirection; }
-  bool scrollable() const override { return widget().options().scrollable; }
-  std::string_view kind() const override { return "pageView"; }
 
-  Layout layout(BuildContext& context, ScrollPosition& base) override {
+  WidgetPtr viewport(BuildContext& context, ScrollPosition& base) override {
     auto& p = static_cast<PagePosition&>(base);
-    const double pageExtent = p.pageExtent();
-    if (!_placed && pageExtent > 0) {
-      _placed = true;
-      p.applyContentDimensions(0, std::max(0.0, (widget().itemCount() - 1) * pageExtent));
-      p.correctPixels(p.pixelsOfPage(controller().initialPage()));
-    }
-    Layout l;
-    const double page = p.page();
-    const int first = std::max(0, static_cast<int>(std::floor(page)) - 1);
-    const int last = std::min(widget().itemCount(), static_cast<int>(std::ceil(page)) + 2);
-    for (int i = first; i < last; ++i) {
-      if (auto item = keyedByIndex(widget().item(context, i), i)) l.children.push_back(std::move(item));
-    }
-    l.props["viewportFraction"] = props::number(p.viewportFraction());
-    l.props["page"] = props::number(std::round(page * 1000) / 1000);
-    l.props["itemCount"] = widget().itemCount();
-    l.props["firstIndex"] = first;
-    l.contentExtent = widget().itemCount() * pageExtent + (p.viewportDimension() - pageExtent);
-    return l;
+    Json extra = Json::object();
+    extra["viewportFraction"] = props::number(p.viewportFraction());
+    extra["itemCount"] = widget().itemCount();
+    ScrollViewportItems items{
+        .count = widget().itemCount(),
+        .builder = [pages = context.element().widgetPtr()](BuildContext& c, int i) {
+          return static_cast<const PageView&>(*pages).item(c, i);
+        },
+        .pageFraction = p.viewportFraction(),
+    };
+    const auto& o = widget().options();
+    return ScrollViewport(
+        {.kind = "pageView", .axis = o.scrollDirection, .scrollable = o.scrollable, .props = std::move(extra)}, p,
+        std::move(items));
   }
 
   void positionChanged() override {
-    if (!_placed) return;
-    const int page = static_cast<int>(std::lround(static_cast<PagePosition&>(position()).page()));
+    auto& p = static_cast<PagePosition&>(position());
+    if (p.viewportDimension() <= 0) return;  // not laid out yet: still on the initial page
+    const int page = static_cast<int>(std::lround(p.page()));
     if (page != _lastPage) {
       _lastPage = page;
       if (widget().options().onPageChanged) widget().options().onPageChanged(page);
@@ -311,7 +186,6 @@ class PageViewState final : public ScrollableState<PageView> {
  private:
   std::unique_ptr<PageController> _own;
   int _lastPage = 0;
-  bool _placed = false;
 };
 
 // The node of a refresh indicator: its child, and the spinner while refreshing.
@@ -406,10 +280,12 @@ ListView ListView::builder(ScrollViewOptions options, std::optional<int> itemCou
 
 ListView ListView::separated(ScrollViewOptions options, int itemCount, IndexedWidgetBuilder itemBuilder,
                              IndexedWidgetBuilder separatorBuilder) {
-  return builder(std::move(options), std::max(0, itemCount * 2 - 1),
-                 [item = std::move(itemBuilder), separator = std::move(separatorBuilder)](BuildContext& c, int i) {
-                   return i % 2 == 0 ? item(c, i / 2) : separator(c, i / 2);
-                 });
+  auto both = [item = std::move(itemBuilder), separator = std::move(separatorBuilder)](BuildContext& c, int i) {
+    return i % 2 == 0 ? item(c, i / 2) : separator(c, i / 2);
+  };
+  ListView v = builder(std::move(options), std::max(0, itemCount * 2 - 1), std::move(both));
+  v._separated = true;
+  return v;
 }
 
 WidgetPtr ListView::item(BuildContext& context, int index) const {

@@ -7,15 +7,18 @@
 #include "toolkit/ui/callback.hpp"
 #include "toolkit/ui/painting/color.hpp"
 #include "toolkit/ui/painting/edge_insets.hpp"
-#include "toolkit/ui/render_object_widget.hpp"
 #include "toolkit/ui/scroll/scroll_controller.hpp"
+#include "toolkit/ui/scroll/scrollable.hpp"
 #include "toolkit/ui/stateful_widget.hpp"
 
-// Scroll views. Their render node ("scrollView", "list", "grid", "pageView")
-// carries the offset and the first index shown; the host (or the harness)
-// reports the real viewport and content extents with a "metrics" event and the
-// user's own scrolling with "scroll". Lazy lists build only the items near the
-// viewport, by their item extent (given, or estimated).
+// Scroll views. Each shows as a viewport node ("scrollView", "list", "grid",
+// "pageView") that lays its content out at the position's offset: the
+// viewport's and the content's extents come from that layout. Changing the
+// offset lays the viewport out again without building anything but the items
+// that come into view. Lazy lists build their items during layout, only those
+// within the viewport and the cache extent on each side, placed by their
+// measured extents (or the fixed item extent). The host reports the user's own
+// scrolling with the node's "scroll" event.
 namespace tk {
 
 struct ScrollViewOptions {
@@ -24,9 +27,9 @@ struct ScrollViewOptions {
   EdgeInsets padding;
   bool reverse = false;
   bool scrollable = true;  // false: never scrolls by the user (a page that shows all)
-  bool shrinkWrap = false;
+  bool shrinkWrap = false;            // as long as the content, up to the space given
   std::optional<double> itemExtent;   // every item's extent along the axis
-  double estimatedItemExtent = 56;    // when items differ: for laziness and extents
+  double estimatedItemExtent = 56;    // items not measured yet, before any is
   double cacheExtent = 250;           // built beyond the viewport on each side
 };
 
@@ -47,7 +50,9 @@ class SingleChildScrollView final : public StatefulWidget {
   WidgetPtr _child;
 };
 
-// A list: all its children, or built lazily by index.
+// A list: all its children, or built lazily by index. Items are keyed by their
+// index unless they carry a key, so an item keeps its state while it stays
+// within the cache extent. A builder returning null ends the list.
 class ListView final : public StatefulWidget {
  public:
   ListView(ScrollViewOptions options, WidgetList children);
@@ -57,7 +62,9 @@ class ListView final : public StatefulWidget {
                             IndexedWidgetBuilder separatorBuilder);
 
   const ScrollViewOptions& options() const noexcept { return _options; }
+  // Children, separators included.
   std::optional<int> itemCount() const noexcept { return _count; }
+  bool separated() const noexcept { return _separated; }
   WidgetPtr item(BuildContext& context, int index) const;
   std::shared_ptr<StateBase> createState() const override;
 
@@ -65,6 +72,7 @@ class ListView final : public StatefulWidget {
   ListView() = default;
   ScrollViewOptions _options;
   std::optional<int> _count;
+  bool _separated = false;
   WidgetList _children;
   IndexedWidgetBuilder _builder;
 };
@@ -145,36 +153,6 @@ class RefreshIndicator final : public StatefulWidget {
  private:
   RefreshIndicatorOptions _options;
   WidgetPtr _child;
-};
-
-// The viewport node of a scroll view.
-struct ScrollViewportData {
-  std::string kind;
-  Axis axis = Axis::vertical;
-  bool scrollable = true;
-  nlohmann::ordered_json props;
-  friend bool operator==(const ScrollViewportData&, const ScrollViewportData&) = default;
-};
-
-struct ScrollViewportHandlers {
-  std::function<void()> dragStart;
-  std::function<void(double)> dragUpdate;
-  std::function<void(double)> dragEnd;
-  std::function<void()> dragCancel;
-  std::function<void(double)> scrollTo;
-  std::function<void(double, double)> measured;  // viewport, content
-};
-
-class ScrollViewport final : public Primitive<ScrollViewport, ScrollViewportData> {
- public:
-  ScrollViewport(ScrollViewportData data, ScrollViewportHandlers handlers, WidgetList children)
-      : Primitive(std::move(data), std::move(children)), _handlers(std::move(handlers)) {}
-  std::string_view kind() const override { return options().kind; }
-  void writeProps(nlohmann::ordered_json& props) const override;
-  void describeHandlers(HandlerSet& handlers) const override;
-
- private:
-  ScrollViewportHandlers _handlers;
 };
 
 }  // namespace tk

@@ -22,6 +22,8 @@ class Stack final : public Primitive<Stack, StackOptions> {
   Stack(StackOptions options, WidgetList children) : Primitive(options, std::move(children)) {}
   std::string_view kind() const override { return "stack"; }
   void writeProps(nlohmann::ordered_json& props) const override;
+  Size performLayout(LayoutContext& context, const BoxConstraints& constraints) const override;
+  void paint(PaintContext& context) const override;
 };
 
 struct PositionedOptions {
@@ -52,6 +54,9 @@ class IndexedStack final : public Primitive<IndexedStack, int> {
   int index() const noexcept { return options(); }
   std::string_view kind() const override { return "indexedStack"; }
   void writeProps(nlohmann::ordered_json& props) const override;
+  Size performLayout(LayoutContext& context, const BoxConstraints& constraints) const override;
+  void paint(PaintContext& context) const override;
+  bool hitTest(HitTestResult& result, RenderObjectElement& self, Offset position) const override;
 };
 
 // Keeps its child alive but neither shows it nor lets it take taps.
@@ -61,6 +66,10 @@ class Offstage final : public Primitive<Offstage, bool> {
   bool offstage() const noexcept { return options(); }
   std::string_view kind() const override { return "offstage"; }
   void writeProps(nlohmann::ordered_json& props) const override;
+  Size performLayout(LayoutContext& context, const BoxConstraints& constraints) const override;
+  double computeIntrinsic(IntrinsicContext& context, IntrinsicDimension dimension, double extent) const override;
+  void paint(PaintContext& context) const override;
+  bool hitTest(HitTestResult& result, RenderObjectElement& self, Offset position) const override;
 };
 
 // Shows its child or nothing; the child's state goes when hidden.

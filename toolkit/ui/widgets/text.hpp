@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,6 +13,8 @@
 
 // Text: plain and rich (spans), its default style, and shrink-to-fit.
 namespace tk {
+
+class TextLayout;
 
 // A run of text with its style; spans nest and a span may take taps.
 struct TextSpan {
@@ -59,6 +62,12 @@ class RichText final : public Primitive<RichText, RichTextOptions> {
   void writeProps(nlohmann::ordered_json& props) const override;
   void describeHandlers(HandlerSet& handlers) const override;
   std::string describe() const override { return "\"" + plainText() + "\""; }
+  Size performLayout(LayoutContext& context, const BoxConstraints& constraints) const override;
+  double computeIntrinsic(IntrinsicContext& context, IntrinsicDimension dimension, double extent) const override;
+  void paint(PaintContext& context) const override;
+  bool hitTestSelf(const RenderObjectElement&, Offset) const override { return true; }
+  // The paragraph as laid out in the last frame (null before).
+  static std::shared_ptr<const TextLayout> laidOutText(const RenderObjectElement& node);
 };
 
 // The style text takes when it sets none, for a subtree.

@@ -1,5 +1,8 @@
 #include "toolkit/ui/widgets/text_field.hpp"
 
+#include <algorithm>
+#include <typeinfo>
+
 #include "toolkit/ui/focus/focus_scope.hpp"
 #include "toolkit/ui/painting/props_json.hpp"
 #include "toolkit/ui/widgets/media_query.hpp"
@@ -57,6 +60,44 @@ std::string_view toString(TextCapitalization v) {
     case TextCapitalization::characters: return "characters";
   }
   return "none";
+}
+
+namespace {
+
+// Same widget, or primitives of one type and key showing the same over equal children.
+bool equivalentWidgets(const WidgetPtr& a, const WidgetPtr& b) {
+  if (a == b) return true;
+  if (!a || !b) return false;
+  const Widget& wa = *a;
+  const Widget& wb = *b;
+  if (typeid(wa) != typeid(wb) || !(wa.key() == wb.key())) return false;
+  const auto* ra = dynamic_cast<const RenderObjectWidget*>(&wa);
+  if (ra == nullptr) return false;
+  const auto& rb = static_cast<const RenderObjectWidget&>(wb);
+  const auto ca = ra->children();
+  const auto cb = rb.children();
+  return ra->sameRenderProps(rb) && std::equal(ca.begin(), ca.end(), cb.begin(), cb.end(), equivalentWidgets);
+}
+
+}  // namespace
+
+bool operator==(const InputDecoration& a, const InputDecoration& b) {
+  // Every field, by value but the prefix and the suffix.
+  return a.hintText == b.hintText && a.hintStyle == b.hintStyle && a.fillColor == b.fillColor &&
+         a.contentPadding == b.contentPadding && a.border == b.border && a.focusedBorder == b.focusedBorder &&
+         a.borderRadius == b.borderRadius && equivalentWidgets(a.prefix, b.prefix) &&
+         equivalentWidgets(a.suffix, b.suffix);
+}
+
+bool operator==(const InputFormatters& a, const InputFormatters& b) {
+  auto sameKind = [](const TextInputFormatterPtr& x, const TextInputFormatterPtr& y) {
+    if (x == y) return true;
+    if (!x || !y) return false;
+    const TextInputFormatter& fx = *x;
+    const TextInputFormatter& fy = *y;
+    return typeid(fx) == typeid(fy);
+  };
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), sameKind);
 }
 
 namespace {
@@ -122,7 +163,14 @@ class TextFieldState final : public State<TextField> {
     data.field.focusNode = nullptr;
     data.field.textInputAction = defaultAction(o);
     const double scale = MediaQuery::textScaleFactorOf(context);
-    if (scale != 1 && o.style.fontSize) data.field.style.fontSize = *o.style.fontSize * scale;
+    if (scale != 1) {
+      auto& field = data.field;
+      if (o.style.fontSize) field.style.fontSize = *o.style.fontSize * scale;
+      // The hint takes the text's size unless it has its own; either way it scales as the text does.
+      if (auto hintSize = o.decoration.hintStyle.fontSize ? o.decoration.hintStyle.fontSize : o.style.fontSize) {
+        field.decoration.hintStyle.fontSize = *hintSize * scale;
+      }
+    }
     WidgetList decorations;
     if (o.decoration.prefix) decorations.push_back(o.decoration.prefix);
     if (o.decoration.suffix) decorations.push_back(o.decoration.suffix);

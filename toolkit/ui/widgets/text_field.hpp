@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,9 +32,13 @@ std::string_view toString(TextInputAction v);
 std::string_view toString(TextCapitalization v);
 TextInputAction textInputActionFromString(std::string_view name);
 
+// Prefix and suffix compare equal when they are the same widget, or when both
+// are primitives of one type and key showing the same properties over equal
+// children: a parent rebuilt with an equivalent decoration changes nothing.
+// Other widgets (no way to compare them) are equal only as the same object.
 struct InputDecoration {
   std::optional<std::string> hintText;
-  TextStyle hintStyle;
+  TextStyle hintStyle;  // its font size is the field's when unset; both scale with the text scale
   std::optional<Color> fillColor;
   EdgeInsets contentPadding;
   std::optional<BorderSide> border;         // while not focused
@@ -40,7 +46,30 @@ struct InputDecoration {
   BorderRadius borderRadius;
   WidgetPtr prefix;
   WidgetPtr suffix;
-  friend bool operator==(const InputDecoration&, const InputDecoration&) = default;
+  friend bool operator==(const InputDecoration& a, const InputDecoration& b);
+};
+
+// The field's input formatters, compared as callbacks are: by number and kind
+// (dynamic type), in order. A formatter acts only when an edit arrives and the
+// field then runs the newest widget's ones, so a parent rebuilt with new but
+// equivalent formatters (`digitsOnly()` made again) changes nothing shown.
+class InputFormatters {
+ public:
+  InputFormatters() = default;
+  InputFormatters(std::vector<TextInputFormatterPtr> formatters)  // NOLINT(google-explicit-constructor)
+      : _formatters(std::move(formatters)) {}
+  InputFormatters(std::initializer_list<TextInputFormatterPtr> formatters) : _formatters(formatters) {}
+
+  auto begin() const noexcept { return _formatters.begin(); }
+  auto end() const noexcept { return _formatters.end(); }
+  std::size_t size() const noexcept { return _formatters.size(); }
+  bool empty() const noexcept { return _formatters.empty(); }
+  const std::vector<TextInputFormatterPtr>& list() const noexcept { return _formatters; }
+
+  friend bool operator==(const InputFormatters& a, const InputFormatters& b);
+
+ private:
+  std::vector<TextInputFormatterPtr> _formatters;
 };
 
 struct TextFieldOptions {
@@ -57,7 +86,7 @@ struct TextFieldOptions {
   std::optional<int> minLines;
   std::optional<int> maxLines = 1;
   std::optional<int> maxLength;  // in characters
-  std::vector<TextInputFormatterPtr> inputFormatters;
+  InputFormatters inputFormatters;
   Callback<void(const std::string&)> onChanged;
   Callback<void(const std::string&)> onSubmitted;
   VoidCallback onEditingComplete;
@@ -106,6 +135,13 @@ class EditableText final : public Primitive<EditableText, EditableTextOptions> {
   void writeProps(nlohmann::ordered_json& props) const override;
   void describeHandlers(HandlerSet& handlers) const override;
   std::string describe() const override;
+  Size performLayout(LayoutContext& context, const BoxConstraints& constraints) const override;
+  void paint(PaintContext& context) const override;
+  bool hitTestSelf(const RenderObjectElement&, Offset) const override { return true; }
+  // Where the caret is, in the node's coordinates (after a frame); empty before.
+  static std::optional<Rect> caretRect(const RenderObjectElement& node);
+  // The selection's boxes, in the node's coordinates.
+  static std::vector<Rect> selectionRects(const RenderObjectElement& node);
 
  private:
   EditableTextHandlers _handlers;
