@@ -73,6 +73,17 @@ DisplayList RenderPipeline::paint(RenderObjectElement& root, Size view, double d
   list.size = view;
   list.devicePixelRatio = devicePixelRatio;
   list.items.push_back(DrawPicture{record(root, Matrix{}), {}});
+  // Many small changes are cheaper to repaint as the one box around them than
+  // to clip rectangle by rectangle.
+  if (_damage.size() > kMaxDamageRects) {
+    Rect all = _damage.front();
+    for (const auto& r : _damage) {
+      const double l = std::min(all.left, r.left), t = std::min(all.top, r.top);
+      const double rr = std::max(all.right(), r.right()), b = std::max(all.bottom(), r.bottom());
+      all = {l, t, rr - l, b - t};
+    }
+    _damage.assign(1, all);
+  }
   list.damage = std::move(_damage);
   _damage.clear();
   return list;

@@ -57,6 +57,9 @@ class RenderPipeline {
 
   std::shared_ptr<const Picture> record(RenderObjectElement& node, const Matrix& toView);
 
+  // Above this many damaged rectangles a frame reports their bounding box instead.
+  static constexpr std::size_t kMaxDamageRects = 32;
+
  private:
   std::shared_ptr<TextMeasurer> _text;
   ImageCache* _images = nullptr;

@@ -236,3 +236,46 @@ TEST(Layout, AScaffoldKeepsItsBodyAboveTheBarAndTheKeyboard) {
 }
 
 }  // namespace
+
+namespace {
+
+// The pictures of the view's first level, by the order they are drawn.
+std::vector<std::shared_ptr<const tk::Picture>> pictures(const tk::DisplayList& list) {
+  std::vector<std::shared_ptr<const tk::Picture>> out;
+  std::function<void(const std::vector<tk::DisplayItem>&)> walk = [&](const std::vector<tk::DisplayItem>& items) {
+    for (const auto& item : items) {
+      if (const auto* p = std::get_if<tk::DrawPicture>(&item)) {
+        out.push_back(p->picture);
+        walk(p->picture->items);
+      }
+    }
+  };
+  walk(list.items);
+  return out;
+}
+
+TEST(Paint, AFrameRepaintsWhatChangedAndReportsItsBoxAsDamage) {
+  tk::ValueNotifier<std::uint32_t> colour{0xFF0000FF};
+  WidgetTester tester;
+  tester.setSurfaceSize({400, 800});
+  tester.pumpWidget(tk::Align(
+      {.alignment = tk::Alignment::topLeft()},
+      tk::Row({tk::Box({.width = 50, .height = 50, .color = tk::Color(0xFF00FF00)}),
+               tk::ValueListenableBuilder<std::uint32_t>(colour, [](tk::BuildContext&, const std::uint32_t& c) {
+                 return tk::WidgetPtr(tk::Box({.width = 20, .height = 10, .color = tk::Color(c)}));
+               })})));
+  const auto before = pictures(tester.displayList());
+
+  colour.setValue(0xFFFF0000);
+  tester.pump();
+  const auto after = pictures(tester.displayList());
+  ASSERT_EQ(before.size(), after.size());
+  // The unchanged green box keeps its picture; its parents and the red box record new ones.
+  const auto kept = std::count_if(after.begin(), after.end(), [&](const auto& p) {
+    return std::find(before.begin(), before.end(), p) != before.end();
+  });
+  EXPECT_EQ(kept, 1);
+  EXPECT_THAT(tester.displayList().damage, ::testing::Contains(tk::Rect{50, 20, 20, 10}));
+}
+
+}  // namespace
