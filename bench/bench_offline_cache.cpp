@@ -3,9 +3,12 @@
 // over the cache directory and loadSheetsForUser; it must stay under 50 ms.
 // Beside it: the same load with the cache inside the app's one preferences
 // file, and reading plus parsing the list file bare (the reference).
+// Saving is measured whole (encoding and two synced writes, on a worker)
+// and, beside it, the part that blocks the loop: the call itself.
 // Run by hand (./bench.sh); never part of the tests.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -61,7 +64,7 @@ struct Scene {
 
   template <class T>
   T run(tk::Future<T> future) {
-    loop.runUntilIdle();
+    loop.runUntil([&] { return future.isDone(); });
     if constexpr (!std::is_void_v<T>) return future.get();
   }
 
@@ -74,11 +77,21 @@ struct Scene {
   }
 };
 
+// The iteration time is the whole save; "loop_blocked_ms" is the loop's own
+// part, the synchronous part of calling save.
 void BM_SaveSheets(benchmark::State& state) {
   Scene scene;
   const auto list = sheets();
   OfflineLaunchCache cache{scene.prefs, std::make_shared<tk::DirectoryPreferencesStore>(scene.dir / "cache")};
-  for (auto _ : state) scene.save(cache, list);
+  std::chrono::steady_clock::duration blocked{};
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    auto saved = cache.saveSheetsForUser(kOwner, list);
+    blocked += std::chrono::steady_clock::now() - start;
+    scene.loop.runUntil([&] { return saved.isDone(); });
+  }
+  const double blockedMs = std::chrono::duration<double, std::milli>(blocked).count();
+  state.counters["loop_blocked_ms"] = benchmark::Counter(blockedMs / static_cast<double>(state.iterations()));
 }
 BENCHMARK(BM_SaveSheets)->Unit(benchmark::kMillisecond);
 

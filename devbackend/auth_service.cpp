@@ -69,6 +69,13 @@ std::string stringField(const Json& body, const char* key) {
   return it != body.end() && it->is_string() ? it->get<std::string>() : std::string{};
 }
 
+// Some providers send the flag as the text "true".
+bool emailVerified(const Json& claims) {
+  const auto it = claims.find("email_verified");
+  if (it == claims.end()) return false;
+  return (it->is_boolean() && it->get<bool>()) || (it->is_string() && it->get<std::string>() == "true");
+}
+
 constexpr const char* kUserColumns =
     "id, email, encrypted_password, is_anonymous, email_confirmed_at, new_email, user_metadata, app_metadata, "
     "created_at, updated_at, last_sign_in_at";
@@ -483,8 +490,12 @@ HttpResponse AuthService::idTokenGrant(const HttpRequest& request, const Json& b
   if (subject.empty()) return authError(400, "bad_oauth_callback", "ID token has no subject");
   const std::string nonce = stringField(body, "nonce");
   if (!nonce.empty()) {
-    const std::string claimed = claims->value("nonce", "");
-    if (claimed != tk::sha256Hex(nonce) && claimed != nonce) return authError(400, "bad_oauth_callback", "Nonces mismatch");
+    // The app sends the raw nonce and the provider signs its hash: a token carrying the
+    // raw value (or none) was not made for this request.
+    const auto claimed = claims->find("nonce");
+    if (claimed == claims->end() || !claimed->is_string() || claimed->get<std::string>() != tk::sha256Hex(nonce)) {
+      return authError(400, "bad_oauth_callback", "Nonces mismatch");
+    }
   }
   const std::string email = lower(trimmed(claims->value("email", "")));
   const auto identity = _db.query("SELECT user_id FROM auth_identities WHERE provider = ? AND provider_id = ?",
@@ -501,7 +512,8 @@ HttpResponse AuthService::idTokenGrant(const HttpRequest& request, const Json& b
     }
     addIdentity(auth->userId, provider, subject, email.empty() ? std::nullopt : std::optional{email});
     auto user = loadUser(auth->userId);
-    if (user && !user->email && !email.empty() && !loadUserByEmail(email)) {
+    // The account takes the token's address as confirmed only when the provider vouches for it.
+    if (user && !user->email && !email.empty() && emailVerified(*claims) && !loadUserByEmail(email)) {
       _db.run("UPDATE auth_users SET email = ?, email_confirmed_at = ? WHERE id = ?",
               {SqlValue{email}, SqlValue{nowText()}, SqlValue{auth->userId}});
     }
@@ -512,6 +524,11 @@ HttpResponse AuthService::idTokenGrant(const HttpRequest& request, const Json& b
   if (!identity.empty()) return sessionResponse(*loadUser(std::get<std::string>(identity.front()[0])));
   if (!email.empty()) {
     if (auto existing = loadUserByEmail(email)) {
+      // Only a provider that vouches for the address may join an existing account.
+      if (!emailVerified(*claims)) {
+        return authError(422, "email_exists",
+                         "A user with this email address has already been registered; the ID token's email is not verified");
+      }
       addIdentity(existing->id, provider, subject, email);
       return sessionResponse(*existing);
     }

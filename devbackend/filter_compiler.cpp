@@ -114,41 +114,57 @@ tl::expected<std::string, ApiError> FilterCompiler::arrayLiteral(std::string_vie
   nlohmann::json array = nlohmann::json::array();
   const auto inner = text.substr(1, text.size() - 2);
   std::string current;
+  // Unquoted blanks around an element are not part of it; quoted ones are.
+  std::size_t significant = 0;
   bool quoted = false;
   bool wasQuoted = false;
   const auto flush = [&] {
+    current.resize(significant);
     if (!wasQuoted) {
       std::int64_t number = 0;
       auto [ptr, ec] = std::from_chars(current.data(), current.data() + current.size(), number);
       if (!current.empty() && ec == std::errc{} && ptr == current.data() + current.size()) {
         array.push_back(number);
         current.clear();
+        significant = 0;
         return;
       }
     }
     array.push_back(current);
     current.clear();
+    significant = 0;
     wasQuoted = false;
   };
-  if (!inner.empty()) {
+  const auto malformed = [&] {
+    return tl::unexpected(ApiError::badRequest("22P02", fmt::format("malformed array literal: \"{}\"", text.substr(0, 200))));
+  };
+  if (inner.find_first_not_of(" \t\n") != std::string_view::npos) {
     for (std::size_t i = 0; i < inner.size(); ++i) {
       const char c = inner[i];
       if (quoted) {
-        if (c == '\\' && i + 1 < inner.size()) current.push_back(inner[++i]);
-        else if (c == '"') quoted = false;
-        else current.push_back(c);
+        if (c == '\\') {
+          if (i + 1 == inner.size()) return malformed();
+          current.push_back(inner[++i]);
+        } else if (c == '"') {
+          quoted = false;
+        } else {
+          current.push_back(c);
+        }
+        significant = current.size();
       } else if (c == '"') {
         quoted = true;
         wasQuoted = true;
       } else if (c == ',') {
+        if (significant == 0 && !wasQuoted) return malformed();
         flush();
+      } else if (c == ' ' || c == '\t' || c == '\n') {
+        if (!current.empty()) current.push_back(c);
       } else {
-        current.push_back(c);
+        current.push_back(c == '\\' && i + 1 < inner.size() ? inner[++i] : c);
+        significant = current.size();
       }
     }
-    if (quoted) {
-      return tl::unexpected(ApiError::badRequest("22P02", fmt::format("malformed array literal: \"{}\"", text.substr(0, 200))));
-    }
+    if (quoted || (significant == 0 && !wasQuoted)) return malformed();
     flush();
   }
   return array.dump();

@@ -177,11 +177,15 @@ FunctionAnswer copySheet(BackendContext& context, const Json& body, const AuthCo
   return FunctionAnswer{200, *context.store.findByRowid(sheets, *rowid)};
 }
 
-FunctionAnswer shareInfos(BackendContext& context, const Json& body) {
+// Sheet ids are sequential: answering for any id would let a caller walk every
+// user's sheet names, so private sheets of others look absent.
+FunctionAnswer shareInfos(BackendContext& context, const Json& body, const AuthContext& auth) {
   const auto sheetId = idOf(body.value("sheet_id", Json{}));
   if (!sheetId) return refusal(400, "sheet_id is required");
   auto sheet = findSheet(context, *sheetId, nullptr);
-  if (!sheet) return refusal(404, "sheet not found");
+  const bool readable =
+      sheet && ((auth.isUser() && sheet->row["created_by"] == auth.userId) || sheet->row["is_public"] == true);
+  if (!readable) return refusal(404, "sheet not found");
   std::string author;
   const auto rows = context.store.db().query("SELECT \"first_name\" FROM \"user_profiles\" WHERE \"uuid\" = ?",
                                              {SqlValue{sheet->row["created_by"].get<std::string>()}});
@@ -254,7 +258,8 @@ void registerDataLayerFunctions(FunctionRegistry& functions, ApiRouter& api, Bac
   functions.add("api-proxy", [&api](const Json& body, const AuthContext& auth) { return api.proxy(body, auth); });
   functions.add("create-sheet-from-other",
                 [&context](const Json& body, const AuthContext& auth) { return copySheet(context, body, auth); });
-  functions.add("get-sheet-share-infos", [&context](const Json& body, const AuthContext&) { return shareInfos(context, body); });
+  functions.add("get-sheet-share-infos",
+                [&context](const Json& body, const AuthContext& auth) { return shareInfos(context, body, auth); });
   functions.add("create-memo-cards", [&context](const Json& body, const AuthContext& auth) {
     return startGeneration(context, auth, "create-memo-cards", idOf(body.value("sheet_id", Json{})), "memo_cards", "",
                            body);

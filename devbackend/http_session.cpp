@@ -66,14 +66,22 @@ class HttpSession final : public Session {
       const auto query = parseQueryString(target.find('?') == std::string::npos ? std::string_view{}
                                                                                : std::string_view{target}.substr(target.find('?') + 1));
       std::string_view key;
+      std::optional<std::string_view> vsn;
       for (const auto& [name, value] : query) {
         if (name == "apikey") key = value;
+        if (name == "vsn") vsn = value;
       }
       if (!_server.backend().auth().apiKeyMatches(key)) {
         return reply(HttpResponse::json(401, {{"message", "Invalid API key"}}), false);
       }
+      const auto protocol = realtimeProtocolFor(vsn);
+      if (!protocol) {
+        const std::string message =
+            "Unsupported realtime protocol version vsn=" + std::string{vsn->substr(0, 40)} + "; use 1.0.0 or 2.0.0";
+        return reply(HttpResponse::json(400, {{"message", message}}), false);
+      }
       _stream.expires_never();
-      startWebSocketSession(_stream.release_socket(), _parser->release(), _server);
+      startWebSocketSession(_stream.release_socket(), _parser->release(), _server, *protocol);
       if (_server.logRequests()) tk::Log::console("[http] GET {} 101 websocket", path);
       return;
     }

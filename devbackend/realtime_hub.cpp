@@ -42,13 +42,36 @@ int compare(const SqlValue& a, const SqlValue& b) {
 RealtimeHub::RealtimeHub(const Schema& schema, AccessPolicy& policy, AuthService& auth, const tk::Clock& clock)
     : _schema(schema), _policy(policy), _auth(auth), _clock(clock) {}
 
-std::uint64_t RealtimeHub::connect(Sender send) {
+std::uint64_t RealtimeHub::connect(Sender send, RealtimeProtocol protocol) {
   const auto id = _nextConnection++;
-  _connections[id] = Connection{std::move(send), {}};
+  _connections[id] = Connection{std::move(send), protocol, {}};
   return id;
 }
 
 void RealtimeHub::disconnect(std::uint64_t connection) { _connections.erase(connection); }
+
+void RealtimeHub::send(Connection& connection, const OrderedJson& message) {
+  if (connection.protocol == RealtimeProtocol::objects) return connection.send(message.dump());
+  const auto field = [&](const char* key) {
+    const auto it = message.find(key);
+    return it == message.end() ? OrderedJson{} : *it;
+  };
+  OrderedJson frame = OrderedJson::array();
+  for (const char* key : {"join_ref", "ref", "topic", "event", "payload"}) frame.push_back(field(key));
+  connection.send(frame.dump());
+}
+
+void RealtimeHub::push(Connection& connection, const std::string& topic, const std::string& joinRef, const char* event,
+                       OrderedJson payload) {
+  OrderedJson out;
+  out["topic"] = topic;
+  out["event"] = event;
+  out["payload"] = std::move(payload);
+  out["ref"] = nullptr;
+  // 2.0.0 clients route a channel's pushes by the reference of its join.
+  if (connection.protocol == RealtimeProtocol::arrays && !joinRef.empty()) out["join_ref"] = joinRef;
+  send(connection, out);
+}
 
 void RealtimeHub::reply(Connection& connection, const Json& message, const std::string& status,
                         OrderedJson response) {
@@ -58,14 +81,19 @@ void RealtimeHub::reply(Connection& connection, const Json& message, const std::
   out["payload"] = OrderedJson{{"status", status}, {"response", std::move(response)}};
   out["ref"] = refOf(message, "ref");
   if (message.contains("join_ref")) out["join_ref"] = message["join_ref"];
-  connection.send(out.dump());
+  send(connection, out);
 }
 
 void RealtimeHub::receive(std::uint64_t id, std::string_view text) {
   const auto found = _connections.find(id);
   if (found == _connections.end()) return;
   Connection& connection = found->second;
-  const auto message = Json::parse(text, nullptr, false);
+  auto message = Json::parse(text, nullptr, false);
+  if (connection.protocol == RealtimeProtocol::arrays) {
+    if (!message.is_array() || message.size() != 5) return;
+    message = Json{{"join_ref", message[0]}, {"ref", message[1]}, {"topic", message[2]}, {"event", message[3]},
+                   {"payload", message[4]}};
+  }
   if (message.is_discarded() || !message.is_object() || !message.contains("topic") || !message["topic"].is_string() ||
       !message.contains("event") || !message["event"].is_string()) {
     return;
@@ -79,9 +107,12 @@ void RealtimeHub::receive(std::uint64_t id, std::string_view text) {
     return reply(connection, message, "error", OrderedJson{{"reason", "unmatched topic"}});
   }
   if (event == "phx_leave") {
+    const std::string joinRef = channel->second.joinRef;
     connection.channels.erase(channel);
     reply(connection, message, "ok", OrderedJson::object());
-    connection.send(OrderedJson{{"topic", topic}, {"event", "phx_close"}, {"payload", OrderedJson::object()}, {"ref", refOf(message, "ref")}}.dump());
+    OrderedJson closed{{"topic", topic}, {"event", "phx_close"}, {"payload", OrderedJson::object()}, {"ref", refOf(message, "ref")}};
+    if (connection.protocol == RealtimeProtocol::arrays && !joinRef.empty()) closed["join_ref"] = joinRef;
+    send(connection, closed);
     return;
   }
   if (event == "access_token") {
@@ -90,13 +121,10 @@ void RealtimeHub::receive(std::uint64_t id, std::string_view text) {
     auto auth = _auth.verifyAccessToken(token);
     if (!auth) {
       // A channel whose token went bad is closed rather than left listening as someone else.
+      const std::string joinRef = channel->second.joinRef;
       connection.channels.erase(channel);
-      connection.send(OrderedJson{{"topic", topic},
-                                  {"event", "system"},
-                                  {"payload", {{"channel", topic}, {"extension", "postgres_changes"},
-                                               {"message", "Invalid token"}, {"status", "error"}}},
-                                  {"ref", nullptr}}
-                          .dump());
+      push(connection, topic, joinRef, "system",
+           OrderedJson{{"channel", topic}, {"extension", "postgres_changes"}, {"message", "Invalid token"}, {"status", "error"}});
       return;
     }
     channel->second.auth = *auth;
@@ -163,16 +191,13 @@ void RealtimeHub::join(Connection& connection, const Json& message) {
     channel.bindings.push_back(std::move(binding));
   }
   const bool hasBindings = !channel.bindings.empty();
+  const std::string joinRef = channel.joinRef;
   connection.channels[topic] = std::move(channel);
   reply(connection, message, "ok", OrderedJson{{"postgres_changes", accepted}});
   if (hasBindings) {
     const std::string name = topic.starts_with("realtime:") ? topic.substr(9) : topic;
-    connection.send(OrderedJson{{"topic", topic},
-                                {"event", "system"},
-                                {"payload", {{"channel", name}, {"extension", "postgres_changes"},
-                                             {"message", "Subscribed to PostgreSQL"}, {"status", "ok"}}},
-                                {"ref", nullptr}}
-                        .dump());
+    push(connection, topic, joinRef, "system",
+         OrderedJson{{"channel", name}, {"extension", "postgres_changes"}, {"message", "Subscribed to PostgreSQL"}, {"status", "ok"}});
   }
 }
 
@@ -239,12 +264,7 @@ void RealtimeHub::publish(const std::vector<ChangeEvent>& events) {
           data["old_record"] = std::move(old);
         }
         data["errors"] = nullptr;
-        OrderedJson out;
-        out["topic"] = topic;
-        out["event"] = "postgres_changes";
-        out["payload"] = OrderedJson{{"ids", ids}, {"data", std::move(data)}};
-        out["ref"] = nullptr;
-        connection.send(out.dump());
+        push(connection, topic, channel.joinRef, "postgres_changes", OrderedJson{{"ids", ids}, {"data", std::move(data)}});
       }
     }
   }

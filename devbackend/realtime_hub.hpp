@@ -12,6 +12,7 @@
 #include "devbackend/auth_context.hpp"
 #include "devbackend/auth_service.hpp"
 #include "devbackend/change_event.hpp"
+#include "devbackend/realtime_protocol.hpp"
 #include "devbackend/rest_query.hpp"
 #include "devbackend/schema.hpp"
 #include "toolkit/async/clock.hpp"
@@ -19,17 +20,17 @@
 
 namespace devbackend {
 
-// The realtime server's channel protocol (Phoenix messages, version 1.0.0)
-// without the transport: joins with postgres_changes bindings, heartbeats,
-// token updates, and delivery of row changes to the channels whose filter
-// matches and whose token may read the row.
+// The realtime server's channel protocol (Phoenix messages, versions 1.0.0 and
+// 2.0.0, chosen per connection) without the transport: joins with
+// postgres_changes bindings, heartbeats, token updates, and delivery of row
+// changes to the channels whose filter matches and whose token may read the row.
 class RealtimeHub {
  public:
   using Sender = std::function<void(std::string text)>;
 
   RealtimeHub(const Schema& schema, AccessPolicy& policy, AuthService& auth, const tk::Clock& clock);
 
-  std::uint64_t connect(Sender send);
+  std::uint64_t connect(Sender send, RealtimeProtocol protocol = RealtimeProtocol::objects);
   void disconnect(std::uint64_t connection);
   void receive(std::uint64_t connection, std::string_view text);
   void publish(const std::vector<ChangeEvent>& events);
@@ -52,8 +53,14 @@ class RealtimeHub {
   };
   struct Connection {
     Sender send;
+    RealtimeProtocol protocol = RealtimeProtocol::objects;
     std::map<std::string, Channel> channels;
   };
+
+  // Messages are built as objects and written in the connection's frame shape.
+  static void send(Connection& connection, const nlohmann::ordered_json& message);
+  static void push(Connection& connection, const std::string& topic, const std::string& joinRef, const char* event,
+                   nlohmann::ordered_json payload);
 
   void reply(Connection& connection, const nlohmann::json& message, const std::string& status,
              nlohmann::ordered_json response);

@@ -177,12 +177,36 @@ tl::expected<std::vector<std::string>, ApiError> RestQuery::parseList(std::strin
   std::vector<std::string> values;
   const auto inner = text.substr(1, text.size() - 2);
   if (trim(inner).empty()) return values;
-  auto parts = splitTopLevel(inner, "list");
-  if (!parts) return tl::unexpected(parts.error());
-  for (auto part : *parts) {
-    auto value = unquote(part);
-    if (!value) return tl::unexpected(parseError("list", part));
-    values.push_back(std::move(*value));
+  // An element is either a whole double-quoted string (backslash escapes anything) or
+  // the raw text up to the next comma; quotes inside raw text are ordinary characters.
+  std::size_t i = 0;
+  while (true) {
+    const std::size_t start = i;
+    std::optional<std::string> quoted;
+    if (i < inner.size() && inner[i] == '"') {
+      std::string out;
+      std::size_t j = i + 1;
+      for (; j < inner.size() && inner[j] != '"'; ++j) {
+        if (inner[j] == '\\') {
+          if (++j == inner.size()) break;
+        }
+        out.push_back(inner[j]);
+      }
+      if (j >= inner.size()) return tl::unexpected(parseError("list", inner.substr(start)));
+      if (j + 1 == inner.size() || inner[j + 1] == ',') {
+        quoted = std::move(out);
+        i = j + 1;
+      }
+    }
+    if (!quoted) {
+      const auto comma = inner.find(',', start);
+      i = comma == std::string_view::npos ? inner.size() : comma;
+      values.emplace_back(inner.substr(start, i - start));
+    } else {
+      values.push_back(std::move(*quoted));
+    }
+    if (i == inner.size()) break;
+    ++i;  // the comma
   }
   return values;
 }

@@ -8,6 +8,8 @@
 
 #include <memory>
 
+#include "devbackend/realtime_protocol.hpp"
+
 namespace devbackend {
 
 class Server;
@@ -23,6 +25,7 @@ void startHttpSession(boost::asio::ip::tcp::socket socket, Server& server);
 
 // The realtime WebSocket of a connection that asked for it with `request`.
 void startWebSocketSession(boost::asio::ip::tcp::socket socket,
-                           boost::beast::http::request<boost::beast::http::string_body> request, Server& server);
+                           boost::beast::http::request<boost::beast::http::string_body> request, Server& server,
+                           RealtimeProtocol protocol);
 
 }  // namespace devbackend

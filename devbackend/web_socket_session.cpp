@@ -1,5 +1,7 @@
 #include "devbackend/web_socket_session.hpp"
 
+#include <iterator>
+
 #include "devbackend/server.hpp"
 
 namespace devbackend {
@@ -9,7 +11,8 @@ namespace http = beast::http;
 namespace websocket = beast::websocket;
 using tcp = boost::asio::ip::tcp;
 
-WebSocketSession::WebSocketSession(tcp::socket socket, Server& server) : _ws(std::move(socket)), _server(server) {}
+WebSocketSession::WebSocketSession(tcp::socket socket, Server& server, RealtimeProtocol protocol)
+    : _ws(std::move(socket)), _server(server), _protocol(protocol) {}
 
 WebSocketSession::~WebSocketSession() {
   if (_hubId != 0) _server.backend().realtime().disconnect(_hubId);
@@ -26,7 +29,7 @@ void WebSocketSession::start(http::request<http::string_body> request) {
     std::weak_ptr<WebSocketSession> weak = self;
     self->_hubId = self->_server.backend().realtime().connect([weak](std::string text) {
       if (auto session = weak.lock()) session->send(std::move(text));
-    });
+    }, self->_protocol);
     self->read();
   });
 }
@@ -40,11 +43,17 @@ void WebSocketSession::close() {
 void WebSocketSession::finish() {
   if (_hubId != 0) _server.backend().realtime().disconnect(_hubId);
   _hubId = 0;
-  _queue.clear();
+  // The frame being written stays until its write completes: the buffer is in use.
+  if (_writing && !_queue.empty()) {
+    _queue.erase(std::next(_queue.begin()), _queue.end());
+  } else {
+    _queue.clear();
+  }
 }
 
-void startWebSocketSession(tcp::socket socket, http::request<http::string_body> request, Server& server) {
-  std::make_shared<WebSocketSession>(std::move(socket), server)->start(std::move(request));
+void startWebSocketSession(tcp::socket socket, http::request<http::string_body> request, Server& server,
+                           RealtimeProtocol protocol) {
+  std::make_shared<WebSocketSession>(std::move(socket), server, protocol)->start(std::move(request));
 }
 
 }  // namespace devbackend

@@ -19,7 +19,7 @@ namespace devbackend {
 
 class WebSocketSession final : public Session {
  public:
-  WebSocketSession(boost::asio::ip::tcp::socket socket, Server& server);
+  WebSocketSession(boost::asio::ip::tcp::socket socket, Server& server, RealtimeProtocol protocol);
   ~WebSocketSession() override;
 
   void start(boost::beast::http::request<boost::beast::http::string_body> request);
@@ -33,6 +33,7 @@ class WebSocketSession final : public Session {
 
   boost::beast::websocket::stream<boost::beast::tcp_stream> _ws;
   Server& _server;
+  RealtimeProtocol _protocol;
   boost::beast::flat_buffer _buffer;
   std::deque<std::string> _queue;
   bool _writing = false;

@@ -51,9 +51,12 @@ void WebSocketSession::write() {
   auto self = std::static_pointer_cast<WebSocketSession>(shared_from_this());
   _ws.async_write(boost::asio::buffer(_queue.front()), [self](beast::error_code ec, std::size_t) {
     self->_queue.pop_front();
-    if (ec) {
+    // A finished session (read error, client gone) writes nothing more.
+    if (ec || self->_hubId == 0) {
       self->_writing = false;
-      return self->finish();
+      self->_queue.clear();
+      if (ec) self->finish();
+      return;
     }
     if (self->_queue.empty()) self->_writing = false;
     else self->write();

@@ -159,6 +159,62 @@ TEST_F(AuthTest, IdTokenSignInAndLinking) {
   auto linked = token("id_token", {{"provider", "google"}, {"id_token", idToken("g1", "n5")}, {"nonce", "n5"}, {"link_identity", true}},
                       anonymous.accessToken);
   EXPECT_EQ(TestServer::sessionOf(linked).userId, anonymous.userId);
+  // That token did not say its address was verified: the account does not take it.
+  EXPECT_TRUE(linked.json()["user"].value("email", "").empty()) << linked.body;
+
+  const Session second = server.signUpAnonymously();
+  auto verifiedToken = Jwt::sign({{"sub", "g2"}, {"email", "g2@apple.test"}, {"email_verified", true},
+                                  {"nonce", tk::sha256Hex("n6")}, {"exp", in10Minutes}},
+                                 kIdTokenKey);
+  auto verified = token("id_token", {{"provider", "google"}, {"id_token", verifiedToken}, {"nonce", "n6"}, {"link_identity", true}},
+                        second.accessToken);
+  EXPECT_EQ(verified.json()["user"]["email"], "g2@apple.test");
+}
+
+TEST_F(AuthTest, IdTokenMustCarryTheHashOfTheSentNonce) {
+  const auto in10Minutes =
+      std::chrono::duration_cast<std::chrono::seconds>(server.clock().now().time_since_epoch()).count() + 600;
+  struct Case {
+    const char* name;
+    Json nonceClaim;
+    int status;
+  };
+  const std::vector<Case> cases{
+      {"hashed", tk::sha256Hex("raw-nonce"), 200},
+      {"raw", "raw-nonce", 400},
+      {"absent", nullptr, 400},
+      {"not text", 42, 400},
+      {"other hash", tk::sha256Hex("other"), 400},
+  };
+  for (const auto& [name, nonceClaim, status] : cases) {
+    Json claims{{"sub", std::string{"nonce-"} + name}, {"exp", in10Minutes}};
+    if (!nonceClaim.is_null()) claims["nonce"] = nonceClaim;
+    auto reply = token("id_token", {{"provider", "apple"}, {"id_token", Jwt::sign(claims, kIdTokenKey)}, {"nonce", "raw-nonce"}});
+    EXPECT_EQ(reply.status, status) << name << ": " << reply.body;
+    if (status == 400) EXPECT_EQ(reply.json()["msg"], "Nonces mismatch") << name << ": " << reply.body;
+  }
+}
+
+TEST_F(AuthTest, IdTokenJoinsAnExistingAccountOnlyWithAVerifiedEmail) {
+  const Session owner = server.signUp("owner@example.com", "owner-pass");
+  const auto in10Minutes =
+      std::chrono::duration_cast<std::chrono::seconds>(server.clock().now().time_since_epoch()).count() + 600;
+  const auto signIn = [&](const std::string& subject, const Json& verified) {
+    Json claims{{"sub", subject}, {"email", "Owner@Example.com"}, {"exp", in10Minutes}};
+    if (!verified.is_null()) claims["email_verified"] = verified;
+    return token("id_token", {{"provider", "google"}, {"id_token", Jwt::sign(claims, kIdTokenKey)}});
+  };
+  for (const Json& verified : {Json{}, Json(false), Json("false"), Json("yes")}) {
+    auto refused = signIn("g-unverified", verified);
+    EXPECT_EQ(refused.status, 422) << verified.dump() << ": " << refused.body;
+    EXPECT_EQ(refused.json()["error_code"], "email_exists");
+  }
+  // The refusals linked nothing: a later verified token is the first to join.
+  auto joined = signIn("g-verified", true);
+  ASSERT_EQ(joined.status, 200) << joined.body;
+  EXPECT_EQ(TestServer::sessionOf(joined).userId, owner.userId);
+  EXPECT_EQ(TestServer::sessionOf(signIn("g-text", "true")).userId, owner.userId);
+  EXPECT_EQ(signIn("g-unverified", nullptr).status, 422);
 }
 
 TEST_F(AuthTest, ProfileMovesOnlyFromALostAnonymousAccountThatItNames) {

@@ -89,5 +89,27 @@ TEST_F(FunctionsTest, SheetCopyTakesTheCallerFromTheToken) {
   EXPECT_EQ(memo.json()["success"], true);
 }
 
+TEST_F(FunctionsTest, ShareInfosOnlyForTheOwnerOrASharedSheet) {
+  const auto infos = [&](const Session& who, const Json& id) {
+    return server.request("POST", "/functions/v1/get-sheet-share-infos", Json{{"sheet_id", id}}.dump(), who.accessToken);
+  };
+  server.rest("POST", "user_profiles", {{"first_name", "Alice"}, {"gender", 2}}, alice);
+  auto own = infos(alice, sheet["id"]);
+  ASSERT_EQ(own.status, 200) << own.body;
+  EXPECT_EQ(own.json(), Json::parse(R"({"sheet_name":"Cells","author_name":"Alice"})"));
+
+  // A private sheet of someone else answers exactly like an id that does not exist.
+  const auto absent = infos(bob, sheet["id"].get<std::int64_t>() + 1000);
+  const auto hidden = infos(bob, sheet["id"]);
+  EXPECT_EQ(hidden.status, 404);
+  EXPECT_EQ(hidden.status, absent.status);
+  EXPECT_EQ(hidden.body, absent.body);
+
+  server.rest("PATCH", "review_sheets?id=eq." + sheet["id"].dump(), {{"is_public", true}}, alice);
+  EXPECT_EQ(infos(bob, sheet["id"]).json()["sheet_name"], "Cells");
+  server.rest("PATCH", "review_sheets?id=eq." + sheet["id"].dump(), {{"deleted_at", "2025-01-06T10:00:00"}}, alice);
+  EXPECT_EQ(infos(bob, sheet["id"]).status, 404);
+}
+
 }  // namespace
 }  // namespace devbackend::testing

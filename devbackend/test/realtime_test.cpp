@@ -12,19 +12,38 @@ namespace asio = boost::asio;
 namespace beast = boost::beast;
 using Json = nlohmann::json;
 
-// A realtime client as the app's would be: Phoenix JSON messages over a WebSocket.
+// A realtime client as the app's would be: Phoenix JSON messages over a WebSocket, in
+// the frame shape of `vsn` ("" sends none). Tests speak objects; arrays are
+// converted on the way in and out, and every frame read must have the version's shape.
 class RealtimeClient {
  public:
-  explicit RealtimeClient(std::uint16_t port) : _ws(_io) {
+  RealtimeClient(std::uint16_t port, std::string vsn) : _ws(_io), _arrays(vsn == "2.0.0") {
     asio::ip::tcp::resolver resolver(_io);
     asio::connect(beast::get_lowest_layer(_ws), resolver.resolve("127.0.0.1", std::to_string(port)));
-    _ws.handshake("127.0.0.1", std::string{"/realtime/v1/websocket?apikey="} + kAnonKey + "&vsn=1.0.0");
+    _ws.handshake("127.0.0.1", std::string{"/realtime/v1/websocket?apikey="} + kAnonKey + (vsn.empty() ? "" : "&vsn=" + vsn));
   }
 
-  void send(const Json& message) { _ws.write(asio::buffer(message.dump())); }
+  void send(const Json& message) {
+    if (!_arrays || !message.is_object()) return sendRaw(message);
+    const auto field = [&](const char* key) { return message.contains(key) ? message[key] : Json{}; };
+    sendRaw(Json::array({field("join_ref"), field("ref"), field("topic"), field("event"), field("payload")}));
+  }
+  void sendRaw(const Json& frame) { _ws.write(asio::buffer(frame.dump())); }
 
-  // The next message, waiting at most a few seconds for the server to write it.
   Json next() {
+    const Json frame = nextRaw();
+    if (frame.is_null()) return frame;
+    if (!_arrays) {
+      EXPECT_TRUE(frame.is_object()) << frame.dump();
+      return frame;
+    }
+    EXPECT_TRUE(frame.is_array() && frame.size() == 5) << frame.dump();
+    if (!frame.is_array() || frame.size() != 5) return Json{};
+    return Json{{"join_ref", frame[0]}, {"ref", frame[1]}, {"topic", frame[2]}, {"event", frame[3]}, {"payload", frame[4]}};
+  }
+
+  // The next frame, waiting at most a few seconds for the server to write it.
+  Json nextRaw() {
     beast::flat_buffer buffer;
     bool done = false;
     beast::error_code error;
@@ -62,9 +81,10 @@ class RealtimeClient {
  private:
   asio::io_context _io;
   beast::websocket::stream<asio::ip::tcp::socket> _ws;
+  bool _arrays;
 };
 
-class RealtimeTest : public ::testing::Test {
+class RealtimeTest : public ::testing::TestWithParam<std::string> {
  protected:
   TestServer server;
   Session alice = server.signUpAnonymously();
@@ -76,12 +96,14 @@ class RealtimeTest : public ::testing::Test {
                        {"Prefer: return=representation"})
         .json()[0];
   }
+
+  RealtimeClient connect() { return RealtimeClient(server.port(), GetParam()); }
 };
 
-TEST_F(RealtimeTest, SubscriberSeesItsOwnRowChangesOnly) {
+TEST_P(RealtimeTest, SubscriberSeesItsOwnRowChangesOnly) {
   const auto mine = sheetOf(alice);
   const auto theirs = sheetOf(bob);
-  RealtimeClient client(server.port());
+  auto client = connect();
   auto joined = client.join("realtime:sheets",
                             Json::array({{{"event", "*"}, {"schema", "public"}, {"table", "review_sheets"}},
                                          {{"event", "UPDATE"}, {"schema", "public"}, {"table", "review_sheets"},
@@ -108,10 +130,10 @@ TEST_F(RealtimeTest, SubscriberSeesItsOwnRowChangesOnly) {
   EXPECT_FALSE(deleted["payload"]["data"]["record"]["deleted_at"].is_null());
 }
 
-TEST_F(RealtimeTest, FilteredStreamHeartbeatsAndRefusals) {
+TEST_P(RealtimeTest, FilteredStreamHeartbeatsAndRefusals) {
   const auto first = sheetOf(alice);
   const auto second = sheetOf(alice);
-  RealtimeClient client(server.port());
+  auto client = connect();
   auto joined = client.join("realtime:one",
                             Json::array({{{"event", "*"}, {"schema", "public"}, {"table", "review_sheets"},
                                           {"filter", "id=in.(" + second["id"].dump() + ",999)"}}}),
@@ -141,6 +163,90 @@ TEST_F(RealtimeTest, FilteredStreamHeartbeatsAndRefusals) {
   EXPECT_EQ(client.join("realtime:bad3", Json::array({{{"event", "*"}, {"schema", "public"}, {"table", "review_sheets"}}}),
                         "not-a-token")["payload"]["status"],
             "error");
+}
+
+TEST_P(RealtimeTest, BroadcastPresenceAndLeaveAreAnsweredInTheConnectionsFormat) {
+  const auto sheet = sheetOf(alice);
+  auto client = connect();
+  ASSERT_EQ(client.join("realtime:room", Json::array({{{"event", "*"}, {"schema", "public"}, {"table", "review_sheets"}}}),
+                        alice.accessToken)["payload"]["status"],
+            "ok");
+  EXPECT_EQ(client.next()["event"], "system");
+  for (const char* event : {"broadcast", "presence"}) {
+    client.send({{"topic", "realtime:room"}, {"event", event}, {"ref", event}, {"join_ref", "1"},
+                 {"payload", {{"type", event}, {"event", "ping"}}}});
+    const auto reply = client.next();
+    EXPECT_EQ(reply["event"], "phx_reply") << event;
+    EXPECT_EQ(reply["ref"], event);
+    EXPECT_EQ(reply["payload"]["status"], "ok");
+  }
+  client.send({{"topic", "realtime:room"}, {"event", "phx_leave"}, {"ref", "9"}, {"join_ref", "1"}, {"payload", Json::object()}});
+  EXPECT_EQ(client.next()["payload"]["status"], "ok");
+  EXPECT_EQ(client.next()["event"], "phx_close");
+  // Left: a change is no longer delivered, so the next frame is the heartbeat's reply.
+  server.rest("PATCH", "review_sheets?id=eq." + sheet["id"].dump(), {{"name", "gone"}}, alice);
+  client.send({{"topic", "phoenix"}, {"event", "heartbeat"}, {"payload", Json::object()}, {"ref", "10"}});
+  EXPECT_EQ(client.next()["ref"], "10");
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, RealtimeTest, ::testing::Values("", "1.0.0", "2.0.0"), [](const auto& info) {
+  return info.param.empty() ? std::string{"Default"} : "V" + info.param.substr(0, 1);
+});
+
+class RealtimeFramesTest : public ::testing::Test {
+ protected:
+  TestServer server;
+  Session alice = server.signUpAnonymously();
+};
+
+TEST_F(RealtimeFramesTest, Version2SpeaksArraysWithJoinReferences) {
+  RealtimeClient client(server.port(), "2.0.0");
+  client.sendRaw(Json::array({nullptr, "3", "phoenix", "heartbeat", Json::object()}));
+  EXPECT_EQ(client.nextRaw(), Json::parse(R"([null,"3","phoenix","phx_reply",{"status":"ok","response":{}}])"));
+
+  // An object frame is not 2.0.0: dropped, and the connection stays.
+  client.sendRaw({{"topic", "phoenix"}, {"event", "heartbeat"}, {"payload", Json::object()}, {"ref", "4"}});
+  client.sendRaw(Json::array({"j1", "5", "realtime:s", "phx_join",
+                              {{"config", {{"postgres_changes", Json::array({{{"event", "INSERT"}, {"schema", "public"},
+                                                                              {"table", "review_sheet_folders"}}})}}},
+                               {"access_token", alice.accessToken}}}));
+  const auto joined = client.nextRaw();
+  ASSERT_TRUE(joined.is_array()) << joined.dump();
+  EXPECT_EQ(joined[0], "j1");
+  EXPECT_EQ(joined[1], "5");
+  EXPECT_EQ(joined[3], "phx_reply");
+  const auto system = client.nextRaw();
+  EXPECT_EQ(system[0], "j1");
+  EXPECT_EQ(system[3], "system");
+
+  server.rest("POST", "review_sheet_folders", {{"name", "New"}}, alice);
+  const auto change = client.nextRaw();
+  ASSERT_TRUE(change.is_array()) << change.dump();
+  EXPECT_EQ(change[0], "j1");
+  EXPECT_TRUE(change[1].is_null());
+  EXPECT_EQ(change[2], "realtime:s");
+  EXPECT_EQ(change[3], "postgres_changes");
+  EXPECT_EQ(change[4]["data"]["record"]["name"], "New");
+}
+
+TEST_F(RealtimeFramesTest, AnUnknownVersionIsRefusedBeforeTheUpgrade) {
+  asio::io_context io;
+  asio::ip::tcp::socket socket(io);
+  asio::ip::tcp::resolver resolver(io);
+  asio::connect(socket, resolver.resolve("127.0.0.1", std::to_string(server.port())));
+  beast::http::request<beast::http::empty_body> upgrade{beast::http::verb::get,
+                                                        std::string{"/realtime/v1/websocket?apikey="} + kAnonKey + "&vsn=3.0.0", 11};
+  upgrade.set(beast::http::field::host, "127.0.0.1");
+  upgrade.set(beast::http::field::connection, "Upgrade");
+  upgrade.set(beast::http::field::upgrade, "websocket");
+  upgrade.set(beast::http::field::sec_websocket_version, "13");
+  upgrade.set(beast::http::field::sec_websocket_key, "dGhlIHNhbXBsZSBub25jZQ==");
+  beast::http::write(socket, upgrade);
+  beast::flat_buffer buffer;
+  beast::http::response<beast::http::string_body> response;
+  beast::http::read(socket, buffer, response);
+  EXPECT_EQ(response.result_int(), 400u);
+  EXPECT_EQ(Json::parse(response.body())["message"], "Unsupported realtime protocol version vsn=3.0.0; use 1.0.0 or 2.0.0");
 }
 
 }  // namespace

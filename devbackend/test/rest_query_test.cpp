@@ -14,6 +14,55 @@ TEST(RestQuery, ParsesListsWithQuotedCommasQuotesAndParentheses) {
   EXPECT_EQ(condition.values, (std::vector<std::string>{"a,b", "say \"hi\"", "plain", "x)y"}));
 }
 
+TEST(RestQuery, ListElementsAsTheRestLayerReadsThem) {
+  struct Case {
+    const char* list;
+    std::vector<std::string> values;
+  };
+  const std::vector<Case> cases{
+      {R"(("a,b","c\"d"))", {"a,b", "c\"d"}},
+      {R"((O'Brien,x))", {"O'Brien", "x"}},
+      {R"((a"b,c"))", {"a\"b", "c\""}},
+      {R"(("",x,""))", {"", "x", ""}},
+      {R"(("  two  spaces ",  raw  ))", {"  two  spaces ", "  raw  "}},
+      {R"(("back\\slash","\q"))", {"back\\slash", "q"}},
+      {R"(("a"b,c))", {"\"a\"b", "c"}},
+      {R"((a,,b))", {"a", "", "b"}},
+      {"()", {}},
+  };
+  for (const auto& [list, values] : cases) {
+    auto query = RestQuery::parse({{"name", std::string{"in."} + list}});
+    ASSERT_TRUE(query) << list << ": " << query.error().message;
+    EXPECT_EQ(query->filters.at(0).condition.values, values) << list;
+  }
+  for (const char* refused : {R"(("abc))", R"(("a\"))", R"((a,"b)", "(a,b", "a,b)"}) {
+    auto query = RestQuery::parse({{"name", std::string{"in."} + refused}});
+    ASSERT_FALSE(query) << refused;
+    EXPECT_EQ(query.error().status, 400);
+    EXPECT_EQ(query.error().code, "PGRST100") << refused;
+  }
+}
+
+TEST(FilterCompiler, ArrayLiteralsQuotedEscapedAndTrimmed) {
+  const std::vector<std::pair<std::string, std::string>> accepted{
+      {R"({"a,b","c\"d"})", R"(["a,b","c\"d"])"},
+      {R"({O'Brien, x })", R"(["O'Brien","x"])"},
+      {R"({"", " kept "})", R"([""," kept "])"},
+      {R"({1,"2"})", R"([1,"2"])"},
+      {"{ }", "[]"},
+  };
+  for (const auto& [literal, json] : accepted) {
+    auto array = FilterCompiler::arrayLiteral(literal);
+    ASSERT_TRUE(array) << literal << ": " << array.error().message;
+    EXPECT_EQ(*array, json) << literal;
+  }
+  for (const char* refused : {R"({"open})", R"({a,,b})", R"({"a\})", "{a", "a}"}) {
+    auto array = FilterCompiler::arrayLiteral(refused);
+    ASSERT_FALSE(array) << refused;
+    EXPECT_EQ(array.error().code, "22P02") << refused;
+  }
+}
+
 TEST(RestQuery, ParsesNestedLogicTreesAndNegation) {
   auto query = RestQuery::parse({{"or", R"((id.eq.1,and(name.eq."a,b",color.not.in.(x,y)),not.and(id.gt.3,id.lt.5)))"}});
   ASSERT_TRUE(query) << query.error().message;

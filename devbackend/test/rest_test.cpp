@@ -134,6 +134,25 @@ TEST_F(RestTest, HostileValuesAreStoredLiterallyAndBadFiltersRefused) {
   EXPECT_EQ(server.rest("GET", "review_sheet_folders?select=name", nullptr, alice).json().size(), 1u);
 }
 
+TEST_F(RestTest, ListFiltersMatchStoredNamesWithQuotesAndCommas) {
+  for (const char* name : {"O'Brien", "a,b", "c\"d", ""}) folder(alice, name);
+  CURL* curl = curl_easy_init();
+  const auto names = [&](const std::string& filter) {
+    char* encoded = curl_easy_escape(curl, filter.c_str(), static_cast<int>(filter.size()));
+    auto reply = server.rest("GET", std::string{"review_sheet_folders?select=name&order=name&name="} + encoded, nullptr, alice);
+    curl_free(encoded);
+    return reply;
+  };
+  EXPECT_EQ(names("in.(O'Brien,x)").json(), Json::parse(R"([{"name":"O'Brien"}])"));
+  EXPECT_EQ(names(R"(in.("a,b","c\"d",""))").json(), Json::parse(R"([{"name":""},{"name":"a,b"},{"name":"c\"d"}])"));
+  auto unterminated = names(R"(in.("a,b))");
+  EXPECT_EQ(unterminated.status, 400);
+  EXPECT_EQ(unterminated.json()["code"], "PGRST100");
+  EXPECT_TRUE(unterminated.json().contains("message"));
+  EXPECT_EQ(names("in.(a,b").json()["code"], "PGRST100");
+  curl_easy_cleanup(curl);
+}
+
 TEST_F(RestTest, SheetsKeepTheirJsonColumnsAndPublicSheetsAreShared) {
   const auto math = folder(alice, "Math");
   const Json quizzes = Json::parse(R"([{"id":"q1","type":1,"items":[],"items_count":5,"creation_status":2}])");

@@ -32,4 +32,27 @@ constexpr std::optional<CreationStatus> creationStatusFromCode(std::int64_t valu
   return std::nullopt;
 }
 
+// The status badge, 24 by 24, drawn by the design system: a filled circle
+// with a white 16 by 16 glyph centred, or (not started, in progress) an
+// indeterminate spinner of stroke 3 in layoutSurfaceInvert, inset by 4.
+struct CreationStatusIcon {
+  bool isSpinner = false;
+  std::uint32_t circleColor = 0;  // ARGB, opaque
+  std::string_view glyphAsset;    // an icon of the shared icon folder
+  friend constexpr bool operator==(const CreationStatusIcon&, const CreationStatusIcon&) = default;
+};
+
+constexpr CreationStatusIcon icon(CreationStatus status) {
+  switch (status) {
+    case CreationStatus::done:
+      return {.circleColor = 0xFF7BE894, .glyphAsset = "lib/domains/shared/assets/images/icons/check.svg"};
+    case CreationStatus::failed:
+      return {.circleColor = 0xFFEC4726, .glyphAsset = "lib/domains/shared/assets/images/icons/close.svg"};
+    case CreationStatus::notStarted:
+    case CreationStatus::inProgress:
+      break;
+  }
+  return {.isSpinner = true};
+}
+
 }  // namespace quorvel

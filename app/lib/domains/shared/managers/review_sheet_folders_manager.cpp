@@ -26,6 +26,7 @@ class OnExit {
 std::shared_ptr<ReviewSheetFoldersManager> ReviewSheetFoldersManager::create(Dependencies dependencies) {
   auto manager = std::make_shared<ReviewSheetFoldersManager>(std::move(dependencies));
   std::weak_ptr<ReviewSheetFoldersManager> weak = manager;
+  manager->_accountUserId = manager->currentUserId();
   manager->_authSubscription = manager->_deps.client->auth().onAuthStateChange().listen(
       [weak](const platform::supabase::AuthState& state) {
         if (auto self = weak.lock()) self->onAuthState(state);
@@ -49,11 +50,17 @@ std::optional<std::string> ReviewSheetFoldersManager::currentUserId() const {
 
 void ReviewSheetFoldersManager::onAuthState(const platform::supabase::AuthState& state) {
   // The first state is the one current when we started listening, not news.
+  std::optional<std::string> userId;
+  if (state.session && !state.session->user.id.empty()) userId = state.session->user.id;
+  // A sign-in straight into another account is as much a switch as a sign-out.
+  const bool switched = state.event == platform::supabase::AuthChangeEvent::signedOut ||
+                        (userId && _accountUserId && *userId != *_accountUserId);
+  if (userId || state.event == platform::supabase::AuthChangeEvent::signedOut) _accountUserId = userId;
   if (!_sawInitialAuthState) {
     _sawInitialAuthState = true;
     return;
   }
-  if (state.event == platform::supabase::AuthChangeEvent::signedOut) clearForAccountSwitch();
+  if (switched) clearForAccountSwitch();
 }
 
 bool ReviewSheetFoldersManager::canApply(std::uint64_t ticket, const std::optional<std::string>& userId) const {

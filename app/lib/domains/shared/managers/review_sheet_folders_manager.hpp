@@ -101,7 +101,8 @@ class ReviewSheetFoldersManager final : public tk::ChangeNotifier,
 
   std::uint64_t _lastTicket = 0;     // the latest fetch started
   std::uint64_t _appliedTicket = 0;  // the latest fetch taken, or every one before a sign-out
-  std::uint64_t _account = 0;        // moves on at each sign-out
+  std::uint64_t _account = 0;        // moves on at each account change
+  std::optional<std::string> _accountUserId;  // whose folders these are
   int _fetchesOut = 0;
   std::uint64_t _changeSequence = 0;
   std::vector<Change> _changes;  // kept only while a fetch is out

@@ -239,7 +239,7 @@ ReviewSheet ReviewSheetsManager::selectedSheet() const {
   }
   // Blank, with id 0: what the sheet screen shows when nothing is selected.
   const auto now = ClockUtil::nowLocal();
-  return ReviewSheet({.id = 0, .folderId = 0, .source = 1, .name = "", .createdAt = now.toIso8601String(),
+  return ReviewSheet({.id = 0, .folderId = 0, .source = 1, .name = "", .createdAt = now.toUtc().toIso8601String(),
                       .updatedAt = now, .status = ReviewSheetStatus::fake(),
                       .statusGenerationTimes = GenerationTimes::empty(), .metadata = ReviewSheetMetadata("markdown"),
                       .content = "", .lastOpenedAt = now, .isPublic = false, .communitySavesCount = 1});

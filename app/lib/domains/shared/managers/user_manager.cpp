@@ -161,7 +161,7 @@ tk::Future<void> UserManager::_refreshStreakAndWeek() {
       _userProfile->timeSpentByDay().value_or(TimeSpentWeek::emptyForWeek(now)).rolledOverIfNeeded(now);
 
   auto updated = co_await _update({.followingLearningDays = newStreak,
-                                   .lastOpenedAt = todayMidnight.toIso8601String(),
+                                   .lastOpenedAt = todayMidnight.toUtc().toIso8601String(),
                                    .learningDays = days},
                                   false);
   // Offline: patch the profile held, unless another account's replaced it meanwhile.

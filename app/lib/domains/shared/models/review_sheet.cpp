@@ -73,7 +73,7 @@ ReviewSheet readRow(const Json& json, Json* movable) {
   fields.folderId = Caster::cast<std::int64_t>(json, "folder_id");
   fields.source = Caster::cast<std::int64_t>(json, "source");
   fields.category = Caster::cast<std::optional<std::string>>(json, "category");
-  fields.name = Caster::cast<std::string>(json, "name");
+  fields.name = ReviewSheet::nameFromRow(Caster::cast<std::string>(json, "name"));
   fields.createdAt = Caster::cast<std::string>(json, "created_at");
   auto updatedAt = Caster::cast<std::optional<std::string>>(json, "updated_at");
   fields.updatedAt = updatedAt ? PlainJson::parseDate(*updatedAt) : ClockUtil::nowLocal();
@@ -139,6 +139,8 @@ ReviewSheet::Fields blankFields() {
 
 }  // namespace
 
+std::string ReviewSheet::nameFromRow(std::string_view name) { return StringUtil::trim(name); }
+
 ReviewSheet ReviewSheet::fromJson(const Json& json) { return readRow(json, nullptr); }
 
 ReviewSheet ReviewSheet::fromJson(Json&& json) { return readRow(json, json.is_object() ? &json : nullptr); }
@@ -147,7 +149,7 @@ ReviewSheet ReviewSheet::fromCommunityFeedJson(const Json& json) {
   Fields fields;
   fields.id = Caster::cast<std::int64_t>(json, "id");
   fields.source = Caster::cast<std::optional<std::int64_t>>(json, "source").value_or(3);
-  fields.name = Caster::cast<std::optional<std::string>>(json, "name").value_or("");
+  fields.name = nameFromRow(Caster::cast<std::optional<std::string>>(json, "name").value_or(""));
   fields.topicId = Caster::cast<std::optional<std::int64_t>>(json, "topic_id");
   fields.schoolStudyLevel = Caster::cast<std::optional<std::string>>(json, "school_study_level");
   fields.schoolClass = Caster::cast<std::optional<std::string>>(json, "school_class");
@@ -172,7 +174,7 @@ ReviewSheet ReviewSheet::pendingCreation(std::int64_t folderId, std::string name
   fields.folderId = folderId;
   fields.name = std::move(name);
   fields.source = source;
-  fields.createdAt = ClockUtil::nowLocal().toIso8601String();
+  fields.createdAt = ClockUtil::nowUtc().toIso8601String();
   return ReviewSheet(std::move(fields));
 }
 
@@ -195,7 +197,7 @@ Json ReviewSheet::toJson() const {
   json["category"] = orNull(_fields.category);
   json["name"] = _fields.name;
   json["created_at"] = _fields.createdAt;
-  json["updated_at"] = _fields.updatedAt.toIso8601String();
+  json["updated_at"] = _fields.updatedAt.toUtc().toIso8601String();
   json["status"] = _fields.status.toJson();
   json["status_generation_times"] = _fields.statusGenerationTimes.toJson();
   json["metadata"] = _fields.metadata.toJson();
@@ -207,7 +209,7 @@ Json ReviewSheet::toJson() const {
   json["quizzes"] = listJson(_fields.quizzes);
   json["content"] = orNull(_fields.content);
   json["category_order"] = orNull(_fields.categoryOrder);
-  json["last_opened_at"] = _fields.lastOpenedAt ? Json(_fields.lastOpenedAt->toIso8601String()) : Json(nullptr);
+  json["last_opened_at"] = _fields.lastOpenedAt ? Json(_fields.lastOpenedAt->toUtc().toIso8601String()) : Json(nullptr);
   json["school_study_level"] = orNull(_fields.schoolStudyLevel);
   json["school_class"] = orNull(_fields.schoolClass);
   json["img_source_path"] = listJson(_fields.imgSourcePaths);

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/lib/domains/shared/contracts/json_serializable.hpp"
@@ -73,6 +74,9 @@ class ReviewSheet {
   // The same, taking the strings and nested values out of a row the caller
   // no longer needs (no copy of the content).
   static ReviewSheet fromJson(Json&& json);
+  // A sheet name as rows give it, read the same way by the row reader and by
+  // realtime renames: without surrounding white space.
+  static std::string nameFromRow(std::string_view name);
   // A read-only sheet from one community feed item.
   static ReviewSheet fromCommunityFeedJson(const Json& json);
   // The placeholder shown while a creation is pending (id -1).

@@ -10,7 +10,7 @@
 namespace quorvel {
 
 ReviewSheetFolder ReviewSheetFolder::placeholder(std::int64_t id) {
-  return {id, ClockUtil::nowLocal().toIso8601String(), "", "mimosa", "folder"};
+  return {id, ClockUtil::nowUtc().toIso8601String(), "", "mimosa", "folder"};
 }
 
 ReviewSheetFolder ReviewSheetFolder::fromJson(const Json& json) {

@@ -52,7 +52,7 @@ Json ReviewSheetQuiz::toJson() const {
   json["creation_status"] = code(_fields.creationStatus);
   json["fail_code"] = _fields.failCode ? Json(code(*_fields.failCode)) : Json(nullptr);
   json["creation_action"] = _fields.creationAction ? Json(code(*_fields.creationAction)) : Json(nullptr);
-  json["updated_at"] = _fields.updatedAt ? Json(_fields.updatedAt->toIso8601String()) : Json(nullptr);
+  json["updated_at"] = _fields.updatedAt ? Json(_fields.updatedAt->toUtc().toIso8601String()) : Json(nullptr);
   json["success_sheet_shown"] = _fields.successSheetShown;
   return json;
 }

@@ -125,6 +125,9 @@ tk::Future<ApiProxyResult> ApiProxyClient::send(std::shared_ptr<SupabaseClient> 
                                                 std::string method, std::string path,
                                                 std::optional<nlohmann::json> body) {
   auto request = envelope(method, path, body);
+  // Whose call this is: a retry never goes out under another account's session.
+  std::optional<std::string> callerId;
+  if (const auto& session = client->auth().currentSession()) callerId = session->user.id;
   auto token = co_await resolveAccessToken(client, tag);
   if (!token) {
     tk::Log::debug("[{}] {}: no Supabase session", tag, path);
@@ -137,14 +140,19 @@ tk::Future<ApiProxyResult> ApiProxyClient::send(std::shared_ptr<SupabaseClient> 
   auto& auth = client->auth();
   std::optional<std::string> retryToken;
   const auto& session = auth.currentSession();
-  if (session && session->accessToken != *token) {
+  if (!session || session->user.id != callerId) {
+    tk::Log::debug("[{}] {}: the session changed hands, no retry", tag, path);
+    co_return result;
+  }
+  if (session->accessToken != *token) {
     // Another call refreshed meanwhile: its token is the one to use, and a
     // second refresh would only spend the rotated refresh token.
     retryToken = session->accessToken;
   } else {
     try {
       auto refreshed = co_await auth.refreshSession();
-      if (!refreshed.accessToken.empty()) retryToken = refreshed.accessToken;
+      // The refresh is shared app-wide: a sign-in meanwhile may have answered it.
+      if (!refreshed.accessToken.empty() && refreshed.user.id == callerId) retryToken = refreshed.accessToken;
     } catch (const std::exception& e) {
       // A refresh token the service refuses has already ended the local session.
       tk::Log::debug("[{}] refreshSession failed: {}", tag, e.what());

@@ -3,12 +3,18 @@
 #include <simdjson.h>
 
 #include <charconv>
+#include <condition_variable>
 #include <deque>
+#include <mutex>
 #include <set>
 #include <stdexcept>
+#include <utility>
 
 #include "app/lib/domains/shared/contracts/json_read_error.hpp"
 #include "app/lib/domains/shared/utils/string_util.hpp"
+#include "toolkit/async/completer.hpp"
+#include "toolkit/async/event_loop.hpp"
+#include "toolkit/async/run_on_worker.hpp"
 #include "toolkit/base/directory_preferences_store.hpp"
 #include "toolkit/base/json_text_decoder.hpp"
 #include "toolkit/base/logger.hpp"
@@ -206,14 +212,159 @@ ReviewSheet pickNewer(const ParsedSheet& a, const ParsedSheet& b) {
   return (chooseA ? a : b).complete(lastOpenedAt);
 }
 
+// A save written on the writer: its end, which a thread other than the
+// writer's may wait for without the loop.
+class SaveInFlight {
+ public:
+  void end() {
+    const std::scoped_lock lock(_mutex);
+    _ended = true;
+    _cv.notify_all();
+  }
+  void wait() {
+    std::unique_lock lock(_mutex);
+    _cv.wait(lock, [this] { return _ended; });
+  }
+
+ private:
+  std::mutex _mutex;
+  std::condition_variable _cv;
+  bool _ended = false;
+};
+
 }  // namespace
 
+// The newest save asked for and not yet started.
+struct OfflineLaunchCache::Queue {
+  struct Save {
+    std::uint64_t ticket;
+    std::string uuid;
+    std::vector<ReviewSheet> sheets;
+  };
+
+  // Completes when the last operation asked for has run; none when nothing waits.
+  std::optional<tk::Future<void>> tail;
+  std::uint64_t lastTicket = 0;
+  std::optional<Save> newest;
+  std::shared_ptr<SaveInFlight> inFlight;
+};
+
+struct OfflineLaunchCache::Turn {
+  std::optional<tk::Future<void>> previous;
+  std::optional<tk::Completer<void>> done;
+
+  explicit Turn(Queue& queue) : previous(std::move(queue.tail)), done(std::in_place) { queue.tail = done->future(); }
+  Turn(const Turn&) = delete;
+  Turn& operator=(const Turn&) = delete;
+  ~Turn() { release(); }
+
+  void release() {
+    if (!done) return;
+    const auto* loop = tk::EventLoop::currentOrNull();
+    if (loop != nullptr && !loop->isShuttingDown()) done->complete();
+    done.reset();
+  }
+};
+
+namespace {
+
+void writeSaveOrLog(const auto& store, const std::string& uuid, const std::vector<ReviewSheet>& sheets,
+                    auto previous) {
+  try {
+    store.writeSheets(uuid, sheets, previous);
+  } catch (const std::exception& e) {
+    logFailure("saveSheetsForUser", e);
+  }
+}
+
+}  // namespace
+
+OfflineLaunchCache::Writer OfflineLaunchCache::onWorker() {
+  return [](tk::UniqueFunction<void()> job) { return tk::runOnWorker(std::move(job)); };
+}
+
 OfflineLaunchCache::OfflineLaunchCache(std::shared_ptr<tk::PreferencesStore> preferences)
-    : _preferences(preferences), _cache(std::move(preferences)) {}
+    : _preferences(preferences), _cache(std::move(preferences)), _queue(std::make_shared<Queue>()) {}
 
 OfflineLaunchCache::OfflineLaunchCache(std::shared_ptr<tk::PreferencesStore> preferences,
-                                       std::shared_ptr<tk::PreferencesStore> cache)
-    : _preferences(std::move(preferences)), _cache(std::move(cache)) {}
+                                       std::shared_ptr<tk::PreferencesStore> cache, Writer writer)
+    : _preferences(std::move(preferences)),
+      _cache(std::move(cache)),
+      _writer(_cache == _preferences ? Writer() : std::move(writer)),
+      _queue(std::make_shared<Queue>()) {}
+
+OfflineLaunchCache::Store OfflineLaunchCache::store() const {
+  return {_cache, _preferences->getInt(kUserProfileIdKey)};
+}
+void OfflineLaunchCache::writeOwner(const std::string& uuid, PreviousOwner previous) {
+  store().writeOwner(uuid, previous);
+}
+bool OfflineLaunchCache::isOwner(const std::string& uuid) const { return store().isOwner(uuid); }
+bool OfflineLaunchCache::canAdopt() const { return store().canAdopt(); }
+void OfflineLaunchCache::clearSheetsAndFolders() { store().clearSheetsAndFolders(); }
+void OfflineLaunchCache::writeSheets(const std::string& uuid, const std::vector<ReviewSheet>& sheets,
+                                     PreviousOwner previous) {
+  store().writeSheets(uuid, sheets, previous);
+}
+OfflineLaunchCache::SheetsById OfflineLaunchCache::readSheetsByIdMap(const std::string& uuid) const {
+  return store().readSheetsByIdMap(uuid);
+}
+void OfflineLaunchCache::writeSheetsByIdMap(const std::string& uuid, const SheetsById& sheets,
+                                            PreviousOwner previous) {
+  store().writeSheetsByIdMap(uuid, sheets, previous);
+}
+void OfflineLaunchCache::set(std::string_view key, std::string_view text) { store().set(key, text); }
+
+tk::Future<void> OfflineLaunchCache::flush() {
+  if (auto tail = _queue->tail) co_await *tail;
+}
+
+void OfflineLaunchCache::completePendingSaves() {
+  // The writer's job does not need the loop to end, so waiting here cannot
+  // stall it; the newest waiting save is then written here, and skipped
+  // when its turn comes.
+  if (const auto inFlight = _queue->inFlight) inFlight->wait();
+  if (auto save = std::exchange(_queue->newest, std::nullopt)) {
+    writeSaveOrLog(store(), save->uuid, save->sheets, PreviousOwner::dropUnlessAdoptable);
+  }
+}
+
+tk::Future<void> OfflineLaunchCache::saveSheetsForUser(std::string uuid, std::vector<ReviewSheet> sheets) {
+  auto queue = _queue;
+  const auto ticket = ++queue->lastTicket;
+  // A save still waiting is dropped here: this one is newer.
+  queue->newest = Queue::Save{ticket, std::move(uuid), std::move(sheets)};
+  Turn turn(*queue);
+  if (turn.previous) co_await *turn.previous;
+
+  if (!queue->newest || queue->newest->ticket != ticket) {
+    // Written already (before a suspension) or replaced by a newer save,
+    // which this caller waits for.
+    const bool replaced = queue->newest.has_value();
+    turn.release();
+    if (replaced && queue->tail) co_await *queue->tail;
+    co_return;
+  }
+  auto save = std::move(*queue->newest);
+  queue->newest.reset();
+  const Store target = store();
+  if (!_writer) {
+    writeSaveOrLog(target, save.uuid, save.sheets, PreviousOwner::dropUnlessAdoptable);
+    co_return;
+  }
+  auto inFlight = std::make_shared<SaveInFlight>();
+  queue->inFlight = inFlight;
+  try {
+    co_await _writer([target, inFlight, save = std::move(save)] {
+      writeSaveOrLog(target, save.uuid, save.sheets, PreviousOwner::dropUnlessAdoptable);
+      inFlight->end();
+    });
+  } catch (const std::exception& e) {
+    logFailure("saveSheetsForUser", e);
+  }
+  inFlight->end();
+  if (queue->inFlight == inFlight) queue->inFlight.reset();
+}
 
 ReviewSheet OfflineLaunchCache::pickNewerSheet(const ReviewSheet& a, const ReviewSheet& b) {
   const ReviewSheet* chosen = &b;
@@ -225,40 +376,41 @@ ReviewSheet OfflineLaunchCache::pickNewerSheet(const ReviewSheet& a, const Revie
   return chosen->mergeLastOpenedAtFrom(other);
 }
 
-void OfflineLaunchCache::set(std::string_view key, std::string_view text) {
+void OfflineLaunchCache::Store::set(std::string_view key, std::string_view text) const {
   // A write that did not reach the disk ends the operation: the entries
   // after it must not be written under a stale owner.
-  if (!_cache->setString(key, text)) throw std::runtime_error(fmt::format("cannot write {}", key));
+  if (!cache->setString(key, text)) throw std::runtime_error(fmt::format("cannot write {}", key));
 }
 
-bool OfflineLaunchCache::isOwner(const std::string& uuid) const { return _cache->getString(kOwnerUuidKey) == uuid; }
+bool OfflineLaunchCache::Store::isOwner(const std::string& uuid) const { return cache->getString(kOwnerUuidKey) == uuid; }
 
-bool OfflineLaunchCache::canAdopt() const {
-  const auto ownerProfileId = _cache->getInt(kOwnerProfileIdKey);
-  const auto profileId = _preferences->getInt(kUserProfileIdKey);
+bool OfflineLaunchCache::Store::canAdopt() const {
+  const auto ownerProfileId = cache->getInt(kOwnerProfileIdKey);
   return ownerProfileId && profileId && *ownerProfileId == *profileId;
 }
 
-void OfflineLaunchCache::clearSheetsAndFolders() {
-  for (auto key : {kSheetsKey, kSheetsByIdKey, kFoldersKey, kOwnerUuidKey, kOwnerProfileIdKey}) _cache->remove(key);
+void OfflineLaunchCache::Store::clearSheetsAndFolders() const {
+  for (auto key : {kSheetsKey, kSheetsByIdKey, kFoldersKey, kOwnerUuidKey, kOwnerProfileIdKey}) cache->remove(key);
 }
 
-void OfflineLaunchCache::writeOwner(const std::string& uuid, PreviousOwner previous) {
+void OfflineLaunchCache::Store::writeOwner(const std::string& uuid, PreviousOwner previous) const {
   // Another account's entries left beside the new owner would be read as
   // the new owner's; only the same profile under a new auth user keeps them.
-  const auto owner = _cache->getString(kOwnerUuidKey);
+  const auto owner = cache->getString(kOwnerUuidKey);
   if (previous == PreviousOwner::dropUnlessAdoptable && owner && *owner != uuid && !canAdopt()) {
     clearSheetsAndFolders();
   }
   set(kOwnerUuidKey, uuid);
-  if (const auto profileId = _preferences->getInt(kUserProfileIdKey)) {
-    if (!_cache->setInt(kOwnerProfileIdKey, *profileId)) throw std::runtime_error("cannot write the owner profile id");
+  if (profileId) {
+    if (!cache->setInt(kOwnerProfileIdKey, *profileId)) throw std::runtime_error("cannot write the owner profile id");
   } else {
-    _cache->remove(kOwnerProfileIdKey);
+    cache->remove(kOwnerProfileIdKey);
   }
 }
 
 tk::Future<void> OfflineLaunchCache::saveUserProfile(UserProfile profile) {
+  Turn turn(*_queue);
+  if (turn.previous) co_await *turn.previous;
   try {
     set(kUserProfileKey, encode(profile.toJson()));
   } catch (const std::exception& e) {
@@ -268,6 +420,8 @@ tk::Future<void> OfflineLaunchCache::saveUserProfile(UserProfile profile) {
 }
 
 tk::Future<std::optional<UserProfile>> OfflineLaunchCache::loadUserProfileForUuid(std::string uuid) {
+  Turn turn(*_queue);
+  if (turn.previous) co_await *turn.previous;
   try {
     const auto text = _cache->getString(kUserProfileKey);
     if (!text || text->empty()) co_return std::nullopt;
@@ -281,6 +435,8 @@ tk::Future<std::optional<UserProfile>> OfflineLaunchCache::loadUserProfileForUui
 }
 
 tk::Future<void> OfflineLaunchCache::clearUserProfileCache() {
+  Turn turn(*_queue);
+  if (turn.previous) co_await *turn.previous;
   try {
     _cache->remove(kUserProfileKey);
   } catch (const std::exception& e) {
@@ -290,6 +446,8 @@ tk::Future<void> OfflineLaunchCache::clearUserProfileCache() {
 }
 
 tk::Future<void> OfflineLaunchCache::clearSheetsAndFoldersCache() {
+  Turn turn(*_queue);
+  if (turn.previous) co_await *turn.previous;
   try {
     clearSheetsAndFolders();
   } catch (const std::exception& e) {
@@ -304,10 +462,14 @@ tk::Future<void> OfflineLaunchCache::clearAllForLogout() {
 }
 
 tk::Future<std::optional<std::string>> OfflineLaunchCache::readCachedOwnerUuid() {
+  Turn turn(*_queue);
+  if (turn.previous) co_await *turn.previous;
   co_return _cache->getString(kOwnerUuidKey);
 }
 
 tk::Future<bool> OfflineLaunchCache::canAdoptLegacyCache() {
+  Turn turn(*_queue);
+  if (turn.previous) co_await *turn.previous;
   try {
     co_return canAdopt();
   } catch (const std::exception& e) {
@@ -317,6 +479,8 @@ tk::Future<bool> OfflineLaunchCache::canAdoptLegacyCache() {
 }
 
 tk::Future<void> OfflineLaunchCache::discardIfOwnerChanged(std::string uuid) {
+  Turn turn(*_queue);
+  if (turn.previous) co_await *turn.previous;
   try {
     const auto owner = _cache->getString(kOwnerUuidKey);
     if (!owner || *owner == uuid || canAdopt()) co_return;
@@ -326,11 +490,12 @@ tk::Future<void> OfflineLaunchCache::discardIfOwnerChanged(std::string uuid) {
     logFailure("discardIfOwnerChanged", e);
     co_return;
   }
+  turn.release();
   co_await clearAllForLogout();
 }
 
-void OfflineLaunchCache::writeSheets(const std::string& uuid, const std::vector<ReviewSheet>& sheets,
-                                     PreviousOwner previous) {
+void OfflineLaunchCache::Store::writeSheets(const std::string& uuid, const std::vector<ReviewSheet>& sheets,
+                                            PreviousOwner previous) const {
   writeOwner(uuid, previous);
   // Each sheet is encoded once, for the list and, when it is kept, the by-id map.
   std::vector<std::string> encoded;
@@ -347,7 +512,7 @@ void OfflineLaunchCache::writeSheets(const std::string& uuid, const std::vector<
 
   try {
     // The owner is `uuid` now: whatever by-id entry is stored is read.
-    const auto mapText = TextInPlace::read(*_cache, kSheetsByIdKey);
+    const auto mapText = TextInPlace::read(*cache, kSheetsByIdKey);
     simdjson::ondemand::parser walker;
     const auto stored = mapText ? spansById(walker, *mapText) : std::map<std::int64_t, std::string_view>{};
     simdjson::dom::parser parser;
@@ -376,14 +541,6 @@ void OfflineLaunchCache::writeSheets(const std::string& uuid, const std::vector<
   }
 }
 
-tk::Future<void> OfflineLaunchCache::saveSheetsForUser(std::string uuid, std::vector<ReviewSheet> sheets) {
-  try {
-    writeSheets(uuid, sheets, PreviousOwner::dropUnlessAdoptable);
-  } catch (const std::exception& e) {
-    logFailure("saveSheetsForUser", e);
-  }
-  co_return;
-}
 
 std::optional<std::vector<ReviewSheet>> OfflineLaunchCache::readSheets(const std::string& uuid) const {
   if (!isOwner(uuid)) return std::nullopt;
@@ -485,6 +642,8 @@ std::optional<std::vector<ReviewSheet>> OfflineLaunchCache::readSheetsDecodingAl
 }
 
 tk::Future<std::optional<std::vector<ReviewSheet>>> OfflineLaunchCache::loadSheetsForUser(std::string uuid) {
+  Turn turn(*_queue);
+  if (turn.previous) co_await *turn.previous;
   try {
     co_return readSheets(uuid);
   } catch (const std::exception& e) {
@@ -509,10 +668,10 @@ OfflineLaunchCache::SheetsById OfflineLaunchCache::decodeSheetsByIdMap(std::stri
   return sheets;
 }
 
-OfflineLaunchCache::SheetsById OfflineLaunchCache::readSheetsByIdMap(const std::string& uuid) const {
+OfflineLaunchCache::SheetsById OfflineLaunchCache::Store::readSheetsByIdMap(const std::string& uuid) const {
   try {
     if (!isOwner(uuid)) return {};
-    const auto text = _cache->getString(kSheetsByIdKey);
+    const auto text = cache->getString(kSheetsByIdKey);
     if (!text || text->empty()) return {};
     return decodeSheetsByIdMap(*text);
   } catch (const std::exception& e) {
@@ -521,8 +680,8 @@ OfflineLaunchCache::SheetsById OfflineLaunchCache::readSheetsByIdMap(const std::
   return {};
 }
 
-void OfflineLaunchCache::writeSheetsByIdMap(const std::string& uuid, const SheetsById& sheets,
-                                            PreviousOwner previous) {
+void OfflineLaunchCache::Store::writeSheetsByIdMap(const std::string& uuid, const SheetsById& sheets,
+                                                   PreviousOwner previous) const {
   writeOwner(uuid, previous);
   Json map = Json::object();
   for (const auto& [id, sheet] : sheets) map.emplace(std::to_string(id), sheet.toJson());
@@ -530,6 +689,8 @@ void OfflineLaunchCache::writeSheetsByIdMap(const std::string& uuid, const Sheet
 }
 
 tk::Future<void> OfflineLaunchCache::upsertSheetInByIdCache(std::string uuid, ReviewSheet sheet) {
+  Turn turn(*_queue);
+  if (turn.previous) co_await *turn.previous;
   try {
     try {
       // In place: the other members are written back as they are.
@@ -570,6 +731,8 @@ tk::Future<void> OfflineLaunchCache::upsertSheetInByIdCache(std::string uuid, Re
 }
 
 tk::Future<void> OfflineLaunchCache::removeSheetFromCache(std::string uuid, std::int64_t sheetId) {
+  Turn turn(*_queue);
+  if (turn.previous) co_await *turn.previous;
   try {
     if (!isOwner(uuid)) co_return;
     try {
@@ -640,6 +803,8 @@ void OfflineLaunchCache::writeFolders(const std::string& uuid, const std::vector
 }
 
 tk::Future<void> OfflineLaunchCache::saveFoldersForUser(std::string uuid, std::vector<ReviewSheetFolder> folders) {
+  Turn turn(*_queue);
+  if (turn.previous) co_await *turn.previous;
   try {
     writeFolders(uuid, folders, PreviousOwner::dropUnlessAdoptable);
   } catch (const std::exception& e) {
@@ -661,6 +826,8 @@ std::optional<std::vector<ReviewSheetFolder>> OfflineLaunchCache::readFolders(co
 }
 
 tk::Future<std::optional<std::vector<ReviewSheetFolder>>> OfflineLaunchCache::loadFoldersForUser(std::string uuid) {
+  Turn turn(*_queue);
+  if (turn.previous) co_await *turn.previous;
   try {
     co_return readFolders(uuid);
   } catch (const std::exception& e) {
@@ -670,6 +837,8 @@ tk::Future<std::optional<std::vector<ReviewSheetFolder>>> OfflineLaunchCache::lo
 }
 
 tk::Future<void> OfflineLaunchCache::migrateCacheOwner(std::string oldUuid, std::string newUuid) {
+  Turn turn(*_queue);
+  if (turn.previous) co_await *turn.previous;
   if (oldUuid == newUuid) co_return;
   try {
     std::optional<std::vector<ReviewSheet>> sheets;
@@ -696,6 +865,8 @@ tk::Future<void> OfflineLaunchCache::migrateCacheOwner(std::string oldUuid, std:
 }
 
 tk::Future<void> OfflineLaunchCache::saveRemoteConfigJson(nlohmann::json map) {
+  Turn turn(*_queue);
+  if (turn.previous) co_await *turn.previous;
   try {
     set(kRemoteConfigKey, map.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
   } catch (const std::exception& e) {
@@ -705,6 +876,8 @@ tk::Future<void> OfflineLaunchCache::saveRemoteConfigJson(nlohmann::json map) {
 }
 
 tk::Future<std::optional<nlohmann::json>> OfflineLaunchCache::loadRemoteConfigJson() {
+  Turn turn(*_queue);
+  if (turn.previous) co_await *turn.previous;
   try {
     const auto text = _cache->getString(kRemoteConfigKey);
     if (!text || text->empty()) co_return std::nullopt;

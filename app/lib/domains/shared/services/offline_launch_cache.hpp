@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -12,6 +13,7 @@
 #include "app/lib/domains/shared/models/review_sheet_folder.hpp"
 #include "app/lib/domains/shared/models/user_profile.hpp"
 #include "toolkit/async/future.hpp"
+#include "toolkit/async/unique_function.hpp"
 #include "toolkit/base/json.hpp"
 #include "toolkit/base/preferences_store.hpp"
 
@@ -26,10 +28,18 @@ namespace quorvel {
 //
 // Nothing here raises to the caller (failures are logged and end the
 // operation quietly), except readCachedOwnerUuid when the store itself
-// throws. Each operation runs to its end without suspending, so two
-// operations never interleave.
+// throws. Operations run one at a time in the order they were asked for, so
+// a read after a save sees the saved state. With a store of its own, a sheet
+// save encodes and writes through the writer (a worker by default) and the
+// loop only queues it: one write at a time, and a save asked for while one
+// is writing replaces any save still waiting (the newest state wins).
 class OfflineLaunchCache {
  public:
+  // Runs a save's encoding and writing away from the loop and completes on
+  // the loop once it has run.
+  using Writer = std::function<tk::Future<void>(tk::UniqueFunction<void()>)>;
+  static Writer onWorker();
+
   static constexpr std::string_view kUserProfileKey = "cachedUserProfileJson";
   static constexpr std::string_view kSheetsKey = "cachedReviewSheetsJson";
   static constexpr std::string_view kSheetsByIdKey = "cachedReviewSheetsByIdJson";
@@ -45,7 +55,14 @@ class OfflineLaunchCache {
   // The cache's entries in a store of their own (megabytes of sheets stay
   // out of the app's preferences); `userProfileId` is still read from
   // `preferences`.
-  OfflineLaunchCache(std::shared_ptr<tk::PreferencesStore> preferences, std::shared_ptr<tk::PreferencesStore> cache);
+  OfflineLaunchCache(std::shared_ptr<tk::PreferencesStore> preferences, std::shared_ptr<tk::PreferencesStore> cache,
+                     Writer writer = onWorker());
+
+  // Completes once every operation asked for so far has run.
+  tk::Future<void> flush();
+  // Before the app is suspended: blocks until the write in progress has
+  // ended and the newest save still waiting is on disk. Loop thread only.
+  void completePendingSaves();
 
   tk::Future<void> saveUserProfile(UserProfile profile);
   tk::Future<std::optional<UserProfile>> loadUserProfileForUuid(std::string uuid);
@@ -78,6 +95,30 @@ class OfflineLaunchCache {
   // What a write does to the entries of a previous owner.
   enum class PreviousOwner { dropUnlessAdoptable, keep };
 
+  // The cache store with the profile id read on the loop: what a write
+  // needs, so that it can run on a worker without touching the app's
+  // preferences.
+  struct Store {
+    std::shared_ptr<tk::PreferencesStore> cache;
+    std::optional<std::int64_t> profileId;
+
+    void writeOwner(const std::string& uuid, PreviousOwner previous = PreviousOwner::dropUnlessAdoptable) const;
+    [[nodiscard]] bool isOwner(const std::string& uuid) const;
+    [[nodiscard]] bool canAdopt() const;
+    void clearSheetsAndFolders() const;
+    void writeSheets(const std::string& uuid, const std::vector<ReviewSheet>& sheets, PreviousOwner previous) const;
+    [[nodiscard]] SheetsById readSheetsByIdMap(const std::string& uuid) const;
+    void writeSheetsByIdMap(const std::string& uuid, const SheetsById& sheets,
+                            PreviousOwner previous = PreviousOwner::dropUnlessAdoptable) const;
+    void set(std::string_view key, std::string_view text) const;
+  };
+
+  struct Queue;
+  // One operation's place in the queue: it runs once `previous` has
+  // completed and lets the next one run on release (or when it goes away).
+  struct Turn;
+
+  [[nodiscard]] Store store() const;
   void writeOwner(const std::string& uuid, PreviousOwner previous = PreviousOwner::dropUnlessAdoptable);
   [[nodiscard]] bool isOwner(const std::string& uuid) const;
   [[nodiscard]] bool canAdopt() const;
@@ -100,6 +141,10 @@ class OfflineLaunchCache {
 
   std::shared_ptr<tk::PreferencesStore> _preferences;
   std::shared_ptr<tk::PreferencesStore> _cache;
+  // None when the cache shares the app's preferences, which the loop uses
+  // too: saves are then written on the loop.
+  Writer _writer;
+  std::shared_ptr<Queue> _queue;
 };
 
 }  // namespace quorvel

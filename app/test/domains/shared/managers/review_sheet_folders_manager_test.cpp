@@ -207,6 +207,30 @@ TEST_F(FoldersManagerTest, SignOutEmptiesTheManagerAndNothingStartedBeforeLandsA
   EXPECT_THAT(idsOf(manager->folders()), ElementsAre(5));
 }
 
+TEST_F(FoldersManagerTest, ASignInStraightIntoAnotherAccountEmptiesTheManager) {
+  start();
+  loadFolders({1, 2});
+  manager->setSelectedFolderId(1);
+  http->deferNext();  // a fetch of the first account
+  auto fetch = manager->fetchFolders();
+  loop.runUntilIdle();
+  auto fetchExchange = http->pendingExchange();
+
+  json other = sessionJson("access-b", "refresh-b", 4'000'000'000);
+  other["user"]["id"] = kLegacyOwner;
+  http->enqueue(Answer::json(200, other));
+  await(client()->auth().signInWithPassword("c@d.test", "pw"));
+  EXPECT_THAT(manager->folders(), IsEmpty());
+  EXPECT_FALSE(manager->selectedFolderId());
+  EXPECT_GT(notifications, 0);
+
+  fetchExchange->respond(Answer::json(200, json::array({folderRow(1), folderRow(2), folderRow(3)})));
+  run(std::move(fetch));
+  EXPECT_THAT(manager->folders(), IsEmpty());  // the first account's answer does not land
+  loadFolders({7});
+  EXPECT_THAT(idsOf(manager->folders()), ElementsAre(7));
+}
+
 TEST_F(FoldersManagerTest, CreateAndUpdateHoldTheirBusyFlagWhileTheirRequestRuns) {
   start();
   loadFolders({1});

@@ -215,7 +215,7 @@ TEST_P(StreakTest, StreakFollowsCalendarDays) {
     } else {
       EXPECT_FALSE(patch.contains("following_learning_days")) << c.name;
     }
-    EXPECT_EQ(patch.value("last_opened_at", ""), tk::DateTime::local(2025, 3, c.nowDay).toIso8601String()) << c.name;
+    EXPECT_EQ(patch.value("last_opened_at", ""), tk::DateTime::local(2025, 3, c.nowDay).toUtc().toIso8601String()) << c.name;
   }
 }
 

@@ -26,6 +26,17 @@ TEST(CreationStatus, CodesAreNotTheDeclarationIndex) {
   EXPECT_EQ(enumToString(CS::done), "CreationStatus.done");
 }
 
+TEST(CreationStatus, IconIsABadgeWhenSettledAndASpinnerOtherwise) {
+  EXPECT_EQ(icon(CreationStatus::done),
+            (CreationStatusIcon{.circleColor = 0xFF7BE894, .glyphAsset = "lib/domains/shared/assets/images/icons/check.svg"}));
+  EXPECT_EQ(icon(CreationStatus::failed),
+            (CreationStatusIcon{.circleColor = 0xFFEC4726, .glyphAsset = "lib/domains/shared/assets/images/icons/close.svg"}));
+  for (auto status : {CreationStatus::notStarted, CreationStatus::inProgress}) {
+    EXPECT_TRUE(icon(status).isSpinner);
+    EXPECT_TRUE(icon(status).glyphAsset.empty());
+  }
+}
+
 TEST(ReviewSheetStatus, ReadsAndWritesTheFourCodes) {
   const Json row = Json::parse(R"({"content": 3, "metadata": 3, "training": 1, "memo_cards": 0})");
   auto status = ReviewSheetStatus::fromJson(row);

@@ -139,8 +139,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ReviewSheetTest, WithoutUpdatedAtTheCurrentTimeIsUsedAndWrittenBack) {
   auto sheet = ReviewSheet::fromJson(rowWith([](Json& row) { row.erase("updated_at"); }));
   EXPECT_EQ(sheet.updatedAt(), clock.nowLocal());
-  // A local value: written without zone, in Paris time.
-  EXPECT_EQ(sheet.toJson()["updated_at"], "2025-01-01T01:00:00.000");
+  // A local value is written with its zone: a zoneless text would be read as UTC.
+  EXPECT_EQ(sheet.toJson()["updated_at"], "2025-01-01T00:00:00.000Z");
   EXPECT_THAT(analytics.errors(), IsEmpty());
 }
 
@@ -275,7 +275,7 @@ TEST_F(ReviewSheetTest, CreationConfigGivesLanguageAndSize) {
 TEST_F(ReviewSheetTest, PlaceholderEmptySheetAndFeedItem) {
   auto pending = ReviewSheet::pendingCreation(3, "Brouillon", 4);
   EXPECT_EQ(pending.id(), -1);
-  EXPECT_EQ(pending.createdAt(), "2025-01-01T01:00:00.000");  // local, Paris
+  EXPECT_EQ(pending.createdAt(), "2025-01-01T00:00:00.000Z");  // an instant, with its zone
   EXPECT_EQ(pending.content(), "");
   EXPECT_EQ(pending.categoryOrder(), 0);
   EXPECT_FALSE(pending.category().has_value());
@@ -359,7 +359,7 @@ TEST_F(ReviewSheetTest, GetFolderFallsBackToAPlaceholder) {
   EXPECT_EQ(placeholder.name(), "");
   EXPECT_EQ(placeholder.colorInfo(), FolderColor::mimosa);
   EXPECT_EQ(placeholder.iconName(), "folder");
-  EXPECT_EQ(placeholder.createdAt(), "2025-01-01T01:00:00.000");
+  EXPECT_EQ(placeholder.createdAt(), "2025-01-01T00:00:00.000Z");
 }
 
 TEST_F(ReviewSheetTest, ToStringShowsTheContentLengthOnly) {

@@ -1,5 +1,7 @@
 #include "app/lib/domains/shared/network/api_proxy_client.hpp"
 
+#include <functional>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -125,6 +127,36 @@ TEST_F(ApiProxyClientTest, A401IsRetriedOnceAfterOneRefresh) {
   EXPECT_EQ(refused.statusCode(), 401);
   EXPECT_EQ(refused.responseBody(), json({{"error", "b"}}));
   EXPECT_EQ(http->requests().size(), 3u);
+}
+
+TEST_F(ApiProxyClientTest, A401IsNotRetriedOnceTheSessionChangedHands) {
+  const std::function<void()> switches[] = {
+      [this] {  // a direct sign-in to another account
+        auto other = tokenAnswer("other-access");
+        other["user"]["id"] = "99999999-2222-4333-8444-555555555555";
+        http->enqueue(Answer::json(200, other));
+        await(client()->auth().signInWithPassword("c@d.test", "secret"));
+      },
+      [this] {  // a sign-out
+        http->enqueue(Answer::empty(204));
+        auto signedOut = client()->auth().signOut();
+        loop.runUntilIdle();
+        ASSERT_TRUE(signedOut.isDone());
+      },
+  };
+  signIn("old");
+  for (const auto& switchSession : switches) {
+    http->clearLog();
+    http->deferNext();
+    auto call = proxy().post("/v2/x", json::object());
+    loop.runUntilIdle();
+    switchSession();
+    http->pendingExchange()->respond(Answer::json(401, {{"error", "jwt expired"}}));
+    auto result = await(call);
+    EXPECT_EQ(result.statusCode(), 401);
+    EXPECT_EQ(countTo("/functions/v1/api-proxy"), 1);
+    EXPECT_EQ(countTo("grant_type=refresh_token"), 0);
+  }
 }
 
 TEST_F(ApiProxyClientTest, ConcurrentCallsShareOneRefresh) {

@@ -11,6 +11,7 @@
 #include "app/lib/domains/shared/network/repositories/courses/review_sheet_folder_repository.hpp"
 #include "app/lib/domains/shared/network/repositories/courses/review_sheet_repository.hpp"
 #include "app/lib/domains/shared/network/repositories/feedback/feedback_repositories.hpp"
+#include "app/lib/domains/shared/network/repositories/remote_config_repository.hpp"
 #include "app/lib/domains/shared/network/repositories/user_repository.hpp"
 #include "app/test/support/analytics_test_scope.hpp"
 #include "devbackend/test/test_server.hpp"
@@ -102,6 +103,41 @@ TEST_F(LocalBackendTest, ProfileTimeSpentProxyAndFeedback) {
   SheetFeedbackRepository feedback(client);
   EXPECT_TRUE(await(feedback.createFeedback({.lang = "fr", .reviewSheetId = 1, .sheetName = "x", .sheetSource = 2,
                                              .userId = client->auth().currentSession()->user.id})));
+}
+
+TEST(LocalBackendRemoteConfig, FetchesTheIosRowAndFailsWithoutIt) {
+  for (const bool seeded : {true, false}) {
+    tk::EventLoop loop;
+    devbackend::testing::TestServer server([seeded](devbackend::Backend& backend) {
+      if (!seeded) return;
+      auto& store = backend.store();
+      for (const char* os : {"ios", "android"}) {
+        const nlohmann::json row{{"os", os},
+                                 {"forced_version", std::string(os) == "ios" ? "2.4.0" : "9.9.9"},
+                                 {"maintenance_config", nlohmann::json::object()},
+                                 {"file_import_limits", nlohmann::json::object()},
+                                 {"feature_flipping", nlohmann::json::object()}};
+        auto values = store.convert(*store.schema().table("remote_configs"), row);
+        ASSERT_TRUE(values);
+        ASSERT_TRUE(store.insert(*store.schema().table("remote_configs"), *values));
+      }
+    });
+    auto client = std::make_shared<platform::supabase::SupabaseClient>(
+        *platform::supabase::SupabaseSettings::make(server.url(""), devbackend::testing::kAnonKey, false),
+        std::make_shared<platform::CurlHttpClient>(), std::make_shared<platform::testing::FakeWebSocketConnector>(),
+        std::make_shared<tk::InMemoryPreferencesStore>());
+    auto fetched = RemoteConfigRepository(client).fetchRemoteConfigJson();
+    ASSERT_TRUE(loop.runUntil([&] { return fetched.isDone(); }));
+    if (seeded) {
+      const Json row = fetched.get();
+      EXPECT_EQ(row["forced_version"], "2.4.0");
+      EXPECT_EQ(row["os"], "ios");
+      EXPECT_TRUE(row.contains("feature_flipping"));
+    } else {
+      EXPECT_ANY_THROW(fetched.get());  // no row is an error the caller sees
+    }
+    loop.runUntilIdle();
+  }
 }
 
 TEST_F(LocalBackendTest, ScannedPagesAreUploadedInPageOrder) {

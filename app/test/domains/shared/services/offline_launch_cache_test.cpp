@@ -3,7 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,6 +13,7 @@
 
 #include "app/test/support/analytics_test_scope.hpp"
 #include "toolkit/async/clock.hpp"
+#include "toolkit/async/completer.hpp"
 #include "toolkit/async/event_loop.hpp"
 #include "toolkit/base/crypto.hpp"
 #include "toolkit/base/directory_preferences_store.hpp"
@@ -64,7 +67,7 @@ class OfflineLaunchCacheTest : public ::testing::Test {
 
   template <class T>
   T run(tk::Future<T> future) {
-    _loop.runUntilIdle();
+    _loop.runUntil([&] { return future.isDone(); });
     EXPECT_TRUE(future.isDone());
     if constexpr (!std::is_void_v<T>) return future.get();
   }
@@ -383,6 +386,93 @@ TEST_F(OfflineLaunchCacheTest, ACacheStoreOfItsOwnSurvivesANewInstance) {
   EXPECT_EQ(cacheStore->getInt(Cache::kOwnerProfileIdKey), 42);
   EXPECT_FALSE(_prefs->containsKey(Cache::kSheetsKey));
   std::filesystem::remove_all(dir);
+}
+
+// Runs each save's work only when the test says so, on the loop's thread.
+struct ManualWriter {
+  struct Job {
+    tk::UniqueFunction<void()> work;
+    tk::Completer<void> done;
+  };
+  std::deque<Job> jobs;
+
+  Cache::Writer writer() {
+    return [this](tk::UniqueFunction<void()> work) {
+      jobs.push_back(Job{std::move(work), {}});
+      return jobs.back().done.future();
+    };
+  }
+  void runNext() {
+    auto job = std::move(jobs.front());
+    jobs.pop_front();
+    job.work();
+    job.done.complete();
+  }
+};
+
+Ids listedIds(const tk::PreferencesStore& store) {
+  Ids ids;
+  for (const auto& s : Json::parse(store.getString(Cache::kSheetsKey).value_or("[]"))) ids.push_back(s["id"]);
+  return ids;
+}
+
+TEST_F(OfflineLaunchCacheTest, SavesWriteOneAtATimeOffTheLoopAndTheNewestWaitingSaveWins) {
+  ManualWriter writer;
+  auto store = std::make_shared<tk::InMemoryPreferencesStore>();
+  Cache cache{_prefs, store, writer.writer()};
+
+  auto first = cache.saveSheetsForUser(kA, {sheet(1)});
+  auto second = cache.saveSheetsForUser(kA, {sheet(2)});
+  auto third = cache.saveSheetsForUser(kA, {sheet(3)});
+  auto read = cache.loadSheetsForUser(kA);
+  _loop.runUntilIdle();
+  ASSERT_EQ(writer.jobs.size(), 1u);
+  EXPECT_FALSE(store->containsKey(Cache::kSheetsKey)) << "nothing is written on the loop";
+
+  writer.runNext();
+  _loop.runUntilIdle();
+  EXPECT_TRUE(first.isDone());
+  EXPECT_FALSE(second.isDone());
+  EXPECT_FALSE(read.isDone()) << "a read waits for the saves asked for before it";
+  EXPECT_EQ(listedIds(*store), Ids{1});
+  ASSERT_EQ(writer.jobs.size(), 1u) << "never two writers";
+
+  writer.runNext();
+  _loop.runUntilIdle();
+  EXPECT_TRUE(writer.jobs.empty()) << "the replaced save is not written";
+  EXPECT_TRUE(second.isDone() && third.isDone() && read.isDone());
+  const auto sheets = read.get();
+  ASSERT_TRUE(sheets);
+  EXPECT_EQ(sheets->front().id(), 3);
+  EXPECT_EQ(listedIds(*store), Ids{3});
+}
+
+TEST_F(OfflineLaunchCacheTest, APauseLeavesTheNewestSaveOnDiskWithoutRunningTheLoop) {
+  const auto dir = std::filesystem::temp_directory_path() / ("offline-cache-" + tk::uuidV4());
+  auto store = std::make_shared<tk::DirectoryPreferencesStore>(dir);
+  Cache cache{_prefs, store};
+
+  auto first = cache.saveSheetsForUser(kA, {sheet(1)});
+  auto second = cache.saveSheetsForUser(kA, {sheet(1), sheet(2)});
+  cache.completePendingSaves();
+  EXPECT_EQ(listedIds(tk::DirectoryPreferencesStore(dir)), (Ids{1, 2}));
+
+  run(cache.flush());
+  EXPECT_TRUE(first.isDone() && second.isDone());
+  const auto loaded = run(cache.loadSheetsForUser(kA));
+  ASSERT_TRUE(loaded && loaded->size() == 2);
+  EXPECT_EQ(loaded->back().id(), 2);
+  std::filesystem::remove_all(dir);
+}
+
+TEST_F(OfflineLaunchCacheTest, AFailedWriteOnTheWorkerEndsTheSaveQuietly) {
+  // The store's directory is a file: no entry can be written.
+  const auto path = std::filesystem::temp_directory_path() / ("offline-cache-" + tk::uuidV4());
+  std::ofstream{path} << "x";
+  Cache cache{_prefs, std::make_shared<tk::DirectoryPreferencesStore>(path)};
+  run(cache.saveSheetsForUser(kA, {sheet(1)}));
+  EXPECT_EQ(run(cache.loadSheetsForUser(kA)), std::nullopt);
+  std::filesystem::remove(path);
 }
 
 }  // namespace

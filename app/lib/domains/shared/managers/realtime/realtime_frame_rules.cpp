@@ -9,7 +9,6 @@
 #include "app/lib/domains/shared/managers/analytics_manager.hpp"
 #include "app/lib/domains/shared/network/wire_json.hpp"
 #include "app/lib/domains/shared/utils/plain_json.hpp"
-#include "app/lib/domains/shared/utils/string_util.hpp"
 
 namespace quorvel {
 
@@ -105,8 +104,8 @@ std::optional<ReviewSheet> patchSheetFromRealtimeRow(bool isFirstFrame,
   changes.statusGenerationTimes = times;
   changes.updatedAt = sheet.updatedAt();
   if (const auto* name = member(row, "name"); name != nullptr && name->is_string()) {
-    // Trimmed as the sheet reader does, so a re-read gives the same name.
-    auto text = StringUtil::trim(name->get_ref<const std::string&>());
+    // The reader's rule, so a re-read gives the same name; a blank name is no rename.
+    auto text = ReviewSheet::nameFromRow(name->get_ref<const std::string&>());
     if (!text.empty()) changes.name = std::move(text);
   }
   if (const auto* content = member(row, "content"); content != nullptr && !content->is_null()) {

@@ -222,6 +222,20 @@ TEST_F(RealtimeFrameRulesTest, CopiesRowFieldsAlongWithAChange) {
   }
 }
 
+TEST_F(RealtimeFrameRulesTest, ARenameGivesTheNameARereadGives) {
+  const auto held = relaunchSheet({.status = ReviewSheetStatus(CS::inProgress, CS::done, CS::done, CS::done)});
+  for (const char* name : {" Révolution ", "\tEmpire\n", "\u2003Consulat\u3000", "Directoire"}) {
+    json row = rowOf(held);
+    row["status"]["content"] = kDone;
+    row["name"] = name;
+    auto patched = patch(false, kSheetParts, row, held);
+    ASSERT_TRUE(patched);
+    EXPECT_EQ(patched->name(), ReviewSheet::fromJson(fromWire(row)).name()) << name;
+    EXPECT_EQ(patched->name(), ReviewSheet::nameFromRow(name));
+    EXPECT_EQ(patched->name().find_first_of(" \t\n"), std::string::npos);
+  }
+}
+
 TEST_F(RealtimeFrameRulesTest, MalformedRows) {
   const auto held = relaunchSheet({.status = ReviewSheetStatus(CS::inProgress, CS::done, CS::done, CS::done)});
   json row = rowOf(held);

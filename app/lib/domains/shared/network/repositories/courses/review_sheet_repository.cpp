@@ -35,9 +35,9 @@ tk::Future<std::optional<std::vector<ReviewSheet>>> ReviewSheetRepository::getUs
   try {
     auto response =
         co_await client->from("review_sheets").select().eq("created_by", *userId).isNull("deleted_at").execute();
-    std::vector<ReviewSheet> sheets;
-    for (const auto& row : response.data) sheets.push_back(ReviewSheet::fromJson(fromWire(row)));
-    co_return sheets;
+    // One unreadable row is left out rather than failing the whole list.
+    co_return Caster::castList<ReviewSheet>(fromWire(response.data),
+                                            [](const Json& row) { return ReviewSheet::fromJson(row); });
   } catch (const std::exception& e) {
     fail("(([ERROR] ReviewSheetRepository[getUserReviewSheets] -> exception: ", e);
     co_return std::nullopt;

@@ -45,6 +45,21 @@ TEST_F(ReviewSheetRepositoryTest, ListsTheUsersUndeletedSheets) {
   EXPECT_FALSE(await(repository().getUserReviewSheets()));  // nothing, not an empty list
 }
 
+TEST_F(ReviewSheetRepositoryTest, AnUnreadableRowIsLeftOutOfTheListWithOneReport) {
+  signIn();
+  json bad = row();
+  bad["id"] = "not-a-number";
+  json second = row();
+  second["id"] = 43;
+  http->enqueue(Answer::json(200, json::array({row(), bad, second})));
+  auto sheets = await(repository().getUserReviewSheets());
+  ASSERT_TRUE(sheets);  // a list, not the offline fallback
+  ASSERT_EQ(sheets->size(), 2u);
+  EXPECT_EQ((*sheets)[0].id(), 42);
+  EXPECT_EQ((*sheets)[1].id(), 43);
+  EXPECT_THAT(analytics.errors(), ElementsAre("json_parsing_error"));
+}
+
 TEST_F(ReviewSheetRepositoryTest, GetByIdExpectsExactlyOneRow) {
   signIn();
   http->enqueue(Answer::json(200, row()));
