@@ -7,12 +7,7 @@
 #include <optional>
 
 #include "app/lib/domains/shared/managers/user_manager.hpp"
-#include "app/test/support/analytics_test_scope.hpp"
-#include "devbackend/test/test_server.hpp"
-#include "platform/http/curl_http_client.hpp"
-#include "platform/testing/fake_web_socket_connector.hpp"
-#include "toolkit/async/clock.hpp"
-#include "toolkit/async/event_loop.hpp"
+#include "app/test/support/local_backend_fixture.hpp"
 #include "toolkit/base/calendar_day.hpp"
 #include "toolkit/base/in_memory_preferences_store.hpp"
 #include "toolkit/base/local_zone.hpp"
@@ -20,31 +15,11 @@
 namespace quorvel {
 namespace {
 
-class LaunchStreakLocalBackendTest : public ::testing::TestWithParam<const char*> {
+class LaunchStreakLocalBackendTest : public testing::LocalBackendFixture<::testing::TestWithParam<const char*>> {
  protected:
   tk::LocalZone::Override zone{GetParam()};
-  devbackend::testing::TestServer server;
-  // Starts at the server's time, and both move together, so tokens stay valid.
-  tk::FakeClock clock{std::chrono::time_point_cast<tk::Clock::WallTime::duration>(server.clock().now())};
-  tk::EventLoop loop{clock};
-  testing::AnalyticsTestScope analytics;
   std::shared_ptr<tk::InMemoryPreferencesStore> prefs = std::make_shared<tk::InMemoryPreferencesStore>();
-  std::shared_ptr<platform::supabase::SupabaseClient> client = makeClient();
-
-  std::shared_ptr<platform::supabase::SupabaseClient> makeClient() {
-    platform::supabase::SupabaseClientOptions options;
-    options.auth.autoRefreshToken = false;
-    return std::make_shared<platform::supabase::SupabaseClient>(
-        *platform::supabase::SupabaseSettings::make(server.url(""), devbackend::testing::kAnonKey, false),
-        std::make_shared<platform::CurlHttpClient>(), std::make_shared<platform::testing::FakeWebSocketConnector>(),
-        prefs, options);
-  }
-
-  template <class T>
-  T await(const tk::Future<T>& future) {
-    EXPECT_TRUE(loop.runUntil([&] { return future.isDone(); }));
-    return future.get();
-  }
+  std::shared_ptr<platform::supabase::SupabaseClient> client = makeClient(prefs);
 
   // Moves the device and the server to a local wall time (forward only).
   void moveTo(const tk::CalendarDay& day, int hour) {

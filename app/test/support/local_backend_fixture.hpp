@@ -1,0 +1,60 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+
+#include "app/test/support/analytics_test_scope.hpp"
+#include "devbackend/test/test_server.hpp"
+#include "platform/http/curl_http_client.hpp"
+#include "platform/http/web_socket_connector.hpp"
+#include "platform/supabase/supabase_client.hpp"
+#include "platform/testing/fake_web_socket_connector.hpp"
+#include "toolkit/async/clock.hpp"
+#include "toolkit/async/event_loop.hpp"
+#include "toolkit/base/preferences_store.hpp"
+
+namespace quorvel::testing {
+
+// The local backend on a free loopback port, with a test clock that starts at
+// the server's time; `advance` moves both so tokens expire for both at once.
+template <class Base = ::testing::Test>
+class LocalBackendFixture : public Base {
+ protected:
+  devbackend::testing::TestServer server;
+  tk::FakeClock clock{std::chrono::time_point_cast<tk::Clock::WallTime::duration>(server.clock().now())};
+  tk::EventLoop loop{clock};
+  AnalyticsTestScope analytics;
+  std::shared_ptr<platform::HttpClient> http = std::make_shared<platform::CurlHttpClient>();
+
+  // A client of its own device (preferences), without automatic refresh so
+  // only the test clock decides when a token is stale.
+  std::shared_ptr<platform::supabase::SupabaseClient> makeClient(
+      std::shared_ptr<tk::PreferencesStore> prefs,
+      std::shared_ptr<platform::WebSocketConnector> sockets =
+          std::make_shared<platform::testing::FakeWebSocketConnector>()) {
+    platform::supabase::SupabaseClientOptions options;
+    options.auth.autoRefreshToken = false;
+    return std::make_shared<platform::supabase::SupabaseClient>(
+        *platform::supabase::SupabaseSettings::make(server.url(""), devbackend::testing::kAnonKey, false), http,
+        std::move(sockets), std::move(prefs), options);
+  }
+
+  template <class T>
+  T await(const tk::Future<T>& future) {
+    EXPECT_TRUE(loop.runUntil([&] { return future.isDone(); }));
+    if constexpr (std::is_void_v<T>) {
+      future.get();
+    } else {
+      return future.get();
+    }
+  }
+
+  void advance(std::chrono::nanoseconds by) {
+    clock.advance(by);
+    server.clock().advance(by);
+  }
+};
+
+}  // namespace quorvel::testing
