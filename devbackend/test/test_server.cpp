@@ -5,6 +5,7 @@
 
 #include <stdexcept>
 
+#include "devbackend/server.hpp"
 #include "toolkit/base/crypto.hpp"
 
 namespace devbackend::testing {

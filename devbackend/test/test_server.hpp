@@ -11,10 +11,15 @@
 #include <thread>
 #include <vector>
 
-#include "devbackend/server.hpp"
+#include "devbackend/backend.hpp"
 #include "toolkit/async/clock.hpp"
 #include "toolkit/base/json.hpp"
 
+namespace devbackend {
+class Server;
+}  // namespace devbackend
+
+// Asio stays behind the server's own header: the tests that start a server only hold it.
 namespace devbackend::testing {
 
 // A wall clock the test moves by hand; safe to read from the server's thread.

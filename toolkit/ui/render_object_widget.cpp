@@ -33,9 +33,7 @@ Matrix RenderObjectWidget::childTransform(const RenderObjectElement&, const Rend
   return Matrix::translation(child.offset());
 }
 
-bool RenderObjectWidget::hitTest(HitTestResult& result, RenderObjectElement& self, Offset position) const {
-  const Size s = self.size();
-  if (position.dx < 0 || position.dy < 0 || position.dx >= s.width || position.dy >= s.height) return false;
+bool RenderObjectWidget::hitTestChildren(HitTestResult& result, RenderObjectElement& self, Offset position) const {
   std::vector<RenderObjectElement*> children;
   self.forEachRenderChild([&](RenderObjectElement& c) { children.push_back(&c); });
   bool hit = false;
@@ -43,7 +41,13 @@ bool RenderObjectWidget::hitTest(HitTestResult& result, RenderObjectElement& sel
     const auto inverse = childTransform(self, **it).inverse();
     hit = inverse && result.hitTestChild(**it, inverse->apply(position));
   }
-  if (hit || hitTestSelf(self, position)) {
+  return hit;
+}
+
+bool RenderObjectWidget::hitTest(HitTestResult& result, RenderObjectElement& self, Offset position) const {
+  const Size s = self.size();
+  if (position.dx < 0 || position.dy < 0 || position.dx >= s.width || position.dy >= s.height) return false;
+  if (hitTestChildren(result, self, position) || hitTestSelf(self, position)) {
     result.add(self, position);
     return true;
   }
@@ -188,9 +192,15 @@ void RenderObjectElement::markNeedsLayout() {
   binding().requestVisualUpdate();
 }
 
+// Ancestors record again to take this node's new picture; the walk stops at
+// one that already knows.
+void RenderObjectElement::markAncestorsCompose() {
+  for (auto* p = renderParent(); p != nullptr && !p->_needsCompose; p = p->renderParent()) p->_needsCompose = true;
+}
+
 void RenderObjectElement::markNeedsPaint() {
   _needsPaint = true;
-  for (auto* p = renderParent(); p != nullptr && !p->_needsCompose; p = p->renderParent()) p->_needsCompose = true;
+  markAncestorsCompose();
   if (isActive()) binding().requestVisualUpdate();
 }
 
@@ -217,7 +227,7 @@ Size RenderObjectElement::layout(RenderPipeline& pipeline, const BoxConstraints&
   _laidOut = true;
   _needsLayout = false;
   _needsPaint = true;
-  for (auto* p = renderParent(); p != nullptr && !p->_needsCompose; p = p->renderParent()) p->_needsCompose = true;
+  markAncestorsCompose();
   return _size;
 }
 

@@ -53,6 +53,8 @@ class RenderObjectWidget : public Widget {
   // first, then the node itself; adds itself to `result` when hit.
   virtual bool hitTest(HitTestResult& result, RenderObjectElement& self, Offset position) const;
   virtual bool hitTestSelf(const RenderObjectElement& /*self*/, Offset /*position*/) const { return false; }
+  // The children under `position`, topmost first, through their transforms; true when one was hit.
+  bool hitTestChildren(HitTestResult& result, RenderObjectElement& self, Offset position) const;
   // The transform from `child`'s coordinates to this node's (its offset by default).
   virtual Matrix childTransform(const RenderObjectElement& self, const RenderObjectElement& child) const;
   // The node's layout owns its children's widgets (layout builders, lazy lists).
@@ -138,6 +140,7 @@ class RenderObjectElement : public Element {
   void updateHandlers();
   void rebuildChildrenInLayout(std::span<const WidgetPtr> widgets);
   void markParentNeedsLayout();
+  void markAncestorsCompose();
 
   std::vector<std::unique_ptr<Element>> _children;
   std::vector<Element*> _previousChildren;  // scratch, kept to spare allocations

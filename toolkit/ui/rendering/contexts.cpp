@@ -68,30 +68,20 @@ void PaintContext::paintChildren() {
   for (std::size_t i = 0; i < _children.size(); ++i) paintChild(i);
 }
 
-void PaintContext::pushTransform(const Matrix& m) {
-  add(PushTransform{m});
-  _transforms.push_back(_transforms.back() * m);
-}
-
-void PaintContext::pop() {
-  if (!_items.empty()) {
-    // A transform's pop restores the outer matrix; other layers share it.
-    std::size_t depth = 0;
-    for (auto it = _items.rbegin(); it != _items.rend(); ++it) {
-      if (std::holds_alternative<Pop>(*it)) {
-        ++depth;
-      } else if (std::holds_alternative<PushTransform>(*it) || std::holds_alternative<PushClip>(*it) ||
-                 std::holds_alternative<PushOpacity>(*it) || std::holds_alternative<PushBlur>(*it) ||
-                 std::holds_alternative<PushBlend>(*it)) {
-        if (depth == 0) {
-          if (std::holds_alternative<PushTransform>(*it) && _transforms.size() > 1) _transforms.pop_back();
-          break;
-        }
-        --depth;
-      }
+void PaintContext::add(DisplayItem item) {
+  if (const auto* t = std::get_if<PushTransform>(&item)) {
+    _layers.push_back(true);
+    _transforms.push_back(_transforms.back() * t->matrix);
+  } else if (std::holds_alternative<Pop>(item)) {
+    if (!_layers.empty()) {
+      if (_layers.back()) _transforms.pop_back();
+      _layers.pop_back();
     }
+  } else if (std::holds_alternative<PushClip>(item) || std::holds_alternative<PushOpacity>(item) ||
+             std::holds_alternative<PushBlur>(item) || std::holds_alternative<PushBlend>(item)) {
+    _layers.push_back(false);
   }
-  add(Pop{});
+  _items.push_back(std::move(item));
 }
 
 bool HitTestResult::hitTestChild(RenderObjectElement& node, Offset position) {

@@ -40,9 +40,6 @@ inline Offset offsetOf(double main, double cross, Axis a) {
   return a == Axis::horizontal ? Offset{main, cross} : Offset{cross, main};
 }
 
-// Corner radii no bigger than the box allows (a circle for BoxShape::circle).
-inline RRect roundedBox(Rect r, const BorderRadius& radius) { return RRect{r, radius}; }
-
 // Where an image of `natural` size goes in `box` for a fit and an alignment:
 // the part of the image shown (`src`, image coordinates) and where (`dst`).
 struct FittedRects {

@@ -22,16 +22,17 @@ class PaintContext {
   std::size_t childCount() const noexcept { return _children.size(); }
   RenderObjectElement& child(std::size_t i) const { return *_children[i]; }
 
-  void add(DisplayItem item) { _items.push_back(std::move(item)); }
+  // Pushes and pops added here keep the context's transform to the view in step.
+  void add(DisplayItem item);
   // The child at its laid-out offset (plus `extra`).
   void paintChild(std::size_t i, Offset extra = {});
   void paintChildren();
 
   // Layers: each push needs its pop.
   void pushClip(RRect clip) { add(PushClip{clip, {}}); }
-  void pushTransform(const Matrix& m);
+  void pushTransform(const Matrix& m) { add(PushTransform{m}); }
   void pushOpacity(double opacity) { add(PushOpacity{opacity}); }
-  void pop();
+  void pop() { add(Pop{}); }
 
   std::vector<DisplayItem> takeItems() { return std::move(_items); }
 
@@ -41,6 +42,7 @@ class PaintContext {
   std::vector<RenderObjectElement*> _children;
   std::vector<DisplayItem> _items;
   std::vector<Matrix> _transforms;  // to the view, innermost last
+  std::vector<bool> _layers;        // open pushes: whether each is a transform
 };
 
 }  // namespace tk

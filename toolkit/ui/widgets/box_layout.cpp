@@ -354,13 +354,7 @@ void Transform::paint(PaintContext& context) const {
 namespace {
 // Transformed children are hit where they are drawn, whatever the node's own box.
 bool hitTransformedChildren(const RenderObjectWidget& w, HitTestResult& result, RenderObjectElement& self, Offset position) {
-  bool hit = false;
-  std::vector<RenderObjectElement*> children;
-  self.forEachRenderChild([&](RenderObjectElement& c) { children.push_back(&c); });
-  for (auto it = children.rbegin(); it != children.rend() && !hit; ++it) {
-    const auto inverse = w.childTransform(self, **it).inverse();
-    hit = inverse && result.hitTestChild(**it, inverse->apply(position));
-  }
+  const bool hit = w.hitTestChildren(result, self, position);
   if (hit) result.add(self, position);
   return hit;
 }

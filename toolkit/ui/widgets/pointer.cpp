@@ -133,16 +133,12 @@ namespace {
 // Hit testing by behaviour: deferToChild is hit only through its child,
 // opaque anywhere inside, translucent anywhere inside while letting what lies
 // behind be hit too.
-bool hitWithBehavior(HitTestResult& result, RenderObjectElement& self, Offset position, HitTestBehavior behavior) {
+bool hitWithBehavior(const RenderObjectWidget& w, HitTestResult& result, RenderObjectElement& self, Offset position,
+                     HitTestBehavior behavior) {
   if (position.dx < 0 || position.dy < 0 || position.dx >= self.size().width || position.dy >= self.size().height) {
     return false;
   }
-  bool childHit = false;
-  std::vector<RenderObjectElement*> children;
-  self.forEachRenderChild([&](RenderObjectElement& c) { children.push_back(&c); });
-  for (auto it = children.rbegin(); it != children.rend() && !childHit; ++it) {
-    childHit = result.hitTestChild(**it, position - (*it)->offset());
-  }
+  const bool childHit = w.hitTestChildren(result, self, position);
   const bool target = childHit || behavior == HitTestBehavior::opaque;
   if (target || behavior == HitTestBehavior::translucent) result.add(self, position);
   return target;
@@ -150,11 +146,11 @@ bool hitWithBehavior(HitTestResult& result, RenderObjectElement& self, Offset po
 }  // namespace
 
 bool GestureDetector::hitTest(HitTestResult& result, RenderObjectElement& self, Offset position) const {
-  return hitWithBehavior(result, self, position, behavior());
+  return hitWithBehavior(*this, result, self, position, behavior());
 }
 
 bool Listener::hitTest(HitTestResult& result, RenderObjectElement& self, Offset position) const {
-  return hitWithBehavior(result, self, position, options().behavior);
+  return hitWithBehavior(*this, result, self, position, options().behavior);
 }
 
 bool IgnorePointer::hitTest(HitTestResult& result, RenderObjectElement& self, Offset position) const {

@@ -54,7 +54,7 @@ Size RichText::performLayout(LayoutContext& context, const BoxConstraints& const
     for (double size = largest - step; laid->didOverflow && size >= shrink->minFontSize - 1e-9; size -= step) {
       const double k = size / largest;
       auto smaller = request;
-      for (auto& s : smaller.segments) s.style.fontSize = request.segments.empty() ? size : s.style.fontSize * k;
+      for (auto& s : smaller.segments) s.style.fontSize *= k;
       laid = text.layout(smaller);
     }
   }
