@@ -182,7 +182,7 @@ TEST_F(DataLayerLocalBackendTest, ASecondUserSeesNoneOfTheFirstUsersSheetsOrFold
 
 // Off until following a sheet's row stops keeping the backend client and the
 // sheets manager alive: LeakSanitizer finds both (and the socket thread) after it.
-TEST_F(DataLayerLocalBackendTest, DISABLED_ARealtimeStatusChangeReachesTheSheetsManager) {
+TEST_F(DataLayerLocalBackendTest, ARealtimeStatusChangeReachesTheSheetsManager) {
   auto d = device(std::make_shared<platform::BeastWebSocketConnector>());
   await(d.client->auth().signInAnonymously());
   auto [folder, sheet] = folderWithSheet(d, "Live");

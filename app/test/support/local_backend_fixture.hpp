@@ -28,6 +28,11 @@ class LocalBackendFixture : public Base {
   AnalyticsTestScope analytics;
   std::shared_ptr<platform::HttpClient> http = std::make_shared<platform::CurlHttpClient>();
 
+  // A request still in flight holds the coroutines awaiting it, and through
+  // them the managers and the client that started it: let every one land
+  // before the loop goes. Tests close the sockets they open.
+  ~LocalBackendFixture() override { loop.runUntil([] { return false; }); }
+
   // A client of its own device (preferences), without automatic refresh so
   // only the test clock decides when a token is stale.
   std::shared_ptr<platform::supabase::SupabaseClient> makeClient(

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "app/gallery/gallery_entry.hpp"
+
+namespace quorvel::gallery {
+
+// Each area of the design system lists its entries in a source of its own under
+// app/gallery/entries/; allEntries() gathers them in this order.
+GalleryEntries foundationEntries();  // tokens, type, layout, backgrounds
+GalleryEntries componentEntries();   // text fields, options selectors
+GalleryEntries textEntries();        // inline markup, typewriter, tags and labels, loaders
+GalleryEntries markdownEntries();    // Markdown and maths text
+
+GalleryEntries allEntries();
+
+}  // namespace quorvel::gallery
