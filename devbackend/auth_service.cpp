@@ -680,21 +680,29 @@ HttpResponse AuthService::verify(const HttpRequest& request) {
   return sessionResponse(*user);
 }
 
-bool AuthService::relinkAllowed(const AuthContext& auth, std::int64_t profileId, const std::string& owner) {
-  if (!auth.isUser()) return false;
-  // The caller has no profile of its own yet...
-  if (!_db.query("SELECT 1 FROM user_profiles WHERE uuid = ?", {SqlValue{auth.userId}}).empty()) return false;
-  // ...its account says which profile it comes back for...
-  auto caller = loadUser(auth.userId);
-  if (!caller || !caller->userMetadata.is_object()) return false;
-  const auto claimed = caller->userMetadata.find("user_profile_id");
-  if (claimed == caller->userMetadata.end()) return false;
-  const bool matches = (claimed->is_number_integer() && claimed->get<std::int64_t>() == profileId) ||
-                       (claimed->is_string() && claimed->get<std::string>() == std::to_string(profileId));
-  if (!matches) return false;
-  // ...and the profile belongs to an anonymous account (which has no credentials to lose) or to none.
-  auto previous = loadUser(owner);
-  return !previous || previous->isAnonymous;
+bool AuthService::mayTakeOver(const AuthContext& caller, std::string_view owner, std::int64_t profileId) {
+  if (!caller.isUser() || caller.userId == owner) return false;
+  const auto previous = loadUser(owner);
+  // Nobody can sign in to a removed account any more: what it left is the device's to take back.
+  if (!previous) return true;
+  if (!previous->isAnonymous) return false;
+  // A live anonymous account: the device that lost it names the profile in its new account's metadata.
+  // Read from the stored account, not the token, which may predate the write.
+  const auto account = loadUser(caller.userId);
+  if (!account || !account->userMetadata.is_object()) return false;
+  const auto claimed = account->userMetadata.find("user_profile_id");
+  if (claimed == account->userMetadata.end()) return false;
+  return (claimed->is_number_integer() && claimed->get<std::int64_t>() == profileId) ||
+         (claimed->is_string() && claimed->get<std::string>() == std::to_string(profileId));
+}
+
+void AuthService::removeUser(std::string_view id) {
+  const SqlValue user{std::string{id}};
+  _db.run("DELETE FROM auth_refresh_tokens WHERE user_id = ?", {user});
+  _db.run("DELETE FROM auth_sessions WHERE user_id = ?", {user});
+  _db.run("DELETE FROM auth_identities WHERE user_id = ?", {user});
+  _db.run("DELETE FROM auth_otps WHERE user_id = ?", {user});
+  _db.run("DELETE FROM auth_users WHERE id = ?", {user});
 }
 
 }  // namespace devbackend

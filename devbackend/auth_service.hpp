@@ -55,8 +55,14 @@ class AuthService {
   tl::expected<AuthContext, CredentialFailure> verifyAccessToken(std::string_view token) const;
   [[nodiscard]] bool apiKeyMatches(std::string_view key) const;
 
-  // Whether `auth` may move the profile row `profileId`, owned by `owner`, to itself.
-  bool relinkAllowed(const AuthContext& auth, std::int64_t profileId, const std::string& owner);
+  // Whether `caller` may take over the profile row `profileId` and whatever else
+  // `owner` holds: from an account that is gone, yes; from a live anonymous one
+  // only when the caller's own account names that profile; from a live account
+  // with credentials, never.
+  bool mayTakeOver(const AuthContext& caller, std::string_view owner, std::int64_t profileId);
+  // The operator's removal of an account (a purge of stale anonymous ones): the
+  // user, its identities and sessions go, its rows stay.
+  void removeUser(std::string_view id);
   bool emailExists(std::string_view email);
 
   // For the seed: a confirmed e-mail user (nothing when the address is taken). Hashes on this thread.

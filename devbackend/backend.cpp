@@ -2,6 +2,7 @@
 
 #include "devbackend/data_layer_procedures.hpp"
 #include "devbackend/generation_handlers.hpp"
+#include "devbackend/profile_take_over.hpp"
 #include "toolkit/base/logger.hpp"
 
 namespace devbackend {
@@ -44,12 +45,12 @@ Backend::Backend(BackendSettings settings, const tk::Clock& clock, boost::asio::
       _storage(_db, clock, storageSettings(_settings)),
       _procedures(_store, [this](std::vector<ChangeEvent> events) { publish(std::move(events)); }),
       _functions(_store, [this](std::vector<ChangeEvent> events) { publish(std::move(events)); }),
-      _context{_store, _policy, _auth, _rest, clock} {
+      _context{_store, _policy, _auth, _rest, clock, _storage} {
   _store.migrate();
   _auth.migrate();
   _storage.migrate();
-  _rest.setRelinkCheck([this](const AuthContext& auth, std::int64_t profileId, const std::string& owner) {
-    return _auth.relinkAllowed(auth, profileId, owner);
+  _rest.setProfileTakeOver([this](const AuthContext& caller, std::int64_t profileId, const std::string& owner) {
+    return takeOverProfile(_context, caller, profileId, owner);
   });
   registerDataLayerProcedures(_procedures, _context);
   registerDataLayerFunctions(_functions, _api, _context);

@@ -195,6 +195,37 @@ FunctionAnswer shareInfos(BackendContext& context, const Json& body, const AuthC
   return FunctionAnswer{200, OrderedJson{{"sheet_name", sheet->row["name"]}, {"author_name", author}}};
 }
 
+// A user's sheets are public while their profile shares them with the community:
+// accepting makes every sheet of the profile's owner public (and each one they
+// create afterwards), withdrawing makes them private again. Triggers, so that
+// every path that writes a profile (REST, procedures, relinks) keeps the rule;
+// they only ever touch the sheets whose `created_by` is the profile's own `uuid`.
+void keepSheetsFollowingShareConsent(Database& db) {
+  db.exec(R"sql(
+DROP TRIGGER IF EXISTS "share_consent_on_profile_insert";
+CREATE TRIGGER "share_consent_on_profile_insert" AFTER INSERT ON "user_profiles"
+WHEN NEW."share_sheets_with_community" = 1
+BEGIN
+  UPDATE "review_sheets" SET "is_public" = 1 WHERE "created_by" = NEW."uuid";
+END;
+DROP TRIGGER IF EXISTS "share_consent_on_profile_update";
+CREATE TRIGGER "share_consent_on_profile_update"
+AFTER UPDATE OF "share_sheets_with_community", "uuid" ON "user_profiles"
+WHEN COALESCE(NEW."share_sheets_with_community", 0) IS NOT COALESCE(OLD."share_sheets_with_community", 0)
+  OR NEW."uuid" IS NOT OLD."uuid"
+BEGIN
+  UPDATE "review_sheets" SET "is_public" = COALESCE(NEW."share_sheets_with_community", 0)
+  WHERE "created_by" = NEW."uuid";
+END;
+DROP TRIGGER IF EXISTS "share_consent_on_sheet_insert";
+CREATE TRIGGER "share_consent_on_sheet_insert" AFTER INSERT ON "review_sheets"
+WHEN EXISTS (SELECT 1 FROM "user_profiles" WHERE "uuid" = NEW."created_by" AND "share_sheets_with_community" = 1)
+BEGIN
+  UPDATE "review_sheets" SET "is_public" = 1 WHERE rowid = NEW.rowid;
+END;
+)sql");
+}
+
 FunctionAnswer createTraining(BackendContext& context, const Json& body, const AuthContext& auth) {
   const auto sheetId = idOf(body.value("sheet_id", Json{}));
   if (!sheetId) return refusal(400, "sheet_id is required");
@@ -255,6 +286,7 @@ FunctionAnswer deletePodcast(BackendContext& context, const ApiCall& call) {
 }  // namespace
 
 void registerDataLayerFunctions(FunctionRegistry& functions, ApiRouter& api, BackendContext& context) {
+  keepSheetsFollowingShareConsent(context.store.db());
   functions.add("api-proxy", [&api](const Json& body, const AuthContext& auth) { return api.proxy(body, auth); });
   functions.add("create-sheet-from-other",
                 [&context](const Json& body, const AuthContext& auth) { return copySheet(context, body, auth); });

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "devbackend/value_codec.hpp"
+#include "toolkit/base/crypto.hpp"
 #include "toolkit/base/logger.hpp"
 
 namespace devbackend {
@@ -37,6 +38,68 @@ int compare(const SqlValue& a, const SqlValue& b) {
   return a < b ? -1 : (b < a ? 1 : 0);
 }
 
+std::string textField(const Json& object, const char* key) {
+  if (!object.is_object()) return {};
+  const auto it = object.find(key);
+  return it != object.end() && it->is_string() ? it->get<std::string>() : std::string{};
+}
+
+bool flagField(const Json& object, const char* key) {
+  if (!object.is_object()) return false;
+  const auto it = object.find(key);
+  return it != object.end() && it->is_boolean() && it->get<bool>();
+}
+
+// Counts a dispatch in progress: connections closed meanwhile are removed after it.
+class DispatchScope {
+ public:
+  explicit DispatchScope(int& depth) : _depth(depth) { ++_depth; }
+  ~DispatchScope() { --_depth; }
+  DispatchScope(const DispatchScope&) = delete;
+  DispatchScope& operator=(const DispatchScope&) = delete;
+
+ private:
+  int& _depth;
+};
+
+// A 2.0.0 client's broadcast as a binary frame: kind 3, the byte lengths of
+// join_ref, ref, topic, event and metadata, the payload's encoding (1 JSON,
+// 0 raw bytes), those five fields, then the payload.
+struct BinaryBroadcast {
+  Json message;
+  bool jsonPayload = false;
+};
+
+std::optional<BinaryBroadcast> decodeBinaryBroadcast(std::string_view data) {
+  constexpr std::size_t kHeader = 7;
+  constexpr unsigned char kUserBroadcastPush = 3;
+  if (data.size() < kHeader || static_cast<unsigned char>(data[0]) != kUserBroadcastPush) return std::nullopt;
+  std::size_t offset = kHeader;
+  std::string_view fields[5];
+  for (std::size_t i = 0; i < 5; ++i) {
+    const auto length = static_cast<unsigned char>(data[1 + i]);
+    if (data.size() - offset < length) return std::nullopt;
+    fields[i] = data.substr(offset, length);
+    offset += length;
+  }
+  const auto orNull = [](std::string_view text) { return text.empty() ? Json{} : Json(std::string{text}); };
+  BinaryBroadcast decoded;
+  decoded.message = Json{{"join_ref", orNull(fields[0])},
+                         {"ref", orNull(fields[1])},
+                         {"topic", std::string{fields[2]}},
+                         {"event", "broadcast"}};
+  Json payload{{"type", "broadcast"}, {"event", std::string{fields[3]}}};
+  if (static_cast<unsigned char>(data[6]) == 1) {
+    auto user = Json::parse(data.substr(offset), nullptr, false);
+    if (!user.is_discarded()) {
+      payload["payload"] = std::move(user);
+      decoded.jsonPayload = true;
+    }
+  }
+  decoded.message["payload"] = std::move(payload);
+  return decoded;
+}
+
 }  // namespace
 
 RealtimeHub::RealtimeHub(const Schema& schema, AccessPolicy& policy, AuthService& auth, const tk::Clock& clock)
@@ -44,21 +107,44 @@ RealtimeHub::RealtimeHub(const Schema& schema, AccessPolicy& policy, AuthService
 
 std::uint64_t RealtimeHub::connect(Sender send, RealtimeProtocol protocol) {
   const auto id = _nextConnection++;
-  _connections[id] = Connection{std::move(send), protocol, {}};
+  _connections[id] = Connection{std::move(send), protocol, {}, false};
   return id;
 }
 
-void RealtimeHub::disconnect(std::uint64_t connection) { _connections.erase(connection); }
+void RealtimeHub::disconnect(std::uint64_t connection) {
+  const auto found = _connections.find(connection);
+  if (found == _connections.end() || found->second.closed) return;
+  found->second.closed = true;
+  _closing.push_back(connection);
+  sweep();
+}
+
+void RealtimeHub::sweep() {
+  if (_dispatching > 0) return;
+  DispatchScope scope(_dispatching);
+  while (!_closing.empty()) {
+    const auto id = _closing.back();
+    _closing.pop_back();
+    const auto found = _connections.find(id);
+    if (found == _connections.end()) continue;
+    // Its presences leave the topics; telling the others may close more connections.
+    for (auto& [topic, channel] : found->second.channels) untrack(topic, channel);
+    _connections.erase(found);
+  }
+}
 
 void RealtimeHub::send(Connection& connection, const OrderedJson& message) {
-  if (connection.protocol == RealtimeProtocol::objects) return connection.send(message.dump());
+  if (connection.closed) return;
+  // Texts that came in binary frames may not be UTF-8.
+  const auto text = [](const OrderedJson& json) { return json.dump(-1, ' ', false, OrderedJson::error_handler_t::replace); };
+  if (connection.protocol == RealtimeProtocol::objects) return connection.send(text(message));
   const auto field = [&](const char* key) {
     const auto it = message.find(key);
     return it == message.end() ? OrderedJson{} : *it;
   };
   OrderedJson frame = OrderedJson::array();
   for (const char* key : {"join_ref", "ref", "topic", "event", "payload"}) frame.push_back(field(key));
-  connection.send(frame.dump());
+  connection.send(text(frame));
 }
 
 void RealtimeHub::push(Connection& connection, const std::string& topic, const std::string& joinRef, const char* event,
@@ -84,16 +170,40 @@ void RealtimeHub::reply(Connection& connection, const Json& message, const std::
   send(connection, out);
 }
 
-void RealtimeHub::receive(std::uint64_t id, std::string_view text) {
+void RealtimeHub::receive(std::uint64_t id, std::string_view data, bool binary) {
   const auto found = _connections.find(id);
-  if (found == _connections.end()) return;
+  if (found == _connections.end() || found->second.closed) return;
   Connection& connection = found->second;
-  auto message = Json::parse(text, nullptr, false);
-  if (connection.protocol == RealtimeProtocol::arrays) {
-    if (!message.is_array() || message.size() != 5) return;
-    message = Json{{"join_ref", message[0]}, {"ref", message[1]}, {"topic", message[2]}, {"event", message[3]},
-                   {"payload", message[4]}};
+  try {
+    DispatchScope scope(_dispatching);
+    Json message;
+    if (binary) {
+      if (connection.protocol != RealtimeProtocol::arrays) return;
+      auto decoded = decodeBinaryBroadcast(data);
+      if (!decoded) return;
+      if (!decoded->jsonPayload) {
+        return reply(connection, decoded->message, "error",
+                     OrderedJson{{"reason", "only JSON broadcast payloads are served here"}});
+      }
+      message = std::move(decoded->message);
+    } else {
+      message = Json::parse(data, nullptr, false);
+      if (connection.protocol == RealtimeProtocol::arrays) {
+        if (!message.is_array() || message.size() != 5) return;
+        message = Json{{"join_ref", message[0]}, {"ref", message[1]}, {"topic", message[2]}, {"event", message[3]},
+                       {"payload", message[4]}};
+      }
+    }
+    handle(id, connection, std::move(message));
+  } catch (...) {
+    // A message of unexpected shape fails here; what closed meanwhile still goes.
+    sweep();
+    throw;
   }
+  sweep();
+}
+
+void RealtimeHub::handle(std::uint64_t id, Connection& connection, Json message) {
   if (message.is_discarded() || !message.is_object() || !message.contains("topic") || !message["topic"].is_string() ||
       !message.contains("event") || !message["event"].is_string()) {
     return;
@@ -108,6 +218,7 @@ void RealtimeHub::receive(std::uint64_t id, std::string_view text) {
   }
   if (event == "phx_leave") {
     const std::string joinRef = channel->second.joinRef;
+    untrack(topic, channel->second);
     connection.channels.erase(channel);
     reply(connection, message, "ok", OrderedJson::object());
     OrderedJson closed{{"topic", topic}, {"event", "phx_close"}, {"payload", OrderedJson::object()}, {"ref", refOf(message, "ref")}};
@@ -117,11 +228,12 @@ void RealtimeHub::receive(std::uint64_t id, std::string_view text) {
   }
   if (event == "access_token") {
     const auto payload = message.value("payload", Json::object());
-    const std::string token = payload.is_object() ? payload.value("access_token", "") : std::string{};
+    const std::string token = textField(payload, "access_token");
     auto auth = _auth.verifyAccessToken(token);
     if (!auth) {
       // A channel whose token went bad is closed rather than left listening as someone else.
       const std::string joinRef = channel->second.joinRef;
+      untrack(topic, channel->second);
       connection.channels.erase(channel);
       push(connection, topic, joinRef, "system",
            OrderedJson{{"channel", topic}, {"extension", "postgres_changes"}, {"message", "Invalid token"}, {"status", "error"}});
@@ -130,8 +242,81 @@ void RealtimeHub::receive(std::uint64_t id, std::string_view text) {
     channel->second.auth = *auth;
     return;
   }
-  // Broadcast and presence are not served here; acknowledge them.
+  if (event == "broadcast") {
+    const Json payload = message.value("payload", Json{});
+    if (!payload.is_object()) return reply(connection, message, "error", OrderedJson{{"reason", "invalid broadcast"}});
+    broadcast(id, topic, payload);
+    return reply(connection, message, "ok", OrderedJson::object());
+  }
+  if (event == "presence") return presence(connection, topic, message);
   reply(connection, message, "ok", OrderedJson::object());
+}
+
+void RealtimeHub::broadcast(std::uint64_t from, const std::string& topic, const Json& payload) {
+  const OrderedJson message(payload);
+  for (auto& [id, connection] : _connections) {
+    if (connection.closed) continue;
+    const auto channel = connection.channels.find(topic);
+    if (channel == connection.channels.end() || (id == from && !channel->second.broadcastSelf)) continue;
+    push(connection, topic, channel->second.joinRef, "broadcast", message);
+  }
+}
+
+void RealtimeHub::presence(Connection& connection, const std::string& topic, const Json& message) {
+  Channel& channel = connection.channels.at(topic);
+  const Json payload = message.value("payload", Json::object());
+  const std::string action = textField(payload, "event");
+  if (action == "untrack") {
+    reply(connection, message, "ok", OrderedJson::object());
+    return untrack(topic, channel);
+  }
+  const Json state = payload.is_object() && payload.contains("payload") ? payload["payload"] : Json::object();
+  if (action != "track" || !state.is_object()) {
+    return reply(connection, message, "error", OrderedJson{{"reason", "invalid presence message"}});
+  }
+  OrderedJson meta{{"phx_ref", std::to_string(_nextPresenceRef++)}};
+  const OrderedJson fields(state);
+  for (const auto& [key, value] : fields.items()) {
+    if (key != "phx_ref") meta[key] = value;
+  }
+  // Tracking again replaces the state: the old one leaves as the new one joins.
+  OrderedJson leaves = OrderedJson::object();
+  if (channel.presence) leaves[channel.presenceKey] = OrderedJson{{"metas", OrderedJson::array({*channel.presence})}};
+  channel.presence = meta;
+  reply(connection, message, "ok", OrderedJson::object());
+  presenceDiff(topic, OrderedJson{{channel.presenceKey, OrderedJson{{"metas", OrderedJson::array({std::move(meta)})}}}},
+               std::move(leaves));
+}
+
+void RealtimeHub::untrack(const std::string& topic, Channel& channel) {
+  if (!channel.presence) return;
+  OrderedJson leaves{{channel.presenceKey, OrderedJson{{"metas", OrderedJson::array({std::move(*channel.presence)})}}}};
+  channel.presence.reset();
+  presenceDiff(topic, OrderedJson::object(), std::move(leaves));
+}
+
+void RealtimeHub::presenceDiff(const std::string& topic, OrderedJson joins, OrderedJson leaves) {
+  const OrderedJson diff{{"joins", std::move(joins)}, {"leaves", std::move(leaves)}};
+  for (auto& [id, connection] : _connections) {
+    if (connection.closed) continue;
+    const auto channel = connection.channels.find(topic);
+    if (channel != connection.channels.end() && channel->second.presenceEnabled) {
+      push(connection, topic, channel->second.joinRef, "presence_diff", diff);
+    }
+  }
+}
+
+OrderedJson RealtimeHub::presenceState(const std::string& topic) const {
+  OrderedJson state = OrderedJson::object();
+  for (const auto& [id, connection] : _connections) {
+    if (connection.closed) continue;
+    const auto channel = connection.channels.find(topic);
+    if (channel == connection.channels.end() || !channel->second.presence) continue;
+    auto& entry = state[channel->second.presenceKey];
+    if (entry.is_null()) entry = OrderedJson{{"metas", OrderedJson::array()}};
+    entry["metas"].push_back(*channel->second.presence);
+  }
+  return state;
 }
 
 void RealtimeHub::join(Connection& connection, const Json& message) {
@@ -144,11 +329,22 @@ void RealtimeHub::join(Connection& connection, const Json& message) {
     if (!verified) return reply(connection, message, "error", OrderedJson{{"reason", "Invalid token"}});
     auth = *verified;
   }
-  Channel channel{message.contains("join_ref") && message["join_ref"].is_string() ? message["join_ref"].get<std::string>() : std::string{},
-                  auth,
-                  {}};
-  OrderedJson accepted = OrderedJson::array();
   const Json config = payload.value("config", Json::object());
+  // Private channels need rules on who may read and write them; none are kept here.
+  if (flagField(config, "private")) {
+    return reply(connection, message, "error",
+                 OrderedJson{{"reason", "Unauthorized: You do not have permissions to read from this Channel topic: " +
+                                            topic.substr(0, 100)}});
+  }
+  Channel channel;
+  channel.joinRef = textField(message, "join_ref");
+  channel.auth = auth;
+  const Json presenceConfig = config.is_object() ? config.value("presence", Json::object()) : Json::object();
+  channel.broadcastSelf = flagField(config.is_object() ? config.value("broadcast", Json::object()) : Json{}, "self");
+  channel.presenceEnabled = flagField(presenceConfig, "enabled");
+  channel.presenceKey = textField(presenceConfig, "key");
+  if (channel.presenceKey.empty()) channel.presenceKey = tk::uuidV4();
+  OrderedJson accepted = OrderedJson::array();
   const Json changes = config.is_object() ? config.value("postgres_changes", Json::array()) : Json::array();
   if (!changes.is_array()) return reply(connection, message, "error", OrderedJson{{"reason", "invalid postgres_changes"}});
   for (const auto& wanted : changes) {
@@ -191,7 +387,12 @@ void RealtimeHub::join(Connection& connection, const Json& message) {
     channel.bindings.push_back(std::move(binding));
   }
   const bool hasBindings = !channel.bindings.empty();
+  const bool presenceEnabled = channel.presenceEnabled;
   const std::string joinRef = channel.joinRef;
+  // A join again replaces the channel; what it tracked leaves.
+  if (const auto previous = connection.channels.find(topic); previous != connection.channels.end()) {
+    untrack(topic, previous->second);
+  }
   connection.channels[topic] = std::move(channel);
   reply(connection, message, "ok", OrderedJson{{"postgres_changes", accepted}});
   if (hasBindings) {
@@ -199,6 +400,7 @@ void RealtimeHub::join(Connection& connection, const Json& message) {
     push(connection, topic, joinRef, "system",
          OrderedJson{{"channel", name}, {"extension", "postgres_changes"}, {"message", "Subscribed to PostgreSQL"}, {"status", "ok"}});
   }
+  if (presenceEnabled) push(connection, topic, joinRef, "presence_state", presenceState(topic));
 }
 
 bool RealtimeHub::conditionHolds(const TableDef& table, const FilterCondition& condition,
@@ -234,6 +436,14 @@ bool RealtimeHub::matches(const Binding& binding, const ChangeEvent& event) cons
 }
 
 void RealtimeHub::publish(const std::vector<ChangeEvent>& events) {
+  {
+    DispatchScope scope(_dispatching);
+    deliver(events);
+  }
+  sweep();
+}
+
+void RealtimeHub::deliver(const std::vector<ChangeEvent>& events) {
   const auto nowSeconds = std::chrono::duration_cast<std::chrono::seconds>(_clock.now().time_since_epoch()).count();
   for (const auto& event : events) {
     const auto& row = event.type == "DELETE" ? event.oldRecord : event.record;
@@ -242,6 +452,7 @@ void RealtimeHub::publish(const std::vector<ChangeEvent>& events) {
       columns.push_back(OrderedJson{{"name", column.name}, {"type", postgresTypeName(column.type)}});
     }
     for (auto& [id, connection] : _connections) {
+      if (connection.closed) continue;
       for (auto& [topic, channel] : connection.channels) {
         if (channel.auth.isUser() && channel.auth.expiresAt <= nowSeconds) continue;
         OrderedJson ids = OrderedJson::array();

@@ -388,8 +388,7 @@ tl::expected<HttpResponse, ApiError> RestService::insert(const HttpRequest& requ
 
 tl::expected<std::vector<std::int64_t>, ApiError> RestService::relinkProfile(const AuthContext& auth,
                                                                              const TableDef& table,
-                                                                             const RestQuery& query,
-                                                                             const nlohmann::json& body) {
+                                                                             const RestQuery& query) {
   std::vector<std::int64_t> rowids;
   std::vector<SqlValue> params;
   auto filters = FilterCompiler::compileAll(table, query.filters, params);
@@ -399,11 +398,10 @@ tl::expected<std::vector<std::int64_t>, ApiError> RestService::relinkProfile(con
   for (std::size_t i = 0; i < rows->rows.size(); ++i) {
     const auto& row = rows->rows[i];
     const std::string owner = row["uuid"].is_string() ? row["uuid"].get<std::string>() : std::string{};
-    if (owner == auth.userId || !_relinkCheck(auth, row["id"].get<std::int64_t>(), owner)) continue;
-    auto values = _store.convert(table, body);
-    if (!values) return tl::unexpected(values.error());
-    if (auto ok = _store.update(table, rows->rowids[i], std::move(*values)); !ok) return tl::unexpected(ok.error());
-    rowids.push_back(rows->rowids[i]);
+    if (owner == auth.userId) continue;
+    auto taken = _takeOver(auth, row["id"].get<std::int64_t>(), owner);
+    if (!taken) return tl::unexpected(taken.error());
+    if (*taken) rowids.push_back(rows->rowids[i]);
   }
   return rowids;
 }
@@ -413,11 +411,12 @@ tl::expected<HttpResponse, ApiError> RestService::update(const HttpRequest& requ
   auto body = nlohmann::json::parse(request.body, nullptr, false);
   if (body.is_discarded() || !body.is_object()) return tl::unexpected(invalidBody());
 
-  // A profile kept by a device whose anonymous account was lost is moved to the
-  // device's new account: only the uuid, only to the caller, only when allowed.
-  if (table.name == "user_profiles" && _relinkCheck && auth.isUser() && body.size() == 1 &&
+  // A profile kept by a device whose account was lost is moved to the device's
+  // new account, with what the old account held: only the uuid, only to the
+  // caller, only when allowed. Refused, the update below finds no row of the caller's.
+  if (table.name == "user_profiles" && _takeOver && auth.isUser() && body.size() == 1 &&
       body.contains("uuid") && body["uuid"] == auth.userId && query.topLevelEquality("id")) {
-    auto moved = relinkProfile(auth, table, query, body);
+    auto moved = relinkProfile(auth, table, query);
     if (!moved) return tl::unexpected(moved.error());
     if (!moved->empty()) return writeAnswer(request, auth, table, query, *moved, {}, 200);
   }

@@ -25,13 +25,15 @@ using ChangePublisher = std::function<void(std::vector<ChangeEvent>)>;
 // under the tables' row rules.
 class RestService {
  public:
-  // Decides whether the caller may move a profile row (by id, owned by `owner`) to itself.
-  using RelinkCheck = std::function<bool(const AuthContext&, std::int64_t profileId, const std::string& owner)>;
+  // Moves the profile row `profileId`, owned by `owner`, to the caller with
+  // everything `owner` holds, when the caller may take it; false when refused.
+  using ProfileTakeOver =
+      std::function<tl::expected<bool, ApiError>(const AuthContext&, std::int64_t profileId, const std::string& owner)>;
 
   RestService(TableStore& store, AccessPolicy& policy, ChangePublisher publish);
 
   HttpResponse handle(const HttpRequest& request, const AuthContext& auth, std::string_view tableName);
-  void setRelinkCheck(RelinkCheck check) { _relinkCheck = std::move(check); }
+  void setProfileTakeOver(ProfileTakeOver takeOver) { _takeOver = std::move(takeOver); }
 
   // Rows of `table` shaped by a select list, for procedures that answer with rows.
   tl::expected<nlohmann::ordered_json, ApiError> shape(const TableDef& table, const nlohmann::ordered_json& row,
@@ -73,13 +75,12 @@ class RestService {
                                                    const std::vector<nlohmann::ordered_json>& deletedRows,
                                                    int createdStatus);
   tl::expected<std::vector<std::int64_t>, ApiError> relinkProfile(const AuthContext& auth, const TableDef& table,
-                                                                  const RestQuery& query,
-                                                                  const nlohmann::json& body);
+                                                                  const RestQuery& query);
 
   TableStore& _store;
   AccessPolicy& _policy;
   ChangePublisher _publish;
-  RelinkCheck _relinkCheck;
+  ProfileTakeOver _takeOver;
 };
 
 }  // namespace devbackend

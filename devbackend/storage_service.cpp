@@ -158,6 +158,10 @@ bool StorageService::mayRead(const AuthContext& auth, const std::string& bucket,
   return false;
 }
 
+void StorageService::transferObjects(std::string_view from, std::string_view to) {
+  _db.run("UPDATE storage_objects SET owner = ? WHERE owner = ?", {SqlValue{std::string{to}}, SqlValue{std::string{from}}});
+}
+
 bool StorageService::mayCreate(const AuthContext& auth, const std::string& bucket, const std::string& name) {
   if (!auth.isUser()) return false;
   if (auto sheet = sheetOfAudioPath(bucket, name)) return mayRead(auth, bucket, name, std::nullopt);

@@ -37,6 +37,9 @@ class StorageService {
   HttpResponse signedDownload(const HttpRequest& request, std::string_view bucketAndPath);
   [[nodiscard]] bool isSignedDownload(const HttpRequest& request, std::string_view subpath) const;
 
+  // Objects uploaded by `from` become `to`'s, as when an account is taken over.
+  void transferObjects(std::string_view from, std::string_view to);
+
   static bool validObjectPath(std::string_view path);
   [[nodiscard]] std::size_t maxObjectBytes() const { return _settings.maxObjectBytes; }
 

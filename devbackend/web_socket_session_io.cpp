@@ -21,10 +21,10 @@ void WebSocketSession::read() {
   auto self = std::static_pointer_cast<WebSocketSession>(shared_from_this());
   _ws.async_read(_buffer, [self](beast::error_code ec, std::size_t) {
     if (ec) return self->finish();
-    const std::string text = beast::buffers_to_string(self->_buffer.data());
+    const std::string data = beast::buffers_to_string(self->_buffer.data());
     self->_buffer.consume(self->_buffer.size());
     try {
-      self->_server.backend().realtime().receive(self->_hubId, text);
+      self->_server.backend().realtime().receive(self->_hubId, data, self->_ws.got_binary());
     } catch (const std::exception& error) {
       // A message of unexpected shape is dropped; the connection stays.
       tk::Log::console("[realtime] message dropped: {}", error.what());

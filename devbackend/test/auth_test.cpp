@@ -217,37 +217,5 @@ TEST_F(AuthTest, IdTokenJoinsAnExistingAccountOnlyWithAVerifiedEmail) {
   EXPECT_EQ(signIn("g-unverified", nullptr).status, 422);
 }
 
-TEST_F(AuthTest, ProfileMovesOnlyFromALostAnonymousAccountThatItNames) {
-  const Session lost = server.signUpAnonymously();
-  auto profile = server.rest("POST", "user_profiles", {{"first_name", "Lou"}, {"gender", 3}}, lost,
-                             {"Prefer: return=representation", "Accept: application/vnd.pgrst.object+json"});
-  ASSERT_EQ(profile.status, 201) << profile.body;
-  const auto id = profile.json()["id"];
-  const std::string byId = "user_profiles?id=eq." + id.dump();
-
-  const Session stranger = server.signUpAnonymously();
-  EXPECT_EQ(server.rest("PATCH", byId, {{"uuid", stranger.userId}}, stranger, {"Prefer: return=representation"}).json(),
-            Json::array());
-
-  const Session device = server.signUpAnonymously();
-  server.request("PUT", "/auth/v1/user", Json{{"data", {{"user_profile_id", id}}}}.dump(), device.accessToken);
-  auto moved = server.rest("PATCH", byId, {{"uuid", device.userId}}, device,
-                           {"Prefer: return=representation", "Accept: application/vnd.pgrst.object+json"});
-  ASSERT_EQ(moved.status, 200) << moved.body;
-  EXPECT_EQ(moved.json()["uuid"], device.userId);
-  EXPECT_EQ(server.rest("GET", byId, nullptr, lost).json(), Json::array());
-
-  // A profile of an account with credentials never moves.
-  const Session owner = server.signUp("owner@example.com", "owner-pass");
-  auto kept = server.rest("POST", "user_profiles", {{"first_name", "O"}, {"gender", 1}}, owner,
-                          {"Prefer: return=representation"}).json()[0]["id"];
-  const Session thief = server.signUpAnonymously();
-  server.request("PUT", "/auth/v1/user", Json{{"data", {{"user_profile_id", kept}}}}.dump(), thief.accessToken);
-  EXPECT_EQ(server.rest("PATCH", "user_profiles?id=eq." + kept.dump(), {{"uuid", thief.userId}}, thief,
-                        {"Prefer: return=representation"})
-                .json(),
-            Json::array());
-}
-
 }  // namespace
 }  // namespace devbackend::testing

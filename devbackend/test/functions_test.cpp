@@ -1,3 +1,7 @@
+#include <functional>
+#include <string_view>
+#include <tuple>
+
 #include <gtest/gtest.h>
 
 #include "devbackend/test/test_server.hpp"
@@ -109,6 +113,84 @@ TEST_F(FunctionsTest, ShareInfosOnlyForTheOwnerOrASharedSheet) {
   EXPECT_EQ(infos(bob, sheet["id"]).json()["sheet_name"], "Cells");
   server.rest("PATCH", "review_sheets?id=eq." + sheet["id"].dump(), {{"deleted_at", "2025-01-06T10:00:00"}}, alice);
   EXPECT_EQ(infos(bob, sheet["id"]).status, 404);
+}
+
+// Bob opens share links to a new owner's sheets (one made before, one after what the
+// case does); a sheet that is not shared must answer exactly like an unknown id.
+TEST_F(FunctionsTest, ShareLinksOpenOnlyWhileTheOwnerSharesWithTheCommunity) {
+  const std::vector<std::string> representation{"Prefer: return=representation"};
+  const auto bobFolder = server.rest("POST", "review_sheet_folders", {{"name", "B"}}, bob, representation).json()[0];
+  const auto call = [&](const char* function, std::int64_t sheetId) {
+    Json body{{"sheet_id", sheetId}};
+    if (std::string_view{function} == "create-sheet-from-other") body["folder_id"] = bobFolder["id"];
+    return server.request("POST", std::string{"/functions/v1/"} + function, body.dump(), bob.accessToken);
+  };
+  const auto profile = [&](const Session& who, bool share) {
+    server.rest("POST", "user_profiles", {{"first_name", "Ann"}, {"gender", 2}, {"share_sheets_with_community", share}}, who);
+  };
+  const auto consent = [&](const Session& who, bool share) {
+    server.rest("PATCH", "user_profiles?uuid=eq." + who.userId, {{"share_sheets_with_community", share}}, who);
+  };
+  using Steps = std::function<void(const Session& owner, std::int64_t sheetId)>;
+  const struct {
+    const char* name;
+    Steps steps;
+    bool shared;
+  } cases[] = {
+      {"no profile", [](const Session&, std::int64_t) {}, false},
+      {"never accepted", [&](const Session& owner, std::int64_t) { profile(owner, false); }, false},
+      {"accepted", [&](const Session& owner, std::int64_t) {
+         profile(owner, false);
+         consent(owner, true);
+       }, true},
+      {"created the profile accepting", [&](const Session& owner, std::int64_t) { profile(owner, true); }, true},
+      {"accepted, then withdrew",
+       [&](const Session& owner, std::int64_t) {
+         profile(owner, false);
+         consent(owner, true);
+         consent(owner, false);
+       },
+       false},
+      {"someone else accepts for the owner",
+       [&](const Session& owner, std::int64_t sheetId) {
+         profile(owner, false);
+         server.rest("PATCH", "user_profiles?uuid=eq." + owner.userId, {{"share_sheets_with_community", true}}, bob);
+         server.rest("POST", "user_profiles",
+                     {{"first_name", "Bob"}, {"gender", 1}, {"uuid", owner.userId}, {"share_sheets_with_community", true}}, bob);
+         server.rest("PATCH", "review_sheets?id=eq." + std::to_string(sheetId), {{"is_public", true}}, bob);
+       },
+       false},
+  };
+  const auto unknownInfos = call("get-sheet-share-infos", 1'000'000);
+  const auto unknownCopy = call("create-sheet-from-other", 1'000'000);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Session owner = server.signUpAnonymously();
+    const auto folderId = server.rest("POST", "review_sheet_folders", {{"name", "F"}}, owner, representation).json()[0]["id"];
+    const auto newSheet = [&] {
+      return server.rest("POST", "review_sheets", {{"folder_id", folderId}, {"name", "Cells"}}, owner, representation)
+          .json()[0]["id"]
+          .get<std::int64_t>();
+    };
+    const auto before = newSheet();
+    c.steps(owner, before);
+    const auto after = newSheet();
+    for (const auto id : {before, after}) {
+      const auto infos = call("get-sheet-share-infos", id);
+      const auto copy = call("create-sheet-from-other", id);
+      if (c.shared) {
+        EXPECT_EQ(infos.json(), Json::parse(R"({"sheet_name":"Cells","author_name":"Ann"})")) << infos.body;
+        EXPECT_EQ(copy.status, 200) << copy.body;
+      } else {
+        EXPECT_EQ(std::tie(infos.status, infos.body), std::tie(unknownInfos.status, unknownInfos.body));
+        EXPECT_EQ(std::tie(copy.status, copy.body), std::tie(unknownCopy.status, unknownCopy.body));
+      }
+    }
+    // The owner's app reads the flags back when it next loads the sheets.
+    const Json flag{{"is_public", c.shared}};
+    EXPECT_EQ(server.rest("GET", "review_sheets?select=is_public&created_by=eq." + owner.userId, nullptr, owner).json(),
+              Json::array({flag, flag}));
+  }
 }
 
 }  // namespace

@@ -29,6 +29,11 @@ class RealtimeClient {
     sendRaw(Json::array({field("join_ref"), field("ref"), field("topic"), field("event"), field("payload")}));
   }
   void sendRaw(const Json& frame) { _ws.write(asio::buffer(frame.dump())); }
+  void sendBinary(const std::string& bytes) {
+    _ws.binary(true);
+    _ws.write(asio::buffer(bytes));
+    _ws.text(true);
+  }
 
   Json next() {
     const Json frame = nextRaw();
@@ -73,9 +78,23 @@ class RealtimeClient {
   }
 
   Json join(const std::string& topic, const Json& bindings, const std::string& token) {
-    send({{"topic", topic}, {"event", "phx_join"}, {"ref", "1"}, {"join_ref", "1"},
-          {"payload", {{"config", {{"postgres_changes", bindings}}}, {"access_token", token}}}});
+    return joinWith(topic, {{"postgres_changes", bindings}}, token);
+  }
+  // Without a token the channel is joined with the anonymous key only.
+  Json joinWith(const std::string& topic, const Json& config, const std::string& token) {
+    Json payload{{"config", config}};
+    if (!token.empty()) payload["access_token"] = token;
+    send({{"topic", topic}, {"event", "phx_join"}, {"ref", "1"}, {"join_ref", "1"}, {"payload", payload}});
     return next();
+  }
+
+  // The reply to the message sent with `ref`, skipping at most a few other messages.
+  Json replyTo(const std::string& ref) {
+    for (int i = 0; i < 10; ++i) {
+      auto message = next();
+      if (message.is_null() || (message["event"] == "phx_reply" && message["ref"] == ref)) return message;
+    }
+    return Json{};
   }
 
  private:
@@ -165,21 +184,76 @@ TEST_P(RealtimeTest, FilteredStreamHeartbeatsAndRefusals) {
             "error");
 }
 
-TEST_P(RealtimeTest, BroadcastPresenceAndLeaveAreAnsweredInTheConnectionsFormat) {
+TEST_P(RealtimeTest, BroadcastReachesTheTopicAndPresenceFollowsItsClients) {
+  auto one = connect();
+  auto two = connect();
+  ASSERT_EQ(one.joinWith("realtime:room", {{"broadcast", {{"self", true}}}, {"presence", {{"key", "one"}, {"enabled", true}}}},
+                         alice.accessToken)["payload"]["status"],
+            "ok");
+  EXPECT_EQ(one.next()["event"], "presence_state");
+  ASSERT_EQ(two.joinWith("realtime:room", {{"presence", {{"key", "two"}, {"enabled", true}}}}, bob.accessToken)["payload"]["status"],
+            "ok");
+  const auto empty = two.next();
+  EXPECT_EQ(empty["event"], "presence_state");
+  EXPECT_EQ(empty["payload"], Json::object());
+
+  const auto message = [](const char* event, const char* ref, const Json& payload) {
+    return Json{{"topic", "realtime:room"}, {"event", event}, {"ref", ref}, {"join_ref", "1"}, {"payload", payload}};
+  };
+  const auto track = [](const Json& state) { return Json{{"type", "presence"}, {"event", "track"}, {"payload", state}}; };
+  const Json note{{"type", "broadcast"}, {"event", "note"}, {"payload", {{"n", 1}}}};
+  one.send(message("broadcast", "b1", note));
+  EXPECT_EQ(one.next()["payload"], note) << "self is on";
+  EXPECT_EQ(one.next()["ref"], "b1");
+  const auto heard = two.next();
+  EXPECT_EQ(heard["event"], "broadcast");
+  EXPECT_EQ(heard["payload"], note);
+  two.send(message("broadcast", "b2", note));
+  EXPECT_EQ(two.next()["ref"], "b2") << "self is off: only the reply";
+  EXPECT_EQ(one.next()["event"], "broadcast");
+
+  two.send(message("presence", "p1", track({{"mood", "calm"}})));
+  EXPECT_EQ(two.next()["ref"], "p1");
+  for (auto* client : {&two, &one}) {
+    const auto diff = client->next();
+    EXPECT_EQ(diff["event"], "presence_diff");
+    EXPECT_EQ(diff["payload"]["joins"]["two"]["metas"][0]["mood"], "calm");
+    EXPECT_EQ(diff["payload"]["leaves"], Json::object());
+  }
+  {
+    // A later joiner gets the state; what it tracks leaves when its connection closes.
+    auto three = connect();
+    ASSERT_EQ(three.joinWith("realtime:room", {{"presence", {{"enabled", true}}}}, "")["payload"]["status"], "ok");
+    const auto state = three.next();
+    EXPECT_EQ(state["event"], "presence_state");
+    ASSERT_EQ(state["payload"].size(), 1u) << state.dump();
+    EXPECT_EQ(state["payload"]["two"]["metas"][0]["mood"], "calm");
+    three.send(message("presence", "p2", track({{"mood", "new"}})));
+    EXPECT_EQ(three.next()["ref"], "p2");
+    EXPECT_EQ(one.next()["payload"]["joins"].begin().value()["metas"][0]["mood"], "new");
+  }
+  const auto gone = one.next();
+  EXPECT_EQ(gone["event"], "presence_diff");
+  EXPECT_EQ(gone["payload"]["leaves"].begin().value()["metas"][0]["mood"], "new");
+
+  // Tracking again replaces the state; untracking removes it.
+  two.send(message("presence", "p3", track({{"mood", "busy"}})));
+  const auto replaced = one.next()["payload"];
+  EXPECT_EQ(replaced["joins"]["two"]["metas"][0]["mood"], "busy");
+  EXPECT_EQ(replaced["leaves"]["two"]["metas"][0]["mood"], "calm");
+  two.send(message("presence", "p4", {{"type", "presence"}, {"event", "untrack"}}));
+  EXPECT_EQ(one.next()["payload"]["leaves"]["two"]["metas"][0]["mood"], "busy");
+  two.send(message("presence", "p5", track("not an object")));
+  EXPECT_EQ(two.replyTo("p5")["payload"]["status"], "error");
+}
+
+TEST_P(RealtimeTest, LeftChannelsHearNothingMore) {
   const auto sheet = sheetOf(alice);
   auto client = connect();
   ASSERT_EQ(client.join("realtime:room", Json::array({{{"event", "*"}, {"schema", "public"}, {"table", "review_sheets"}}}),
                         alice.accessToken)["payload"]["status"],
             "ok");
   EXPECT_EQ(client.next()["event"], "system");
-  for (const char* event : {"broadcast", "presence"}) {
-    client.send({{"topic", "realtime:room"}, {"event", event}, {"ref", event}, {"join_ref", "1"},
-                 {"payload", {{"type", event}, {"event", "ping"}}}});
-    const auto reply = client.next();
-    EXPECT_EQ(reply["event"], "phx_reply") << event;
-    EXPECT_EQ(reply["ref"], event);
-    EXPECT_EQ(reply["payload"]["status"], "ok");
-  }
   client.send({{"topic", "realtime:room"}, {"event", "phx_leave"}, {"ref", "9"}, {"join_ref", "1"}, {"payload", Json::object()}});
   EXPECT_EQ(client.next()["payload"]["status"], "ok");
   EXPECT_EQ(client.next()["event"], "phx_close");
@@ -187,6 +261,9 @@ TEST_P(RealtimeTest, BroadcastPresenceAndLeaveAreAnsweredInTheConnectionsFormat)
   server.rest("PATCH", "review_sheets?id=eq." + sheet["id"].dump(), {{"name", "gone"}}, alice);
   client.send({{"topic", "phoenix"}, {"event", "heartbeat"}, {"payload", Json::object()}, {"ref", "10"}});
   EXPECT_EQ(client.next()["ref"], "10");
+  // No rules say who may use a private channel, so none may.
+  const auto refused = client.joinWith("realtime:secret", {{"private", true}}, alice.accessToken);
+  EXPECT_EQ(refused["payload"]["status"], "error");
 }
 
 INSTANTIATE_TEST_SUITE_P(Versions, RealtimeTest, ::testing::Values("", "1.0.0", "2.0.0"), [](const auto& info) {
@@ -227,6 +304,84 @@ TEST_F(RealtimeFramesTest, Version2SpeaksArraysWithJoinReferences) {
   EXPECT_EQ(change[2], "realtime:s");
   EXPECT_EQ(change[3], "postgres_changes");
   EXPECT_EQ(change[4]["data"]["record"]["name"], "New");
+}
+
+// A 2.0.0 broadcast as the client writes it in binary: kind 3, five field lengths,
+// the payload's encoding, the fields, the payload.
+std::string binaryBroadcast(const std::string& ref, const std::string& topic, const std::string& event,
+                            const std::string& payload, char encoding = 1) {
+  std::string frame{'\x03', '\x01', static_cast<char>(ref.size()), static_cast<char>(topic.size()),
+                    static_cast<char>(event.size()), '\x00', encoding};
+  return frame + "j" + ref + topic + event + payload;
+}
+
+TEST_F(RealtimeFramesTest, BinaryBroadcastsOfVersion2ReachEveryVersion) {
+  RealtimeClient sender(server.port(), "2.0.0");
+  RealtimeClient listener(server.port(), "1.0.0");
+  for (auto* client : {&sender, &listener}) {
+    ASSERT_EQ(client->joinWith("realtime:chat", {{"broadcast", {{"self", false}}}}, "")["payload"]["status"], "ok");
+  }
+  sender.sendBinary(binaryBroadcast("7", "realtime:chat", "note", R"({"text":"é ✓"})"));
+  EXPECT_EQ(sender.next()["ref"], "7");
+  const auto heard = listener.next();
+  EXPECT_EQ(heard["topic"], "realtime:chat");
+  EXPECT_EQ(heard["payload"], Json::parse(R"({"type":"broadcast","event":"note","payload":{"text":"é ✓"}})"));
+
+  const struct {
+    const char* name;
+    std::string frame;
+    bool answered;
+  } refusals[] = {
+      {"raw bytes are not served", binaryBroadcast("8", "realtime:chat", "note", "\x01\x02", 0), true},
+      {"truncated", binaryBroadcast("9", "realtime:chat", "note", "").substr(0, 12), false},
+      {"not JSON", binaryBroadcast("10", "realtime:chat", "note", "{nope"), true},
+      {"another kind", "\x04" + binaryBroadcast("11", "realtime:chat", "note", "{}").substr(1), false},
+  };
+  for (const auto& refusal : refusals) {
+    sender.sendBinary(refusal.frame);
+    if (refusal.answered) EXPECT_EQ(sender.next()["payload"]["status"], "error") << refusal.name;
+  }
+  // Nothing reached the listener, and the sender's connection stays.
+  sender.send({{"topic", "realtime:chat"}, {"event", "broadcast"}, {"ref", "12"}, {"join_ref", "j"},
+               {"payload", {{"type", "broadcast"}, {"event", "last"}, {"payload", Json::object()}}}});
+  EXPECT_EQ(sender.next()["ref"], "12");
+  EXPECT_EQ(listener.next()["payload"]["event"], "last");
+}
+
+TEST_F(RealtimeFramesTest, AConnectionClosedWhileMessagesGoOutLeavesAfterThem) {
+  // The session closes its connection from inside a send when the client stops reading.
+  server.onServerThread([](Backend& backend) {
+    RealtimeHub& hub = backend.realtime();
+    const auto before = hub.connectionCount();
+    std::uint64_t slow = 0;
+    bool closeOnNext = false;
+    std::vector<Json> heard;
+    slow = hub.connect([&](const std::string&) {
+      if (closeOnNext) hub.disconnect(slow);
+    });
+    const auto other = hub.connect([&](const std::string& text) { heard.push_back(Json::parse(text)); });
+    const auto joinAndTrack = [&](std::uint64_t id, const char* key) {
+      hub.receive(id, Json{{"topic", "t"}, {"event", "phx_join"}, {"ref", "1"},
+                           {"payload", {{"config", {{"broadcast", {{"self", true}}}, {"presence", {{"key", key}, {"enabled", true}}}}}}}}
+                          .dump());
+      hub.receive(id, Json{{"topic", "t"}, {"event", "presence"}, {"ref", "2"},
+                           {"payload", {{"type", "presence"}, {"event", "track"}, {"payload", {{"k", key}}}}}}
+                          .dump());
+    };
+    joinAndTrack(slow, "slow");
+    joinAndTrack(other, "other");
+    closeOnNext = true;
+    heard.clear();
+    hub.receive(other, R"({"topic":"t","event":"broadcast","ref":"3","payload":{"type":"broadcast","event":"x"}})");
+    EXPECT_EQ(hub.connectionCount(), before + 1);
+    ASSERT_EQ(heard.size(), 3u);
+    EXPECT_EQ(heard[0]["event"], "broadcast");
+    EXPECT_EQ(heard[1]["ref"], "3");
+    EXPECT_EQ(heard[2]["payload"]["leaves"]["slow"]["metas"][0]["k"], "slow");
+    hub.disconnect(other);
+    hub.disconnect(other);
+    EXPECT_EQ(hub.connectionCount(), before);
+  });
 }
 
 TEST_F(RealtimeFramesTest, AnUnknownVersionIsRefusedBeforeTheUpgrade) {

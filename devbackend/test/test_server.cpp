@@ -1,9 +1,11 @@
 #include "devbackend/test/test_server.hpp"
 
+#include <future>
+#include <stdexcept>
+
+#include <boost/asio/post.hpp>
 #include <curl/curl.h>
 #include <gtest/gtest.h>
-
-#include <stdexcept>
 
 #include "devbackend/server.hpp"
 #include "toolkit/base/crypto.hpp"
@@ -111,6 +113,19 @@ Session TestServer::sessionOf(const Reply& reply) {
     throw std::runtime_error("no session in: " + reply.body);
   }
   return Session{json["access_token"], json["refresh_token"], json["user"]["id"]};
+}
+
+void TestServer::onServerThread(const std::function<void(Backend&)>& work) {
+  std::promise<void> done;
+  boost::asio::post(_server->io(), [&] {
+    try {
+      work(_server->backend());
+      done.set_value();
+    } catch (...) {
+      done.set_exception(std::current_exception());
+    }
+  });
+  done.get_future().get();
 }
 
 Session TestServer::signUpAnonymously() const { return sessionOf(request("POST", "/auth/v1/signup", "{}")); }

@@ -70,6 +70,9 @@ class TestServer {
   Reply rest(const std::string& method, const std::string& path, const nlohmann::json& body, const Session& session,
              std::vector<std::string> headers = {}) const;
 
+  // Runs `work` on the server's thread and waits for it (what an operator does beside the requests).
+  void onServerThread(const std::function<void(Backend&)>& work);
+
   Session signUpAnonymously() const;
   Session signUp(const std::string& email, const std::string& password) const;
   static Session sessionOf(const Reply& reply);

@@ -339,6 +339,13 @@ tk::Future<void> AuthClient::signOut(SignOutScope scope) {
   }
 }
 
+void AuthClient::forgetSession() {
+  if (!_session) return;
+  removeSession();
+  tk::Log::debug("[Auth] session forgotten on this device");
+  emit(AuthChangeEvent::signedOut);
+}
+
 tk::Future<Session> AuthClient::refreshSession() {
   if (_refreshing) return *_refreshing;
   if (!_session) return tk::Future<Session>::error(AuthException::sessionMissing());

@@ -92,6 +92,9 @@ class AuthClient final : public AccessTokenProvider, public std::enable_shared_f
   // Ends the session here (local), everywhere (global) or elsewhere (others).
   // The local session goes even when the service no longer knew it.
   tk::Future<void> signOut(SignOutScope scope = SignOutScope::local);
+  // Drops the session on this device without asking the service (which keeps
+  // it until it expires or is used): for when the service cannot be reached.
+  void forgetSession();
   // A new session from the refresh token. Concurrent callers share one request.
   // A refresh token the service refuses ends the session (signed out).
   tk::Future<Session> refreshSession();

@@ -15,10 +15,11 @@ const seed = JSON.parse(readFileSync(process.env.QUORVEL_SEED, 'utf8'));
 const demo = seed.users[0];
 const seededFolders = demo.folders.map((folder) => folder.name).sort();
 
-function newClient() {
+// `vsn` picks the realtime protocol; the client's own default when absent.
+function newClient(vsn) {
   return createClient(url, anonKey, {
     auth: { persistSession: false, autoRefreshToken: false, detectSessionInUrl: false },
-    realtime: { transport: WebSocket },
+    realtime: { transport: WebSocket, ...(vsn ? { vsn } : {}) },
   });
 }
 
@@ -29,8 +30,8 @@ async function signedIn(email, password) {
   return { client, user: data.user };
 }
 
-async function newAccount() {
-  const client = newClient();
+async function newAccount(vsn) {
+  const client = newClient(vsn);
   const email = `interop-${randomUUID()}@example.com`;
   const password = `pw-${randomUUID()}`;
   const { data, error } = await client.auth.signUp({ email, password });
@@ -242,6 +243,38 @@ describe('functions', () => {
   });
 });
 
+describe('share links', () => {
+  test("a link opens another user's sheet only once they share with the community", async () => {
+    const owner = await newAccount();
+    const profile = await owner.client.from('user_profiles').insert({ first_name: 'Ann', gender: 2, uuid: owner.user.id });
+    assert.equal(profile.error, null);
+    const folder = await owner.client
+      .from('review_sheet_folders')
+      .insert({ name: 'Shared', created_by: owner.user.id })
+      .select('id')
+      .single();
+    const sheet = await owner.client
+      .from('review_sheets')
+      .insert({ name: 'Cells', folder_id: folder.data.id, created_by: owner.user.id })
+      .select('id')
+      .single();
+    assert.equal(sheet.error, null);
+
+    const reader = await newAccount();
+    const open = () => reader.client.functions.invoke('get-sheet-share-infos', { body: { sheet_id: sheet.data.id } });
+    assert.equal((await open()).error?.context?.status, 404);
+
+    const accepted = await owner.client
+      .from('user_profiles')
+      .update({ share_sheets_with_community: true })
+      .eq('uuid', owner.user.id);
+    assert.equal(accepted.error, null);
+    const infos = await open();
+    assert.equal(infos.error, null);
+    assert.deepEqual(infos.data, { sheet_name: 'Cells', author_name: 'Ann' });
+  });
+});
+
 describe('storage', () => {
   test('upload, signed URL and removal rights', async () => {
     const owner = await newAccount();
@@ -275,31 +308,127 @@ describe('storage', () => {
   });
 });
 
+// Every case runs in both protocol versions: 1.0.0 frames are JSON objects, 2.0.0
+// frames JSON arrays (and the client sends broadcasts as binary frames).
 describe('realtime', () => {
-  test('a postgres_changes subscription receives an insert', async () => {
-    const { client, user } = await newAccount();
-    const received = [];
+  const subscribed = async (channel) => {
     let status = '';
-    const channel = client
-      .channel(`interop-${randomUUID()}`)
-      .on('postgres_changes', { event: 'INSERT', schema: 'public', table: 'review_sheet_folders' }, (payload) =>
-        received.push(payload),
-      )
-      .subscribe((next) => {
-        status = next;
-      });
-    try {
-      await until(() => status === 'SUBSCRIBED', 'SUBSCRIBED');
-      const name = `Live ${randomUUID()}`;
-      const inserted = await client.from('review_sheet_folders').insert({ name, created_by: user.id }).select('id');
-      assert.equal(inserted.error, null);
-      const payload = await until(() => received.find((p) => p.new?.name === name), 'the insert event');
-      assert.equal(payload.eventType, 'INSERT');
-      assert.equal(payload.table, 'review_sheet_folders');
-      assert.equal(payload.new.id, inserted.data[0].id);
-    } finally {
-      await client.removeChannel(channel);
+    channel.subscribe((next) => {
+      status = next;
+    });
+    await until(() => status === 'SUBSCRIBED', 'SUBSCRIBED');
+    return channel;
+  };
+  const closeAll = async (...clients) => {
+    for (const client of clients) {
+      await client.removeAllChannels();
       client.realtime.disconnect();
     }
-  });
+  };
+
+  for (const vsn of ['1.0.0', '2.0.0']) {
+    describe(`protocol ${vsn}`, () => {
+      test('a postgres_changes subscription receives an insert', async () => {
+        const { client, user } = await newAccount(vsn);
+        assert.equal(new URL(client.realtime.endpointURL()).searchParams.get('vsn'), vsn);
+        const received = [];
+        try {
+          await subscribed(
+            client
+              .channel(`interop-${randomUUID()}`)
+              .on('postgres_changes', { event: 'INSERT', schema: 'public', table: 'review_sheet_folders' }, (payload) =>
+                received.push(payload),
+              ),
+          );
+          const name = `Live ${randomUUID()}`;
+          const inserted = await client.from('review_sheet_folders').insert({ name, created_by: user.id }).select('id');
+          assert.equal(inserted.error, null);
+          const payload = await until(() => received.find((p) => p.new?.name === name), 'the insert event');
+          assert.equal(payload.eventType, 'INSERT');
+          assert.equal(payload.table, 'review_sheet_folders');
+          assert.equal(payload.new.id, inserted.data[0].id);
+        } finally {
+          await closeAll(client);
+        }
+      });
+
+      test('presence: a tracked state reaches the others and leaves with its client', async () => {
+        const topic = `room-${randomUUID()}`;
+        const alice = await newAccount(vsn);
+        const bob = await newAccount(vsn);
+        const keysSeenBy = (channel) => Object.keys(channel.presenceState()).sort();
+        const left = [];
+        try {
+          const aliceRoom = await subscribed(
+            alice.client.channel(topic, { config: { presence: { key: 'alice' } } }).on('presence', { event: 'sync' }, () => {}),
+          );
+          const bobRoom = await subscribed(
+            bob.client
+              .channel(topic, { config: { presence: { key: 'bob' } } })
+              .on('presence', { event: 'sync' }, () => {})
+              .on('presence', { event: 'leave' }, ({ key }) => left.push(key)),
+          );
+          assert.equal(await aliceRoom.track({ mood: 'focused' }), 'ok');
+          await until(() => keysSeenBy(bobRoom).includes('alice'), "alice's presence at bob");
+          assert.equal(bobRoom.presenceState().alice[0].mood, 'focused');
+
+          assert.equal(await bobRoom.track({ mood: 'tired' }), 'ok');
+          await until(() => keysSeenBy(aliceRoom).join() === 'alice,bob', 'both presences at alice');
+
+          // Tracking again replaces the state rather than adding to it.
+          assert.equal(await aliceRoom.track({ mood: 'done' }), 'ok');
+          await until(() => bobRoom.presenceState().alice?.[0]?.mood === 'done', 'the new state');
+          assert.equal(bobRoom.presenceState().alice.length, 1);
+
+          assert.equal(await aliceRoom.untrack(), 'ok');
+          await until(() => !keysSeenBy(bobRoom).includes('alice'), 'the untrack');
+          assert.equal(await aliceRoom.track({ mood: 'back' }), 'ok');
+          await until(() => keysSeenBy(bobRoom).includes('alice'), 'alice back');
+          left.length = 0;
+          alice.client.realtime.disconnect();
+          await until(() => left.includes('alice'), 'the leave of a closed connection');
+          assert.deepEqual(keysSeenBy(bobRoom), ['bob']);
+        } finally {
+          await closeAll(alice.client, bob.client);
+        }
+      });
+
+      test('broadcast: delivered to the topic, to the sender only when asked, acknowledged when asked', async () => {
+        const topic = `chat-${randomUUID()}`;
+        const alice = await newAccount(vsn);
+        const bob = await newAccount(vsn);
+        const elsewhere = await newAccount(vsn);
+        const got = { alice: [], bob: [], elsewhere: [] };
+        const listen = (client, name, channelTopic, config) =>
+          subscribed(
+            client.channel(channelTopic, { config: { broadcast: config } }).on('broadcast', { event: 'note' }, (message) =>
+              got[name].push(message.payload),
+            ),
+          );
+        try {
+          const aliceChat = await listen(alice.client, 'alice', topic, { self: true, ack: true });
+          const bobChat = await listen(bob.client, 'bob', topic, { self: false, ack: false });
+          await listen(elsewhere.client, 'elsewhere', `chat-${randomUUID()}`, { self: true });
+
+          assert.equal(await aliceChat.send({ type: 'broadcast', event: 'note', payload: { n: 1, text: 'é ✓' } }), 'ok');
+          await until(() => got.bob.length === 1 && got.alice.length === 1, 'the note at both');
+          assert.deepEqual(got.bob[0], { n: 1, text: 'é ✓' });
+
+          assert.equal(await bobChat.send({ type: 'broadcast', event: 'note', payload: { n: 2 } }), 'ok');
+          await until(() => got.alice.length === 2, "bob's note at alice");
+          assert.deepEqual(got.alice[1], { n: 2 });
+
+          // An event nobody listens to is not delivered as a note.
+          await aliceChat.send({ type: 'broadcast', event: 'other', payload: { n: 3 } });
+          await aliceChat.send({ type: 'broadcast', event: 'note', payload: { n: 4 } });
+          await until(() => got.bob.length === 2, 'the last note');
+          // Bob does not hear himself, and another topic hears nothing.
+          assert.deepEqual(got.bob.map((p) => p.n), [1, 4]);
+          assert.deepEqual(got.elsewhere, []);
+        } finally {
+          await closeAll(alice.client, bob.client, elsewhere.client);
+        }
+      });
+    });
+  }
 });

@@ -127,8 +127,10 @@ TEST_F(AuthManagerTest, AFailedSignInChangesNothing) {
 }
 
 // An account without a profile is refused, and the device goes back to the
-// account it was signed in as, instead of staying under the refused one.
-TEST_F(AuthManagerTest, SignInToAnAccountWithoutProfileGoesBackToThePreviousSession) {
+// account it was signed in as, instead of staying under the refused one. The
+// refused account's fetch dropped the profile held and its sign-in emptied
+// the sheets and folders: the account that is back is loaded again.
+TEST_F(AuthManagerTest, SignInToAnAccountWithoutProfileGoesBackToThePreviousSessionAndReloadsIt) {
   startAnonymous();
   userManager->profile.reset();
   http->enqueue(Answer::json(200, sessionJson("other")));
@@ -138,24 +140,45 @@ TEST_F(AuthManagerTest, SignInToAnAccountWithoutProfileGoesBackToThePreviousSess
   expectNoProfileFailure(result);
   EXPECT_THAT(effects->log, ElementsAre("http /auth/v1/token?grant_type=password", "fetchUserProfile as other",
                                         "http /auth/v1/logout?scope=local",
-                                        "http /auth/v1/token?grant_type=refresh_token"));
+                                        "http /auth/v1/token?grant_type=refresh_token", "fetchUserProfile as anon",
+                                        "setInitialized(false)"));
   EXPECT_EQ(body(2), nlohmann::json({{"refresh_token", "refresh-token-anon"}}));
   EXPECT_EQ(client->auth().currentUser()->id, "anon");
   EXPECT_EQ(manager->currentUser(), AuthUser("anon", true));
 }
 
-TEST_F(AuthManagerTest, WhenThePreviousSessionCannotComeBackTheLaunchStartsAgainSignedOut) {
-  startAnonymous();
-  userManager->profile.reset();
-  http->enqueue(Answer::json(200, sessionJson("other")));
-  http->enqueue(Answer::empty(204));
-  http->enqueue(authError(400, "refresh_token_not_found"));
-  auto result = await(manager->signIn(AuthMethod::emailPassword, {{"email", "a@b.test"}, {"password", "pw"}}));
-  expectNoProfileFailure(result);
-  EXPECT_FALSE(client->auth().currentSession());
-  EXPECT_EQ(manager->currentUser(), std::nullopt);
-  EXPECT_THAT(std::vector<std::string>(effects->log.end() - 2, effects->log.end()),
-              ElementsAre("notify none", "setInitialized(false)"));
+// Whether the service refuses the previous session or cannot be reached, the
+// refused account is not left signed in: the launch starts again signed out.
+TEST_F(AuthManagerTest, WhenThePreviousSessionCannotComeBackTheRefusedAccountIsSignedOutToo) {
+  const auto offline = [] {
+    return Answer::fail(platform::HttpError(platform::HttpError::Kind::connection, "POST project.test"));
+  };
+  struct Case {
+    const char* name;
+    Answer logout;
+    Answer refresh;
+  };
+  const std::vector<Case> cases{
+      {"previous session refused", Answer::empty(204), authError(400, "refresh_token_not_found")},
+      {"offline", offline(), offline()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    startAnonymous();
+    userManager->profile.reset();
+    http->enqueue(Answer::json(200, sessionJson("other")));
+    http->enqueue(c.logout);
+    http->enqueue(c.refresh);
+    auto result = await(manager->signIn(AuthMethod::emailPassword, {{"email", "a@b.test"}, {"password", "pw"}}));
+    expectNoProfileFailure(result);
+    EXPECT_FALSE(client->auth().currentSession());
+    EXPECT_FALSE(prefs->containsKey(testing::kSessionKey));
+    EXPECT_EQ(manager->currentUser(), std::nullopt);
+    EXPECT_THAT(effects->log, ElementsAre("http /auth/v1/token?grant_type=password", "fetchUserProfile as other",
+                                          "http /auth/v1/logout?scope=local",
+                                          "http /auth/v1/token?grant_type=refresh_token", "notify none",
+                                          "setInitialized(false)"));
+  }
 }
 
 TEST_F(AuthManagerTest, LinkingToTheSameAccountKeepsTheRunningApp) {

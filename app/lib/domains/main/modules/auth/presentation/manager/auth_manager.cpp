@@ -107,10 +107,18 @@ tk::Future<void> AuthManager::_restorePreviousSession(PreviousSession previous) 
     std::optional<AuthUser> user;
     if (now) user = SupabaseAuthUser::fromSupabaseUser(*now);
     if (user != _currentUser) _setCurrentUser(std::move(user));
+    // The refused account's fetch dropped the profile held and its sign-in
+    // emptied the sheets and folders: load the account that is back again,
+    // its profile now and the rest through the launch sequence.
+    co_await _deps.userManager->fetchUserProfile();
+    _deps.appState->setInitialized(false);
     co_return;
   }
-  // Nobody is signed in any more: the launch sequence starts again and
-  // recovers the device's account from its known profile.
+  // The refused account must not stay signed in here, even when the service
+  // could not be told (offline): nothing may launch under it. The launch
+  // sequence starts again and recovers the device's account from its known
+  // profile.
+  auth->forgetSession();
   _setCurrentUser(std::nullopt);
   _deps.appState->setInitialized(false);
 }

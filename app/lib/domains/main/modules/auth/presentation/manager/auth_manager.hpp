@@ -22,7 +22,9 @@ namespace quorvel {
 // Signing in to another account (by sign-in, or by a link whose identity
 // turned out to belong to another account) restarts the launch sequence for
 // that account; an account without a profile row is refused and the session
-// goes back to the account signed in before.
+// goes back to the account signed in before, whose profile, sheets and folders
+// are loaded again (the launch sequence restarts for it). When that account
+// cannot come back (offline), the refused one is signed out here all the same.
 class AuthManager final : public tk::ChangeNotifier, public std::enable_shared_from_this<AuthManager> {
  public:
   struct Dependencies {
@@ -66,7 +68,8 @@ class AuthManager final : public tk::ChangeNotifier, public std::enable_shared_f
   // After the session moved to `user`'s account: load its profile and restart
   // the launch sequence, or refuse an account without a profile.
   tk::Future<FailureOr<AuthUser>> _completeSignIn(AuthUser user, PreviousSession previous, AdsTrackingEvent event);
-  // Drops the refused account's session and signs back in to the previous one.
+  // Drops the refused account's session and signs back in to the previous one,
+  // then reloads it; signed out when it cannot come back.
   tk::Future<void> _restorePreviousSession(PreviousSession previous);
 
   Dependencies _deps;
