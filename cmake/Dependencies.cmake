@@ -18,6 +18,8 @@ pkg_check_modules(VIPS REQUIRED IMPORTED_TARGET vips-cpp)
 pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo)
 pkg_check_modules(RSVG REQUIRED IMPORTED_TARGET librsvg-2.0)
 pkg_check_modules(PANGO REQUIRED IMPORTED_TARGET pangocairo pangoft2 fontconfig harfbuzz)
+# CommonMark parsing of study texts.
+pkg_check_modules(MD4C REQUIRED IMPORTED_TARGET md4c)
 if(QUORVEL_BUILD_TESTS)
   find_package(GTest REQUIRED)
 endif()

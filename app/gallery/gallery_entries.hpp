@@ -10,6 +10,10 @@ GalleryEntries foundationEntries();  // tokens, type, layout, backgrounds
 GalleryEntries componentEntries();   // text fields, options selectors
 GalleryEntries textEntries();        // inline markup, typewriter, tags and labels, loaders
 GalleryEntries markdownEntries();    // Markdown and maths text
+GalleryEntries buttonEntries();      // primary, secondary and icon buttons
+GalleryEntries frameEntries();       // page frames and headers
+GalleryEntries overlayEntries();     // banners, dialogs, the parameters sheet
+GalleryEntries actionEntries();      // file import, sign-in and relaunch buttons
 
 GalleryEntries allEntries();
 

@@ -258,6 +258,20 @@ cairo_pattern_t* sweepPattern(const Shader& s, double x0, double y0, double x1, 
   return mesh;
 }
 
+cairo_extend_t extendOf(TileMode mode) {
+  switch (mode) {
+    case TileMode::clamp:
+      break;
+    case TileMode::repeated:
+      return CAIRO_EXTEND_REPEAT;
+    case TileMode::mirror:
+      return CAIRO_EXTEND_REFLECT;
+    case TileMode::decal:
+      return CAIRO_EXTEND_NONE;
+  }
+  return CAIRO_EXTEND_PAD;
+}
+
 void addColorStops(cairo_pattern_t* pattern, const Shader& s) {
   double previous = 0;
   for (std::size_t i = 0; i < s.colors.size(); ++i) {
@@ -504,7 +518,20 @@ class ListPlayer {
   void operator()(const DrawText& d) {
     if (!drawing() || !_res.textPainter) return;
     cairo_save(_cr);
-    _res.textPainter(_cr, d.run);
+    if (!d.run.foreground) {
+      _res.textPainter(_cr, d.run);
+      cairo_restore(_cr);
+      return;
+    }
+    // The glyphs' coverage (drawn opaque) masks the shader.
+    TextRun coverage = d.run;
+    coverage.color = coverage.color.withAlpha(255);
+    coverage.foreground.reset();
+    cairo_push_group(_cr);
+    _res.textPainter(_cr, coverage);
+    PatternRef glyphs(cairo_pop_group(_cr));
+    cairo_new_path(_cr);
+    if (setSource(*d.run.foreground, false)) cairo_mask(_cr, glyphs.get());
     cairo_restore(_cr);
   }
 
@@ -565,10 +592,17 @@ class ListPlayer {
     _layers.push_back({LayerKind::blend, 0, d.mode});
   }
 
+  void operator()(const PushMask& d) {
+    if (!drawing()) return pushSkipped();
+    cairo_push_group(_cr);
+    _layers.push_back({LayerKind::mask});
+    _masks.push_back(d);
+  }
+
   void operator()(const Pop&) { pop(); }
 
  private:
-  enum class LayerKind : std::uint8_t { saved, skipped, opacity, blur, blend };
+  enum class LayerKind : std::uint8_t { saved, skipped, opacity, blur, blend, mask };
   struct Layer {
     LayerKind kind;
     double value = 0;  // opacity, or the blur's sigma in device pixels
@@ -608,6 +642,23 @@ class ListPlayer {
         cairo_paint(_cr);
         cairo_set_operator(_cr, CAIRO_OPERATOR_OVER);
         break;
+      case LayerKind::mask: {
+        // The content's layer keeps the shader's alpha over the rect (destination-in).
+        PatternRef content(cairo_pop_group(_cr));
+        const PushMask mask = std::move(_masks.back());
+        _masks.pop_back();
+        cairo_save(_cr);
+        const Rect& r = mask.rect;
+        cairo_rectangle(_cr, r.left, r.top, r.width, r.height);
+        cairo_clip(_cr);
+        if (setSource(mask.shader, false)) {
+          PatternRef alpha(cairo_pattern_reference(cairo_get_source(_cr)));
+          cairo_set_source(_cr, content.get());
+          cairo_mask(_cr, alpha.get());
+        }
+        cairo_restore(_cr);
+        break;
+      }
       case LayerKind::blur: {
         PatternRef group(cairo_pop_group(_cr));
         cairo_surface_t* surface = nullptr;
@@ -674,7 +725,7 @@ class ListPlayer {
     }
     if (s.kind != Shader::Kind::sweep) {
       addColorStops(pattern.get(), s);
-      cairo_pattern_set_extend(pattern.get(), CAIRO_EXTEND_PAD);
+      cairo_pattern_set_extend(pattern.get(), extendOf(s.tileMode));
     }
     cairo_set_source(_cr, pattern.get());
     return true;
@@ -837,6 +888,7 @@ class ListPlayer {
   cairo_t* _cr;
   RasterResources& _res;
   std::vector<Layer> _layers;
+  std::vector<PushMask> _masks;  // the open masks, innermost last
   int _skipped = 0;
   std::size_t _floor = 0;  // layers below belong to the pictures being played
   int _pictureDepth = 0;

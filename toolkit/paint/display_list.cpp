@@ -163,7 +163,7 @@ bool DisplayList::balanced() const {
       if (--depth < 0) return false;
     } else if (std::holds_alternative<PushClip>(item) || std::holds_alternative<PushTransform>(item) ||
                std::holds_alternative<PushOpacity>(item) || std::holds_alternative<PushBlur>(item) ||
-               std::holds_alternative<PushBlend>(item)) {
+               std::holds_alternative<PushBlend>(item) || std::holds_alternative<PushMask>(item)) {
       ++depth;
     }
   }

@@ -11,6 +11,7 @@
 #include "toolkit/ui/painting/border_radius.hpp"
 #include "toolkit/ui/painting/color.hpp"
 #include "toolkit/ui/painting/geometry.hpp"
+#include "toolkit/ui/painting/tile_mode.hpp"
 
 // What a frame draws, in logical pixels, as plain values: the toolkit paints its
 // laid-out tree into one, and each backend (cairo, the browser page) draws it
@@ -65,6 +66,7 @@ struct Shader {
   double endAngle = 6.283185307179586;
   std::vector<Color> colors;
   std::vector<double> stops;  // empty: evenly spread
+  TileMode tileMode = TileMode::clamp;  // linear and radial: beyond the ends
   friend bool operator==(const Shader&, const Shader&) = default;
 };
 
@@ -108,6 +110,8 @@ struct TextRun {
   double width = 0;
   double ascent = 0;   // above the baseline
   double descent = 0;  // below it
+  // Paints the glyphs instead of `color` (in the same coordinates as `origin`).
+  std::optional<Shader> foreground;
   friend bool operator==(const TextRun&, const TextRun&) = default;
 };
 
@@ -133,6 +137,9 @@ struct PushTransform { Matrix matrix; };
 struct PushOpacity { double opacity = 1; };
 struct PushBlur { double sigma = 0; bool backdrop = false; Rect bounds; };  // backdrop: blurs what lies behind `bounds`
 struct PushBlend { BlendMode mode = BlendMode::srcOver; };
+// The content drawn as one layer, then kept only as far as the shader's alpha
+// over `rect` goes (destination-in); nothing of it shows outside `rect`.
+struct PushMask { Rect rect; Shader shader; };
 struct Pop {};
 
 struct Picture;
@@ -141,7 +148,7 @@ struct Picture;
 struct DrawPicture { std::shared_ptr<const Picture> picture; Offset offset; };
 
 using DisplayItem = std::variant<DrawRect, DrawRRect, DrawPath, DrawBorder, DrawLine, DrawShadow, DrawImage, DrawText,
-                                 PushClip, PushTransform, PushOpacity, PushBlur, PushBlend, Pop, DrawPicture>;
+                                 PushClip, PushTransform, PushOpacity, PushBlur, PushBlend, Pop, DrawPicture, PushMask>;
 
 // Items in the coordinates of the picture's origin; its pushes are balanced.
 struct Picture {

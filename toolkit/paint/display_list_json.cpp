@@ -46,6 +46,19 @@ json shaderJson(const Shader& s) {
   }
   out["colors"] = colorsJson(s.colors);
   if (!s.stops.empty()) out["stops"] = s.stops;
+  switch (s.tileMode) {
+    case TileMode::clamp:
+      break;
+    case TileMode::repeated:
+      out["tile"] = "repeated";
+      break;
+    case TileMode::mirror:
+      out["tile"] = "mirror";
+      break;
+    case TileMode::decal:
+      out["tile"] = "decal";
+      break;
+  }
   return out;
 }
 
@@ -153,6 +166,7 @@ struct ItemJson {
     if (r.fontWeight != 400) out["weight"] = r.fontWeight;
     if (r.italic) out["italic"] = true;
     if (r.letterSpacing != 0) out["letterSpacing"] = r.letterSpacing;
+    if (r.foreground) out["foreground"] = shaderJson(*r.foreground);
     return out;
   }
   json operator()(const PushClip& d) const {
@@ -173,6 +187,9 @@ struct ItemJson {
     return out;
   }
   json operator()(const PushBlend& d) const { return {{"op", "blend"}, {"mode", blendName(d.mode)}}; }
+  json operator()(const PushMask& d) const {
+    return {{"op", "mask"}, {"rect", rectJson(d.rect)}, {"shader", shaderJson(d.shader)}};
+  }
   json operator()(const Pop&) const { return {{"op", "pop"}}; }
   json operator()(const DrawPicture& d) const {
     json items = json::array();

@@ -24,7 +24,10 @@ namespace tk {
 //           {"type": "radial", "center": point, "radius": r, "colors", "stops"?}
 //           {"type": "sweep", "center": point, "start": rad, "end": rad, "colors", "stops"?}
 //           (stops left out: evenly spread; sweep angles clockwise from the x axis,
-//           colours outside [start, end] clamp to the first and last)
+//           colours outside [start, end] clamp to the first and last); linear and
+//           radial ones may add "tile": "repeated" | "mirror" | "decal" (what lies
+//           beyond the ends: the gradient again, back and forth, or nothing;
+//           left out: the end colours)
 //   path    {"verbs": [0 moveTo | 1 lineTo | 2 cubicTo | 3 close, ...],
 //            "points": [x0, y0, x1, y1, ...] (1 point per moveTo/lineTo, 3 per cubicTo),
 //            "evenOdd": true?}
@@ -48,13 +51,17 @@ namespace tk {
 //                "src": rect (natural coordinates), "dst": rect, "opacity"?,
 //                "tint": colour? (replaces the colours, keeps the alpha), "blend"?}
 //   "text"      {"text", "font", "weight"?, "italic"?, "size", "letterSpacing"?, "color",
-//                "origin": point (baseline start), "width", "ascent", "descent"}
+//                "origin": point (baseline start), "width", "ascent", "descent",
+//                "foreground": shader? (paints the glyphs instead of "color")}
 //   "clip"      {"rrect", "path"? (clips by the path instead), "antiAlias": false?}
 //   "transform" {"matrix": [xx, yx, xy, yy, x0, y0]}  (canvas transform(a, b, c, d, e, f))
 //   "opacity"   {"opacity"}  (the content drawn as one layer at that opacity)
 //   "blur"      {"sigma", "backdrop": true?, "bounds": rect?}  (the content blurred;
 //               backdrop: what lies behind bounds is blurred, the content drawn over it)
 //   "blend"     {"mode": blend}  (the content drawn as one layer with that blend mode)
+//   "mask"      {"rect", "shader"}  (the content drawn as one layer, then kept only
+//               as far as the shader's alpha over rect goes: destination-in; nothing
+//               of it shows outside rect)
 //   "pop"       {}  (ends the innermost clip, transform or layer)
 //   "picture"   {"offset": point, "items": [item, ...]}  (a recorded sub-list drawn
 //               moved by offset; its pops never close what was open around it)

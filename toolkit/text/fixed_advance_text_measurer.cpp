@@ -340,7 +340,8 @@ std::shared_ptr<const TextLayout> FixedAdvanceTextMeasurer::layout(const TextLay
                             .origin = {x, baseline},
                             .width = width,
                             .ascent = lineHeight * 0.8,
-                            .descent = lineHeight * 0.2});
+                            .descent = lineHeight * 0.2,
+                            .foreground = s.foreground});
       }
       if (s.decoration == TextDecoration::none || width <= 0) return;
       double y = baseline;

@@ -1,5 +1,6 @@
 #include "toolkit/text/font_collection.hpp"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -12,13 +13,23 @@ namespace tk {
 
 namespace {
 
-FontFace faceFromManifest(const nlohmann::json& entry, const std::filesystem::path& folder) {
+FontFace faceFromManifest(const nlohmann::json& entry, const std::filesystem::path& folder,
+                          const std::filesystem::path& assetRoot) {
   FontFace face;
   face.family = entry.at("family").get<std::string>();
   face.weight = entry.value("weight", 400);
   const std::string style = entry.value("style", std::string("normal"));
   if (style != "normal" && style != "italic") throw std::runtime_error("unknown style \"" + style + "\"");
   face.italic = style == "italic";
+  if (entry.contains("asset")) {
+    const std::filesystem::path asset = entry.at("asset").get<std::string>();
+    const bool climbs = std::any_of(asset.begin(), asset.end(), [](const auto& part) { return part == ".."; });
+    if (asset.empty() || asset.is_absolute() || climbs) {
+      throw std::runtime_error("asset \"" + asset.string() + "\" is not a path inside the bundle");
+    }
+    face.file = assetRoot / asset;
+    return face;
+  }
   const std::filesystem::path file = entry.at("file").get<std::string>();
   face.file = file.is_absolute() ? file : folder / file;
   return face;
@@ -26,7 +37,8 @@ FontFace faceFromManifest(const nlohmann::json& entry, const std::filesystem::pa
 
 }  // namespace
 
-std::shared_ptr<FontCollection> FontCollection::fromManifest(const std::filesystem::path& manifest) {
+std::shared_ptr<FontCollection> FontCollection::fromManifest(const std::filesystem::path& manifest,
+                                                             const std::filesystem::path& assetRoot) {
   std::ifstream input(manifest);
   if (!input) throw std::runtime_error("font manifest not found: " + manifest.string());
   std::stringstream text;
@@ -34,8 +46,10 @@ std::shared_ptr<FontCollection> FontCollection::fromManifest(const std::filesyst
   std::vector<FontFace> faces;
   try {
     const nlohmann::json document = nlohmann::json::parse(text.str());
-    for (const nlohmann::json& entry : document.at("fonts"))
-      faces.push_back(faceFromManifest(entry, manifest.parent_path()));
+    for (const nlohmann::json& entry : document.at("fonts")) {
+      FontFace face = faceFromManifest(entry, manifest.parent_path(), assetRoot);
+      if (!entry.contains("asset") || !assetRoot.empty()) faces.push_back(std::move(face));
+    }
   } catch (const std::exception& error) {
     throw std::runtime_error("font manifest " + manifest.string() + " is not valid: " + error.what());
   }

@@ -23,9 +23,13 @@ class FontCollection {
   virtual ~FontCollection() = default;
 
   // Reads a manifest (JSON: {"fonts": [{"family", "weight", "style", "file"}]},
-  // files relative to the manifest's folder or absolute). Fails with a clear
-  // message on a missing or unreadable file.
-  static std::shared_ptr<FontCollection> fromManifest(const std::filesystem::path& manifest);
+  // files relative to the manifest's folder or absolute). An entry may name an
+  // "asset" instead of a "file": a relative path inside the app's staged asset
+  // bundle, read under `assetRoot`; without a root (toolkit tests, benches)
+  // such entries are left out. Fails with a clear message on a missing or
+  // unreadable file.
+  static std::shared_ptr<FontCollection> fromManifest(const std::filesystem::path& manifest,
+                                                      const std::filesystem::path& assetRoot = {});
   // The given faces (tests), or none: system fonts only.
   static std::shared_ptr<FontCollection> fromFaces(std::vector<FontFace> faces);
 

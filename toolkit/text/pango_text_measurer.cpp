@@ -436,7 +436,8 @@ void PangoParagraph::addRuns(const StyledText& text, double scale, bool justifie
                     .origin = {px(piece.x + piece.firstOffset) + _dx, baseline},
                     .width = px(piece.width),
                     .ascent = ascent,
-                    .descent = descent});
+                    .descent = descent,
+                    .foreground = style.foreground});
   }
 
   if (style.decoration == TextDecoration::none || pen == x || font == nullptr) return;

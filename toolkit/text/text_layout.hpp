@@ -24,6 +24,8 @@ struct ResolvedTextStyle {
   std::optional<double> height;  // line height as a multiple of the font size
   TextDecoration decoration = TextDecoration::none;
   Color decorationColor = Color(0xFF000000);
+  // Paints the glyphs instead of `color`, in the paragraph's coordinates.
+  std::optional<Shader> foreground;
   friend bool operator==(const ResolvedTextStyle&, const ResolvedTextStyle&) = default;
 };
 

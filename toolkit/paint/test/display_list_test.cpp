@@ -118,6 +118,8 @@ TEST(DisplayListTest, BalancedCountsPushesAgainstPops) {
       {{PushClip{}}, false},
       {{Pop{}, PushClip{}}, false},
       {{PushOpacity{}, Pop{}, Pop{}}, false},
+      {{PushMask{}, DrawRect{}, Pop{}}, true},
+      {{PushMask{}}, false},
   };
   for (const Case& c : cases) {
     DisplayList list;
@@ -168,6 +170,21 @@ TEST(DisplayListJsonTest, EveryOpHasItsCompactForm) {
       Pop{},
       DrawPicture{std::make_shared<Picture>(Picture{{DrawRect{{0, 0, 1, 1}, solid(Color(0xFF000000))}, Pop{}}}),
                   {7, 8}},
+      PushMask{{0, 0, 10, 20},
+               Shader{.kind = Shader::Kind::linear,
+                      .from = {0, 0},
+                      .to = {0, 20},
+                      .colors = {0xFF000000, 0x00000000},
+                      .tileMode = TileMode::mirror}},
+      DrawText{TextRun{.text = "Yo",
+                       .fontFamily = "Manrope",
+                       .origin = {0, 12},
+                       .width = 10,
+                       .foreground = Shader{.kind = Shader::Kind::linear,
+                                            .from = {110, 25},
+                                            .to = {310, 25},
+                                            .colors = {0xFFC1A6FF, 0xFF96ECAA}}}},
+      Pop{},
   };
 
   const nlohmann::json j = toJson(list);
@@ -180,7 +197,8 @@ TEST(DisplayListJsonTest, EveryOpHasItsCompactForm) {
   std::vector<std::string> ops;
   for (const auto& item : items) ops.push_back(item["op"]);
   EXPECT_EQ(ops, (std::vector<std::string>{"rect", "rrect", "path", "border", "line", "shadow", "image", "text", "clip",
-                                           "transform", "opacity", "blur", "blend", "pop", "picture"}));
+                                           "transform", "opacity", "blur", "blend", "pop", "picture", "mask", "text",
+                                           "pop"}));
 
   EXPECT_EQ(items[0]["fill"], 0xFF112233u);  // a solid fill is just its colour
   EXPECT_EQ(items[0]["rect"], nlohmann::json::array({1.0, 2.0, 3.0, 4.0}));
@@ -218,6 +236,12 @@ TEST(DisplayListJsonTest, EveryOpHasItsCompactForm) {
   ASSERT_EQ(items[14]["items"].size(), 2u);
   EXPECT_EQ(items[14]["items"][0]["op"], "rect");
   EXPECT_EQ(items[14]["items"][1]["op"], "pop");
+  EXPECT_EQ(items[15]["rect"], nlohmann::json::array({0.0, 0.0, 10.0, 20.0}));
+  EXPECT_EQ(items[15]["shader"]["tile"], "mirror");
+  EXPECT_FALSE(items[1]["fill"].contains("tile"));  // clamp, the default, is left out
+  EXPECT_FALSE(items[7].contains("foreground"));
+  EXPECT_EQ(items[16]["foreground"]["from"], nlohmann::json::array({110.0, 25.0}));
+  EXPECT_EQ(items[16]["foreground"]["colors"], nlohmann::json::array({0xFFC1A6FFu, 0xFF96ECAAu}));
 }
 
 }  // namespace

@@ -40,6 +40,11 @@ Shader twoColors(Shader::Kind kind) {
   return Shader{.kind = kind, .from = {0, 0}, .to = {100, 0}, .center = {50, 50}, .radius = 50, .colors = {red, blue}};
 }
 
+// Red to blue over the first half of a 100-wide rect; the tile mode paints the rest.
+Shader halfWay(TileMode mode) {
+  return Shader{.kind = Shader::Kind::linear, .from = {0, 0}, .to = {50, 0}, .colors = {red, blue}, .tileMode = mode};
+}
+
 const std::string svgHalves =
     R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10" viewBox="0 0 10 10">)"
     R"(<rect width="5" height="10" fill="#ff0000"/><rect x="5" width="5" height="10" fill="#0000ff"/></svg>)";
@@ -126,6 +131,18 @@ std::vector<OpCase> opCases() {
                         .colors = {red, green, blue},
                         .stops = {0, 0.25, 1}}}},
        {{25, 5, green, 4}, {62, 5, Color(0xFF00807F), 4}}},
+      {"linear gradient clamps past its end",
+       {DrawRect{{0, 0, 100, 10}, halfWay(TileMode::clamp)}},
+       {{25, 5, halfRedBlue, 6}, {75, 5, blue}, {99, 5, blue}}},
+      {"linear gradient repeated past its end",
+       {DrawRect{{0, 0, 100, 10}, halfWay(TileMode::repeated)}},
+       {{25, 5, halfRedBlue, 6}, {75, 5, halfRedBlue, 6}, {90, 5, Color(0xFF3000CF), 6}}},
+      {"linear gradient mirrored past its end",
+       {DrawRect{{0, 0, 100, 10}, halfWay(TileMode::mirror)}},
+       {{75, 5, halfRedBlue, 6}, {90, 5, Color(0xFFCF0030), 6}}},
+      {"linear gradient as a decal: nothing past its end",
+       {DrawRect{{0, 0, 100, 10}, halfWay(TileMode::decal)}},
+       {{25, 5, halfRedBlue, 6}, {75, 5, clear}}},
       {"radial gradient",
        {DrawRect{{0, 0, 100, 100}, twoColors(Shader::Kind::radial)}},
        {{50, 50, red, 4}, {75, 50, halfRedBlue, 4}, {50, 25, halfRedBlue, 4}, {0, 0, blue}}},
@@ -183,6 +200,16 @@ std::vector<OpCase> opCases() {
        {DrawRect{{0, 0, 40, 40}, solid(red)}, PushBlend{BlendMode::dstOut}, DrawRect{{10, 10, 20, 20}, solid(black)},
         Pop{}},
        {{20, 20, clear}, {5, 5, red}}},
+      {"mask keeps its layer as far as the shader's alpha goes, the backdrop untouched",
+       {DrawRect{{0, 0, 100, 100}, solid(blue)},
+        PushMask{{0, 0, 100, 50},
+                 Shader{.kind = Shader::Kind::linear, .from = {0, 0}, .to = {0, 50}, .colors = {black, clear}}},
+        DrawRect{{0, 0, 100, 100}, solid(red)}, Pop{}},
+       {{50, 0, red, 8}, {50, 25, halfRedBlue, 8}, {50, 49, blue, 8}, {50, 75, blue}}},
+      {"masks nest",
+       {PushMask{{0, 0, 100, 100}, solid(Color(0x80000000))}, PushMask{{0, 0, 50, 100}, solid(black)},
+        DrawRect{{0, 0, 100, 100}, solid(red)}, Pop{}, Pop{}},
+       {{25, 50, Color(0x80FF0000), 1}, {75, 50, clear}}},
       {"image scaled from src to dst",
        {DrawImage{.image = quadImage({2, 2}), .src = {0, 0, 2, 2}, .dst = {0, 0, 40, 40}}},
        {{2, 2, red}, {37, 2, green}, {2, 37, blue}, {37, 37, white}}},
@@ -249,6 +276,34 @@ TEST(CairoRasterizerOpsTest, TextRunsGoThroughTheTextPainter) {
 
   // Without a painter, runs are left out.
   EXPECT_TRUE(colorNear(rasterize(list).pixel(25, 25), clear, 0));
+}
+
+TEST(CairoRasterizerOpsTest, ARunWithAForegroundShowsTheShaderThroughItsGlyphs) {
+  std::vector<TextRun> painted;
+  CairoRasterizer rasterizer([&painted](cairo_t* cr, const TextRun& run) {
+    painted.push_back(run);
+    cairo_set_source_rgba(cr, run.color.red() / 255.0, run.color.green() / 255.0, run.color.blue() / 255.0,
+                          run.color.alpha() / 255.0);
+    cairo_rectangle(cr, run.origin.dx, run.origin.dy - run.ascent, run.width, run.ascent + run.descent);
+    cairo_fill(cr);
+  });
+  // A translucent green run over x 0..100 whose foreground runs red to blue over x 0..50.
+  const TextRun run{.text = "Hi",
+                    .color = Color(0x4000FF00),
+                    .origin = {0, 10},
+                    .width = 100,
+                    .ascent = 8,
+                    .descent = 2,
+                    .foreground = halfWay(TileMode::clamp)};
+  const RasterImage image = rasterizer.rasterize(listOf({100, 20}, {DrawText{run}}));
+  // The painter drew coverage only: opaque, without the shader.
+  ASSERT_EQ(painted.size(), 1u);
+  EXPECT_FALSE(painted[0].foreground.has_value());
+  EXPECT_EQ(painted[0].color.alpha(), 255);
+  EXPECT_TRUE(colorNear(image.pixel(1, 5), red, 8));
+  EXPECT_TRUE(colorNear(image.pixel(25, 5), Color(0xFF800080), 6));
+  EXPECT_TRUE(colorNear(image.pixel(80, 5), blue, 0));
+  EXPECT_TRUE(colorNear(image.pixel(50, 15), clear, 0));  // below the glyphs
 }
 
 }  // namespace

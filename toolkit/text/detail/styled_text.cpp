@@ -95,6 +95,7 @@ std::size_t hashStyle(const ResolvedTextStyle& style) {
   combineHash(seed, style.height ? std::hash<double>{}(*style.height) : 0x51);
   combineHash(seed, static_cast<std::size_t>(style.decoration));
   combineHash(seed, style.decorationColor.value);
+  combineHash(seed, style.foreground ? 0x9E : 0);
   return seed;
 }
 

@@ -101,6 +101,33 @@ TEST_F(FontCollectionTest, RelativeFilesAreFoundBesideTheManifest) {
   EXPECT_DOUBLE_EQ(widthWith(brand, "Brand", 700), widthWith(fonts(), "Manrope", 700));
 }
 
+TEST_F(FontCollectionTest, BundleAssetsAreReadUnderTheAssetRootAndLeftOutWithoutOne) {
+  fs::create_directories(folder / "bundle" / "fonts");
+  fs::copy_file(appFile(800), folder / "bundle" / "fonts" / "Brand-Heavy.ttf");
+  const std::string manrope = appFile(400).string();
+  const fs::path manifest =
+      writeManifest(R"({"fonts": [{"family": "Manrope", "weight": 400, "file": ")" + manrope +
+                    R"("}, {"family": "Brand", "weight": 800, "asset": "fonts/Brand-Heavy.ttf"}]})");
+
+  const auto staged = tk::FontCollection::fromManifest(manifest, folder / "bundle");
+  ASSERT_EQ(staged->faces().size(), 2U);
+  EXPECT_EQ(staged->faces()[1].file, folder / "bundle" / "fonts" / "Brand-Heavy.ttf");
+  EXPECT_DOUBLE_EQ(widthWith(staged, "Brand", 800), widthWith(fonts(), "Manrope", 800));
+
+  const auto withoutBundle = tk::FontCollection::fromManifest(manifest);
+  ASSERT_EQ(withoutBundle->faces().size(), 1U);
+  EXPECT_EQ(withoutBundle->faces()[0].family, "Manrope");
+
+  EXPECT_THAT([&] { tk::FontCollection::fromManifest(manifest, folder / "elsewhere"); },
+              ::testing::ThrowsMessage<std::runtime_error>(::testing::HasSubstr("Brand-Heavy.ttf")));
+  for (const std::string asset : {"../fonts/Brand-Heavy.ttf", "/etc/fonts/x.ttf", ""}) {
+    writeManifest(R"({"fonts": [{"family": "Brand", "asset": ")" + asset + R"("}]})");
+    EXPECT_THAT([&] { tk::FontCollection::fromManifest(manifest, folder / "bundle"); },
+                ::testing::ThrowsMessage<std::runtime_error>(::testing::HasSubstr("not a path inside the bundle")))
+        << asset;
+  }
+}
+
 TEST_F(FontCollectionTest, TheAppsFacesOfAFamilyHideTheSystemsOnes) {
   // The system has every Manrope weight; an app that ships only the bold one gets it for all.
   const auto boldOnly = tk::FontCollection::fromFaces({{.family = "Manrope", .weight = 700, .file = appFile(700)}});

@@ -4,10 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "toolkit/paint/matrix.hpp"
 #include "toolkit/ui/painting/alignment.hpp"
 #include "toolkit/ui/painting/border_radius.hpp"
 #include "toolkit/ui/painting/color.hpp"
 #include "toolkit/ui/painting/geometry.hpp"
+#include "toolkit/ui/painting/tile_mode.hpp"
 
 namespace tk {
 
@@ -56,6 +58,10 @@ struct LinearGradient {
   Alignment end = Alignment::centerRight();
   std::vector<Color> colors;
   std::vector<double> stops;  // empty: evenly spread
+  TileMode tileMode = TileMode::clamp;
+  // Applied to the gradient about the centre of the box it fills, so
+  // `Matrix::rotation(a)` turns it around that centre.
+  std::optional<Matrix> transform;
   friend bool operator==(const LinearGradient&, const LinearGradient&) = default;
 };
 

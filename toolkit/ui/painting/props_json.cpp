@@ -84,6 +84,12 @@ Json gradient(const LinearGradient& g) {
     auto& st = out["stops"] = Json::array();
     for (auto s : g.stops) st.push_back(number(s));
   }
+  if (g.tileMode != TileMode::clamp) out["tileMode"] = name(g.tileMode);
+  if (g.transform) {
+    const Matrix& m = *g.transform;
+    out["transform"] =
+        Json::array({number(m.xx), number(m.yx), number(m.xy), number(m.yy), number(m.x0), number(m.y0)});
+  }
   return out;
 }
 
@@ -115,6 +121,12 @@ Json textStyle(const TextStyle& s) {
   if (s.decoration) out["decoration"] = name(*s.decoration);
   if (s.decorationColor) out["decorationColor"] = color(*s.decorationColor);
   if (s.shadows) out["shadows"] = textShadows(*s.shadows);
+  if (s.foregroundGradient) {
+    const Rect& r = s.foregroundGradient->rect;
+    out["foregroundGradient"] = Json{{"gradient", gradient(s.foregroundGradient->gradient)},
+                                     {"rect", Json::array({number(r.left), number(r.top), number(r.width),
+                                                           number(r.height)})}};
+  }
   return out;
 }
 
@@ -219,5 +231,19 @@ std::string_view name(TextDecoration v) {
 }
 std::string_view name(Axis v) { return v == Axis::horizontal ? "horizontal" : "vertical"; }
 std::string_view name(BoxShape v) { return v == BoxShape::circle ? "circle" : "rectangle"; }
+
+std::string_view name(TileMode v) {
+  switch (v) {
+    case TileMode::clamp:
+      return "clamp";
+    case TileMode::repeated:
+      return "repeated";
+    case TileMode::mirror:
+      return "mirror";
+    case TileMode::decal:
+      return "decal";
+  }
+  return "clamp";
+}
 
 }  // namespace tk::props

@@ -50,6 +50,7 @@ std::string_view name(TextOverflow v);
 std::string_view name(TextDecoration v);
 std::string_view name(Axis v);
 std::string_view name(BoxShape v);
+std::string_view name(TileMode v);
 
 // Writes `value` under `key` only when it differs from `fallback`, so that
 // dumps show what a primitive sets and nothing else.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "toolkit/ui/painting/color.hpp"
+#include "toolkit/ui/painting/decoration.hpp"
 #include "toolkit/ui/painting/geometry.hpp"
 
 namespace tk {
@@ -34,6 +35,15 @@ struct Shadow {
   friend bool operator==(const Shadow&, const Shadow&) = default;
 };
 
+// Glyphs painted with `gradient` laid over `rect` of the paragraph (the text's
+// own coordinates, origin at its top-left) instead of a flat colour, wherever
+// the glyphs fall and however wide the text is.
+struct TextGradient {
+  LinearGradient gradient;
+  Rect rect;
+  friend bool operator==(const TextGradient&, const TextGradient&) = default;
+};
+
 // Every field is optional: an unset field inherits from the enclosing style.
 struct TextStyle {
   std::optional<std::string> fontFamily;
@@ -46,6 +56,7 @@ struct TextStyle {
   std::optional<TextDecoration> decoration;
   std::optional<Color> decorationColor;
   std::optional<std::vector<Shadow>> shadows;
+  std::optional<TextGradient> foregroundGradient;  // replaces the colour's paint, not its layout
 
   // This style with the fields set in `changes` replaced.
   TextStyle copyWith(const TextStyle& changes) const {
@@ -63,6 +74,7 @@ struct TextStyle {
     take(out.decoration, changes.decoration);
     take(out.decorationColor, changes.decorationColor);
     take(out.shadows, changes.shadows);
+    take(out.foregroundGradient, changes.foregroundGradient);
     return out;
   }
   // `other` over this one: what a child style does to its parent's.

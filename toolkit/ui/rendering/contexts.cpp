@@ -78,7 +78,8 @@ void PaintContext::add(DisplayItem item) {
       _layers.pop_back();
     }
   } else if (std::holds_alternative<PushClip>(item) || std::holds_alternative<PushOpacity>(item) ||
-             std::holds_alternative<PushBlur>(item) || std::holds_alternative<PushBlend>(item)) {
+             std::holds_alternative<PushBlur>(item) || std::holds_alternative<PushBlend>(item) ||
+             std::holds_alternative<PushMask>(item)) {
     _layers.push_back(false);
   }
   _items.push_back(std::move(item));

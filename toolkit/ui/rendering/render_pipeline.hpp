@@ -15,6 +15,7 @@ namespace tk {
 class RenderObjectElement;
 class TextMeasurer;
 class ImageCache;
+class MathTypesetter;
 
 // Layout, paint and hit testing of the laid-out tree. Layout is incremental:
 // a node marked dirty walks up to its relayout boundary (a node whose size
@@ -32,6 +33,9 @@ class RenderPipeline {
   void setTextMeasurer(std::shared_ptr<TextMeasurer> measurer);
   ImageCache* images() const noexcept { return _images; }
   void setImageCache(ImageCache* cache) noexcept { _images = cache; }
+  // Typesets the `math` primitive's formulas; without one they show their source as text.
+  MathTypesetter* maths() const noexcept { return _maths; }
+  void setMathTypesetter(MathTypesetter* typesetter) noexcept { _maths = typesetter; }
 
   // Lays out what is dirty; the root fills the view.
   void flushLayout(RenderObjectElement& root, Size view);
@@ -63,6 +67,7 @@ class RenderPipeline {
  private:
   std::shared_ptr<TextMeasurer> _text;
   ImageCache* _images = nullptr;
+  MathTypesetter* _maths = nullptr;
   std::vector<RenderObjectElement*> _dirty;
   std::unordered_set<std::string> _reported;
   std::vector<Rect> _damage;

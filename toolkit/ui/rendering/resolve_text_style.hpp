@@ -2,6 +2,7 @@
 
 #include "toolkit/text/text_layout.hpp"
 #include "toolkit/ui/painting/text_style.hpp"
+#include "toolkit/ui/rendering/gradient_shader.hpp"
 
 namespace tk {
 
@@ -20,6 +21,9 @@ inline ResolvedTextStyle resolveTextStyle(const ResolvedTextStyle& base, const T
     out.decorationColor = *style.decorationColor;
   } else if (style.color) {
     out.decorationColor = *style.color;
+  }
+  if (style.foregroundGradient) {
+    out.foreground = linearGradientShader(style.foregroundGradient->gradient, style.foregroundGradient->rect);
   }
   return out;
 }

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "toolkit/ui/rendering/gradient_shader.hpp"
 #include "toolkit/ui/rendering/hit_test_result.hpp"
 #include "toolkit/ui/rendering/image_slot.hpp"
 #include "toolkit/ui/rendering/layout_helpers.hpp"
@@ -76,11 +77,6 @@ RRect shapeOf(const BoxOptions& o, Rect r) {
     return RRect{{r.left + (r.width - d) / 2, r.top + (r.height - d) / 2, d, d}, BorderRadius::circular(d / 2)};
   }
   return RRect{r, o.borderRadius};
-}
-
-Shader gradientShader(const LinearGradient& g, Rect r) {
-  auto at = [&](Alignment a) { return Offset{r.left + (a.x + 1) / 2 * r.width, r.top + (a.y + 1) / 2 * r.height}; };
-  return Shader{.kind = Shader::Kind::linear, .from = at(g.begin), .to = at(g.end), .colors = g.colors, .stops = g.stops};
 }
 
 bool uniform(const Border& b) {
@@ -160,7 +156,7 @@ void Box::paint(PaintContext& context) const {
     context.add(DrawShadow{shape, shadow.color, shadow.offset, shadow.blurRadius, shadow.spreadRadius, false});
   }
   if (o.color) context.add(DrawRRect{shape, solid(*o.color)});
-  if (o.gradient) context.add(DrawRRect{shape, gradientShader(*o.gradient, r)});
+  if (o.gradient) context.add(DrawRRect{shape, linearGradientShader(*o.gradient, r)});
   if (o.image) {
     // Until the picture is decoded the box shows its fill.
     if (auto data = ImageSlot::resolve(context.self(), context.self().binding().pipeline(), o.image->asset)) {

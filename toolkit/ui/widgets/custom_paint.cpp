@@ -3,6 +3,7 @@
 #include <typeinfo>
 
 #include "toolkit/text/text_measurer.hpp"
+#include "toolkit/ui/rendering/gradient_shader.hpp"
 #include "toolkit/ui/rendering/paint_context.hpp"
 #include "toolkit/ui/widgets_binding.hpp"
 
@@ -15,12 +16,7 @@ using Json = nlohmann::ordered_json;
 namespace {
 Shader shaderOf(const Paint& p, Rect bounds) {
   if (!p.gradient) return solid(p.color);
-  const auto& g = *p.gradient;
-  auto at = [&](Alignment a) {
-    return Offset{bounds.left + (a.x + 1) / 2 * bounds.width, bounds.top + (a.y + 1) / 2 * bounds.height};
-  };
-  Shader s{.kind = Shader::Kind::linear, .from = at(g.begin), .to = at(g.end), .colors = g.colors, .stops = g.stops};
-  return s;
+  return linearGradientShader(*p.gradient, bounds);
 }
 }  // namespace
 

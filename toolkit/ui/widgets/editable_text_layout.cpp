@@ -27,7 +27,8 @@ ResolvedTextStyle resolveField(const TextStyle& s, Color fallbackColor) {
   return resolveTextStyle(ResolvedTextStyle{.fontSize = 16, .color = fallbackColor}, s);
 }
 
-std::string dots(const std::string& text) {
+// One dot per UTF-16 unit, so caret offsets in the secret line up with the text.
+std::string dotsPerUtf16Unit(const std::string& text) {
   std::string out;
   for (std::size_t i = 0, n = utf16Length(text); i < n; ++i) out += "\u2022";
   return out;
@@ -59,7 +60,7 @@ Size EditableText::performLayout(LayoutContext& context, const BoxConstraints& c
     const auto hint = resolveField(field.style.merge(field.decoration.hintStyle), Color(0x61000000));
     request.segments.push_back({*field.decoration.hintText, hint});
   } else {
-    request.segments.push_back({field.obscureText ? dots(o.value.text) : o.value.text, resolveField(field.style, Color(0xFF000000))});
+    request.segments.push_back({field.obscureText ? dotsPerUtf16Unit(o.value.text) : o.value.text, resolveField(field.style, Color(0xFF000000))});
   }
   const bool single = field.maxLines == 1;
   request.maxWidth = single ? kInfinity : textWidth;

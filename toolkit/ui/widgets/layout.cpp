@@ -37,10 +37,16 @@ WidgetPtr Scaffold::build(BuildContext& context) const {
   const double inset = o.resizeToAvoidBottomInset ? MediaQuery::viewInsetsOf(context).bottom : 0;
   WidgetPtr body = _body;
   body = MediaQuery::removeViewInsets(context, body, o.resizeToAvoidBottomInset);  // always: the body keeps its place
+  body = ScaffoldBackground(background, body);
   WidgetList children{body};
   if (o.bottomNavigationBar) children.push_back(o.bottomNavigationBar);
   return ScaffoldLayout({background, inset, o.extendBody, static_cast<bool>(o.bottomNavigationBar)},
                         std::move(children));
+}
+
+std::optional<Color> ScaffoldBackground::maybeOf(BuildContext& context) {
+  const auto* scope = context.dependOnInheritedWidgetOfExactType<ScaffoldBackground>();
+  return scope != nullptr ? std::optional<Color>(scope->color()) : std::nullopt;
 }
 
 void ScaffoldLayout::writeProps(Json& p) const {

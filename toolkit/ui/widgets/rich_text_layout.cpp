@@ -46,12 +46,16 @@ Size RichText::performLayout(LayoutContext& context, const BoxConstraints& const
   auto request = requestFor(options(), constraints.maxWidth);
   auto& text = context.text();
   auto laid = text.layout(request);
-  if (const auto& shrink = options().layout.autoShrink; shrink && laid->didOverflow) {
+  // Cut lines, a line too wide, or more height than the box gives: the text does not fit.
+  const auto overflows = [&constraints](const TextLayout& l) {
+    return l.didOverflow || l.size.height > constraints.maxHeight + 1e-6;
+  };
+  if (const auto& shrink = options().layout.autoShrink; shrink && overflows(*laid)) {
     // Smaller steps of every segment's size until the text fits or the floor is reached.
     const double step = std::max(0.25, shrink->stepGranularity);
     double largest = 0;
     for (const auto& s : request.segments) largest = std::max(largest, s.style.fontSize);
-    for (double size = largest - step; laid->didOverflow && size >= shrink->minFontSize - 1e-9; size -= step) {
+    for (double size = largest - step; overflows(*laid) && size >= shrink->minFontSize - 1e-9; size -= step) {
       const double k = size / largest;
       auto smaller = request;
       for (auto& s : smaller.segments) s.style.fontSize *= k;

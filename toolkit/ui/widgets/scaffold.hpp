@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "toolkit/ui/inherited_widget.hpp"
 #include "toolkit/ui/painting/color.hpp"
 #include "toolkit/ui/render_object_widget.hpp"
 #include "toolkit/ui/stateless_widget.hpp"
@@ -28,6 +29,22 @@ class Scaffold final : public StatelessWidget {
  private:
   ScaffoldOptions _options;
   WidgetPtr _body;
+};
+
+// The background of the nearest scaffold, offered to its body: what fades
+// into the page (edge fades) reads it.
+class ScaffoldBackground final : public InheritedWidget {
+ public:
+  ScaffoldBackground(Color color, WidgetPtr child) : InheritedWidget(std::move(child)), _color(color) {}
+  Color color() const noexcept { return _color; }
+  bool updateShouldNotify(const InheritedWidget& old) const override {
+    return _color != static_cast<const ScaffoldBackground&>(old)._color;
+  }
+  // Nothing outside a scaffold.
+  static std::optional<Color> maybeOf(BuildContext& context);
+
+ private:
+  Color _color;
 };
 
 struct ScaffoldLayoutOptions {
