@@ -8,6 +8,7 @@
 #include "toolkit/ui/widgets/pointer.hpp"
 #include "toolkit/ui/widgets/safe_area.hpp"
 #include "toolkit/ui/widgets/stack.hpp"
+#include "toolkit/ui/widgets/theme.hpp"
 
 namespace tk {
 
@@ -51,7 +52,9 @@ WidgetPtr ModalBottomSheetRoute::buildTransitions(BuildContext& context, const A
   double maxHeight =
       _options.isScrollControlled ? std::max(0.0, screen.height - keyboard) : screen.height * 9.0 / 16.0;
   if (_options.maxHeight) maxHeight = std::min(maxHeight, *_options.maxHeight);
-  BoxConstraints constraints{.maxWidth = _options.maxWidth.value_or(kInfinity), .maxHeight = maxHeight};
+  // As wide as the screen, up to its own bound or else the theme's (a page column on tablets).
+  const double width = std::min(screen.width, _options.maxWidth.value_or(Theme::of(context).bottomSheetMaxWidth));
+  BoxConstraints constraints{.minWidth = width, .maxWidth = width, .maxHeight = maxHeight};
 
   // Above the keyboard, the content has no keyboard to avoid.
   if (_options.isScrollControlled) content = MediaQuery::removeViewInsets(context, content);
@@ -80,7 +83,10 @@ WidgetPtr ModalBottomSheetRoute::buildTransitions(BuildContext& context, const A
   return Stack({.fit = StackFit::expand},
                {fadingBarrier(weak, _options.barrierColor, _options.isDismissible, animation.value()),
                 Positioned({.left = 0.0, .right = 0.0, .bottom = keyboard},
-                           FractionalTranslation({0.0, 1.0 - shown}, content))});
+                           // Loose across, so a bounded sheet is centred rather than stretched.
+                           FractionalTranslation({0.0, 1.0 - shown},
+                                                 Align({.alignment = Alignment::bottomCenter(), .heightFactor = 1.0},
+                                                       content)))});
 }
 
 WidgetPtr DialogRoute::buildContent(BuildContext& context) {

@@ -41,7 +41,7 @@ struct BottomSheetOptions {
   // May take the full height, and sits above the on-screen keyboard (its
   // content then sees no keyboard inset); otherwise at most 9/16 of the height.
   bool isScrollControlled = false;
-  std::optional<double> maxWidth;
+  std::optional<double> maxWidth;  // the theme's `bottomSheetMaxWidth` when empty
   std::optional<double> maxHeight;
   Color barrierColor = kDefaultBarrierColor;
   std::optional<Color> backgroundColor;

@@ -26,6 +26,7 @@
 #include "toolkit/ui/widgets/media_query.hpp"
 #include "toolkit/ui/widgets/pointer.hpp"
 #include "toolkit/ui/widgets/progress.hpp"
+#include "toolkit/ui/widgets/progress_ring.hpp"
 #include "toolkit/ui/widgets/replay_mask.hpp"
 #include "toolkit/ui/widgets/safe_area.hpp"
 #include "toolkit/ui/widgets/scaffold.hpp"

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <fstream>
+#include <memory>
 #include <numbers>
 #include <sstream>
 #include <stdexcept>
@@ -11,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include <glib.h>
 #include "toolkit/base/json.hpp"
 
 namespace quorvel::tools {
@@ -51,26 +53,9 @@ std::string fill(const std::string& colour) {
 }
 
 std::string escaped(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
+  const std::unique_ptr<gchar, decltype(&g_free)> out{
+      g_markup_escape_text(text.data(), static_cast<gssize>(text.size())), g_free};
+  return out.get();
 }
 
 struct Size {

@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "toolkit/nav/modal_routes.hpp"
 #include "toolkit/nav/navigator.hpp"
 #include "toolkit/testing/matchers.hpp"
@@ -125,6 +127,36 @@ TEST_F(NavFixture, BottomSheetResultWhenPoppedAndNoneWhenDismissedByTheBarrier) 
   tester.pumpAndSettle();
   ASSERT_TRUE(chosen.isDone());
   EXPECT_EQ(chosen.get(), "picked");
+}
+
+TEST(BottomSheet, KeepsToTheThemesWidthUnlessGivenItsOwn) {
+  struct Case {
+    const char* name;
+    std::optional<double> maxWidth;
+    double themeBound;
+    double width;
+  };
+  const Case cases[] = {
+      {"the theme's bound", std::nullopt, 674, 674},
+      {"its own width wins", 500.0, 674, 500},
+      {"no bound anywhere", std::nullopt, tk::kInfinity, 1024},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    tk::ThemeData theme;
+    theme.bottomSheetMaxWidth = c.themeBound;
+    tk::GlobalKey<tk::NavigatorState> key;
+    WidgetTester tester({.surfaceSize = {1024, 768}});
+    tester.pumpWidget(tk::Theme(
+        theme, tk::Navigator({.home = [](tk::BuildContext&) { return tk::WidgetPtr(tk::Text("home")); }}, key)));
+    tk::showModalBottomSheet<int>(tester.element(tk::find::byText("home")),
+                                  {.builder = [](tk::BuildContext&) {
+                                     return tk::WidgetPtr(tk::SizedBox({.height = 100}, tk::Text("sheet")));
+                                   },
+                                   .maxWidth = c.maxWidth});
+    tester.pumpAndSettle();
+    EXPECT_EQ(tester.sizeOf(tk::find::byType<tk::SizedBox>()).width, c.width);
+  }
 }
 
 TEST_F(NavFixture, DialogAndOverlayEntry) {

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <set>
 #include <stdexcept>
 #include <string_view>
@@ -9,6 +10,7 @@
 #include <utility>
 
 #include <pango/pangofc-fontmap.h>
+#include <glib.h>
 
 #include "toolkit/base/logger.hpp"
 
@@ -20,26 +22,9 @@ constexpr const char* kEmojiFamily = "Noto Color Emoji";
 constexpr const char* kEmojiFile = "/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf";
 
 std::string xmlEscaped(std::string_view text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
+  const std::unique_ptr<gchar, decltype(&g_free)> out{
+      g_markup_escape_text(text.data(), static_cast<gssize>(text.size())), g_free};
+  return out.get();
 }
 
 // Fontconfig rules: an app file has the family, weight and style its manifest

@@ -73,6 +73,11 @@ struct DecorationImage {
   BoxFit fit = BoxFit::cover;
   Alignment alignment = Alignment::center();
   double opacity = 1;
+  // Nine-patch stretching (image coordinates): the corners outside this
+  // rectangle keep their size, the edges stretch along one axis and the centre
+  // along both; `fit` and `alignment` are then unused. Corners wider or taller
+  // than the box shrink together.
+  std::optional<Rect> centerSlice;
   friend bool operator==(const DecorationImage&, const DecorationImage&) = default;
 };
 

@@ -97,6 +97,10 @@ Json decorationImage(const DecorationImage& i) {
   Json out{{"asset", i.asset}, {"fit", name(i.fit)}};
   if (!(i.alignment == Alignment::center())) out["alignment"] = alignment(i.alignment);
   if (i.opacity != 1) out["opacity"] = number(i.opacity);
+  if (i.centerSlice) {
+    const Rect& c = *i.centerSlice;
+    out["centerSlice"] = Json::array({number(c.left), number(c.top), number(c.right()), number(c.bottom())});
+  }
   return out;
 }
 

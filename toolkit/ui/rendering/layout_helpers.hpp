@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <vector>
 
 #include "toolkit/paint/display_list.hpp"
 #include "toolkit/ui/painting/alignment.hpp"
@@ -47,6 +48,10 @@ struct FittedRects {
   Rect dst;
 };
 FittedRects fitRects(BoxFit fit, Alignment alignment, Size natural, Rect box);
+
+// The nine pieces of a nine-patch image of `natural` size stretched over `box`
+// around its `centerSlice`, row by row; pieces of no area are left out.
+std::vector<FittedRects> ninePatchRects(Size natural, Rect centerSlice, Rect box);
 
 // A child inset by `padding`; the node as big as the child plus the padding.
 Size layoutPadded(LayoutContext& context, const BoxConstraints& constraints, const EdgeInsets& padding);

@@ -25,6 +25,14 @@ TextMeasurer& RenderPipeline::text() {
 
 void RenderPipeline::setTextMeasurer(std::shared_ptr<TextMeasurer> measurer) { _text = std::move(measurer); }
 
+const std::string* RenderPipeline::iconAsset(std::string_view name) {
+  const std::string* asset = _icons.asset(name);
+  if (asset == nullptr && !_icons.empty() && _missingIcons.emplace(name).second) {
+    Log::console("[icons] no icon named \"{}\" in the icon set", name);
+  }
+  return asset;
+}
+
 void RenderPipeline::addRelayoutBoundary(RenderObjectElement& node) {
   if (node._inDirtyList) return;
   node._inDirtyList = true;

@@ -9,6 +9,7 @@
 #include "toolkit/paint/display_list.hpp"
 #include "toolkit/ui/painting/geometry.hpp"
 #include "toolkit/ui/rendering/hit_test_result.hpp"
+#include "toolkit/ui/rendering/icon_set.hpp"
 
 namespace tk {
 
@@ -36,6 +37,13 @@ class RenderPipeline {
   // Typesets the `math` primitive's formulas; without one they show their source as text.
   MathTypesetter* maths() const noexcept { return _maths; }
   void setMathTypesetter(MathTypesetter* typesetter) noexcept { _maths = typesetter; }
+  // The design system's icons, drawn by `Icon` through the image cache; install
+  // them before the first frame. Without a set icons draw nothing.
+  const IconSet& icons() const noexcept { return _icons; }
+  void setIcons(IconSet icons) { _icons = std::move(icons); }
+  // The asset of the icon `name`, or null; a name the installed set lacks is
+  // logged once.
+  const std::string* iconAsset(std::string_view name);
 
   // Lays out what is dirty; the root fills the view.
   void flushLayout(RenderObjectElement& root, Size view);
@@ -68,6 +76,8 @@ class RenderPipeline {
   std::shared_ptr<TextMeasurer> _text;
   ImageCache* _images = nullptr;
   MathTypesetter* _maths = nullptr;
+  IconSet _icons;
+  std::unordered_set<std::string> _missingIcons;
   std::vector<RenderObjectElement*> _dirty;
   std::unordered_set<std::string> _reported;
   std::vector<Rect> _damage;

@@ -73,6 +73,31 @@ TEST(TextInput, MaxLengthCountsCharactersAndRefusesOnceFull) {
   EXPECT_EQ(controller.text(), "a👍🏽b");
 }
 
+TEST(TextInput, AnOverlongPasteIsCutWhereItGoesAndKeepsTheTextAfterIt) {
+  const tk::LengthLimitingTextInputFormatter limit(6);
+  struct Case {
+    const char* name;
+    std::string before;
+    std::string after;
+    std::string kept;
+    int caret;  // UTF-16 units
+  };
+  const std::vector<Case> cases{
+      {"paste in the middle", "abcd", "abXYZWcd", "abXYcd", 4},
+      {"paste at the start", "abcd", "XYZWabcd", "XYabcd", 2},
+      {"paste over a selection", "abcde", "aXYZWVe", "aXYZWe", 5},
+      {"emoji cut whole", "abcd", "ab👍🏽😀😀cd", "ab👍🏽😀cd", 8},
+      {"accents kept whole", "héé", "hé€€€€é", "hé€€€é", 5},
+      {"same character around", "aaaa", "aaaaaaaa", "aaaaaa", 6},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto out = limit.formatEditUpdate(tk::TextEditingValue::atEnd(c.before), tk::TextEditingValue::atEnd(c.after));
+    EXPECT_EQ(out.text, c.kept);
+    EXPECT_EQ(out.selection, tk::TextSelection::collapsed(c.caret));
+  }
+}
+
 TEST(TextInput, FilteringFormattersKeepOrRemoveWhatMatches) {
   const tk::TextEditingValue empty;
   auto digits = tk::FilteringTextInputFormatter::digitsOnly();

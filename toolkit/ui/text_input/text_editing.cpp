@@ -72,7 +72,30 @@ TextEditingValue LengthLimitingTextInputFormatter::formatEditUpdate(const TextEd
   if (characterCount(newValue.text) <= _maxLength) return newValue;
   // Already full: the edit is refused rather than cutting what was there.
   if (characterCount(oldValue.text) >= _maxLength) return oldValue;
-  return TextEditingValue::atEnd(takeCharacters(newValue.text, _maxLength));
+  // Only what the edit inserted is cut, so a paste in the middle keeps the text
+  // after it. The inserted run is what lies between the common start and end.
+  const std::string_view before = oldValue.text;
+  const std::string_view after = newValue.text;
+  std::size_t head = 0;
+  while (head < before.size() && head < after.size() && before[head] == after[head]) ++head;
+  std::size_t tail = 0;
+  while (tail < before.size() - head && tail < after.size() - head &&
+         before[before.size() - 1 - tail] == after[after.size() - 1 - tail]) {
+    ++tail;
+  }
+  // On code point starts, never inside a UTF-8 sequence.
+  const auto continuation = [](char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; };
+  while (head > 0 && head < after.size() && continuation(after[head])) --head;
+  while (tail > 0 && continuation(after[after.size() - tail])) --tail;
+  const std::string_view kept = after.substr(0, head);
+  const std::string_view inserted = after.substr(head, after.size() - head - tail);
+  const std::string_view rest = after.substr(after.size() - tail);
+  const std::size_t around = characterCount(std::string(kept) + std::string(rest));
+  const std::string fitted = around < _maxLength ? takeCharacters(inserted, _maxLength - around) : std::string{};
+  std::string text = std::string(kept) + fitted;
+  const auto caret = static_cast<int>(utf16Length(text));
+  text += rest;
+  return {std::move(text), TextSelection::collapsed(caret), {}};
 }
 
 struct FilteringTextInputFormatter::Pattern {

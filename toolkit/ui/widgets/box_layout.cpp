@@ -1,5 +1,6 @@
 // Layout, paint and hit testing of the box-model primitives.
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "toolkit/ui/rendering/gradient_shader.hpp"
@@ -48,6 +49,35 @@ FittedRects fitRects(BoxFit fit, Alignment alignment, Size natural, Rect box) {
   const Offset at = alignedOffset(alignment, {box.width, box.height}, shown);
   return {{cut.dx * kx, cut.dy * ky, shown.width * kx, shown.height * ky},
           {box.left + at.dx, box.top + at.dy, shown.width, shown.height}};
+}
+
+std::vector<FittedRects> ninePatchRects(Size natural, Rect centerSlice, Rect box) {
+  std::vector<FittedRects> pieces;
+  if (natural.width <= 0 || natural.height <= 0) return pieces;
+  // The slice is kept inside the image.
+  const double sl = std::clamp(centerSlice.left, 0.0, natural.width);
+  const double sr = std::clamp(centerSlice.right(), sl, natural.width);
+  const double st = std::clamp(centerSlice.top, 0.0, natural.height);
+  const double sb = std::clamp(centerSlice.bottom(), st, natural.height);
+  // Edges of the three columns and rows, in the image and in the box.
+  auto edges = [](double first, double last, double size, double start, double extent) {
+    const double fixed = first + (size - last);
+    const double k = fixed > extent && fixed > 0 ? extent / fixed : 1.0;
+    return std::array<double, 4>{start, start + first * k, start + extent - (size - last) * k, start + extent};
+  };
+  const std::array<double, 4> srcX{0, sl, sr, natural.width};
+  const std::array<double, 4> srcY{0, st, sb, natural.height};
+  const auto dstX = edges(sl, sr, natural.width, box.left, box.width);
+  const auto dstY = edges(st, sb, natural.height, box.top, box.height);
+  for (int row = 0; row < 3; ++row) {
+    for (int column = 0; column < 3; ++column) {
+      const Rect src{srcX[column], srcY[row], srcX[column + 1] - srcX[column], srcY[row + 1] - srcY[row]};
+      const Rect dst{dstX[column], dstY[row], dstX[column + 1] - dstX[column], dstY[row + 1] - dstY[row]};
+      if (src.width <= 0 || src.height <= 0 || dst.width <= 0 || dst.height <= 0) continue;
+      pieces.push_back({src, dst});
+    }
+  }
+  return pieces;
 }
 
 Size layoutPadded(LayoutContext& context, const BoxConstraints& constraints, const EdgeInsets& e) {
@@ -160,9 +190,15 @@ void Box::paint(PaintContext& context) const {
   if (o.image) {
     // Until the picture is decoded the box shows its fill.
     if (auto data = ImageSlot::resolve(context.self(), context.self().binding().pipeline(), o.image->asset)) {
-      const auto rects = layout::fitRects(o.image->fit, o.image->alignment, data->naturalSize, r);
       context.pushClip(shape);
-      context.add(DrawImage{std::move(data), rects.src, rects.dst, o.image->opacity, std::nullopt, BlendMode::srcOver});
+      if (o.image->centerSlice) {
+        for (const auto& piece : layout::ninePatchRects(data->naturalSize, *o.image->centerSlice, r)) {
+          context.add(DrawImage{data, piece.src, piece.dst, o.image->opacity, std::nullopt, BlendMode::srcOver});
+        }
+      } else {
+        const auto rects = layout::fitRects(o.image->fit, o.image->alignment, data->naturalSize, r);
+        context.add(DrawImage{std::move(data), rects.src, rects.dst, o.image->opacity, std::nullopt, BlendMode::srcOver});
+      }
       context.pop();
     }
   }

@@ -32,6 +32,8 @@ void Slider::writeProps(Json& p) const {
   if (o.activeColor) p["activeColor"] = props::color(*o.activeColor);
   if (o.inactiveColor) p["inactiveColor"] = props::color(*o.inactiveColor);
   if (o.thumbColor) p["thumbColor"] = props::color(*o.thumbColor);
+  if (o.trackHeight != 4) p["trackHeight"] = props::number(o.trackHeight);
+  if (!o.showThumb) p["showThumb"] = false;
 }
 
 void Slider::describeHandlers(HandlerSet& set) const {

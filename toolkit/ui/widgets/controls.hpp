@@ -20,6 +20,10 @@ struct SliderOptions {
   std::optional<Color> activeColor;
   std::optional<Color> inactiveColor;
   std::optional<Color> thumbColor;
+  double trackHeight = 4;
+  // Without a thumb (and its touch halo) the track runs the whole width and the
+  // slider is as high as its track; it still takes drags.
+  bool showThumb = true;
   friend bool operator==(const SliderOptions&, const SliderOptions&) = default;
 };
 

@@ -135,7 +135,10 @@ struct IconData {
   friend bool operator==(const IconData&, const IconData&) = default;
 };
 
-// A glyph of the host's icon font, by name ("wifi_off", "sync").
+// An icon of the design system's set by name ("wifi_off", "sync"): the SVG
+// the render pipeline's IconSet gives for the name, drawn at `size` (24 by
+// default) and tinted with `color` as an SvgPicture would. A name the set
+// lacks draws nothing.
 class Icon final : public Primitive<Icon, IconData> {
  public:
   explicit Icon(std::string name, IconOptions options = {})
@@ -144,6 +147,7 @@ class Icon final : public Primitive<Icon, IconData> {
   std::string_view kind() const override { return "icon"; }
   void writeProps(nlohmann::ordered_json& props) const override;
   Size performLayout(LayoutContext& context, const BoxConstraints& constraints) const override;
+  void paint(PaintContext& context) const override;
   bool hitTestSelf(const RenderObjectElement&, Offset) const override { return true; }
   std::string describe() const override { return name(); }
 };

@@ -89,18 +89,23 @@ void ActivityIndicator::paint(PaintContext& context) const {
 }
 
 Size Slider::performLayout(LayoutContext&, const BoxConstraints& constraints) const {
-  return constraints.constrain({constraints.hasBoundedWidth() ? constraints.maxWidth : 144, 40});
+  const double height = options().showThumb ? 40 : std::max(0.0, options().trackHeight);
+  return constraints.constrain({constraints.hasBoundedWidth() ? constraints.maxWidth : 144, height});
 }
 
 void Slider::paint(PaintContext& context) const {
   const auto& o = options();
   const Size s = context.size();
-  const double thumb = 10, y = s.height / 2;
-  const double span = std::max(0.0, s.width - 2 * thumb);
+  const double inset = o.showThumb ? 10.0 : 0.0, y = s.height / 2;
+  const double h = std::max(0.0, o.trackHeight);
+  const double span = std::max(0.0, s.width - 2 * inset);
   const double t = o.max > o.min ? (normalize(o.value) - o.min) / (o.max - o.min) : 0;
-  const double x = thumb + span * t;
-  context.add(DrawRRect{{{thumb, y - 2, span, 4}, BorderRadius::circular(2)}, solid(o.inactiveColor.value_or(kTrack))});
-  context.add(DrawRRect{{{thumb, y - 2, x - thumb, 4}, BorderRadius::circular(2)}, solid(o.activeColor.value_or(kAccent))});
+  const double x = inset + span * t;
+  const BorderRadius radius = BorderRadius::circular(h / 2);
+  context.add(DrawRRect{{{inset, y - h / 2, span, h}, radius}, solid(o.inactiveColor.value_or(kTrack))});
+  context.add(DrawRRect{{{inset, y - h / 2, x - inset, h}, radius}, solid(o.activeColor.value_or(kAccent))});
+  if (!o.showThumb) return;
+  const double thumb = inset;
   context.add(DrawShadow{{Rect::fromCircle({x, y}, thumb), BorderRadius::circular(thumb)}, Color(0x40000000), {0, 1}, 3, 0, false});
   context.add(DrawRRect{{Rect::fromCircle({x, y}, thumb), BorderRadius::circular(thumb)},
                         solid(o.thumbColor.value_or(Color(0xFFFFFFFF)))});
@@ -125,10 +130,9 @@ void Switch::paint(PaintContext& context) const {
 }
 
 namespace {
-void paintImage(PaintContext& context, std::shared_ptr<const ImageData> image, BoxFit fit, Alignment alignment,
-                double opacity, std::optional<Color> tint) {
-  const Size s = context.size();
-  const auto rects = layout::fitRects(fit, alignment, image->naturalSize, {0, 0, s.width, s.height});
+void paintImage(PaintContext& context, std::shared_ptr<const ImageData> image, Rect box, BoxFit fit,
+                Alignment alignment, double opacity, std::optional<Color> tint) {
+  const auto rects = layout::fitRects(fit, alignment, image->naturalSize, box);
   if (rects.dst.width <= 0 || rects.dst.height <= 0 || opacity <= 0) return;
   context.add(DrawImage{std::move(image), rects.src, rects.dst, opacity, tint, BlendMode::srcOver});
 }
@@ -148,7 +152,9 @@ Size RawImage::performLayout(LayoutContext& context, const BoxConstraints& const
 void RawImage::paint(PaintContext& context) const {
   const auto& o = options();
   if (o.data && o.status == ImageStatus::loaded) {
-    paintImage(context, o.data, o.look.fit.value_or(BoxFit::scaleDown), o.look.alignment, o.look.opacity, o.look.color);
+    const Size s = context.size();
+    paintImage(context, o.data, {0, 0, s.width, s.height}, o.look.fit.value_or(BoxFit::scaleDown), o.look.alignment,
+               o.look.opacity, o.look.color);
   }
   context.paintChildren();
 }
@@ -159,16 +165,38 @@ Size SvgPicture::performLayout(LayoutContext& context, const BoxConstraints& con
   return fixedOr(constraints, o.width, o.height, data ? data->naturalSize : Size{});
 }
 
+namespace {
+// A vector drawing of the image cache fitted into `box`; the tint replaces its colours.
+void paintSvgAsset(PaintContext& context, const std::string& asset, Rect box, BoxFit fit, Alignment alignment,
+                   std::optional<Color> tint) {
+  if (auto data = ImageSlot::resolve(context.self(), context.self().binding().pipeline(), asset)) {
+    paintImage(context, std::move(data), box, fit, alignment, 1, tint);
+  }
+}
+
+constexpr double kDefaultIconSize = 24;
+}  // namespace
+
 void SvgPicture::paint(PaintContext& context) const {
-  const auto data = ImageSlot::resolve(context.self(), context.self().binding().pipeline(), options().asset);
-  if (!data) return;
   const auto& o = options().options;
-  paintImage(context, data, o.fit, o.alignment, 1, o.color);
+  const Size s = context.size();
+  paintSvgAsset(context, options().asset, {0, 0, s.width, s.height}, o.fit, o.alignment, o.color);
 }
 
 Size Icon::performLayout(LayoutContext&, const BoxConstraints& constraints) const {
-  const double size = options().options.size.value_or(24);
+  const double size = options().options.size.value_or(kDefaultIconSize);
   return constraints.constrain({size, size});
+}
+
+// The set's drawing of the name, at the icon's size in the middle of the node
+// (which tight constraints may have made larger).
+void Icon::paint(PaintContext& context) const {
+  const std::string* asset = context.self().binding().pipeline().iconAsset(name());
+  if (asset == nullptr) return;
+  const Size s = context.size();
+  const double size = std::min({options().options.size.value_or(kDefaultIconSize), s.width, s.height});
+  const Rect box{(s.width - size) / 2, (s.height - size) / 2, size, size};
+  paintSvgAsset(context, *asset, box, BoxFit::contain, Alignment::center(), options().options.color);
 }
 
 Size AnimatedImage::performLayout(LayoutContext&, const BoxConstraints& constraints) const {
