@@ -72,6 +72,7 @@ class Stager:
         self.maker = os.path.abspath(args.maker) if args.maker else None
         self.root = os.path.abspath(args.root)
         self.font_manifest = os.path.abspath(args.font_manifest) if args.font_manifest else None
+        self.translations = os.path.abspath(args.translations) if args.translations else None
         self.workers = max(1, args.jobs)
         self._hashes = {}
         self._tools = {}
@@ -109,12 +110,17 @@ class Stager:
         with open(self.sources, encoding="utf-8") as f:
             table = json.load(f)
         tasks = []
-        for entry in table["entries"] + table.get("dataIcons", []):
+        for entry in table["entries"] + table.get("dataIcons", []) + table.get("toolkitIcons", []):
             tasks.append(self.entry_task(entry))
         for font in table.get("fonts", []):
             tasks.append(self.font_task(font))
         if self.font_manifest:
             tasks.append({"path": f"{BUNDLE}/fonts/font_manifest.json", "how": "copy", "inputs": [self.font_manifest]})
+        if self.translations:
+            for name in sorted(os.listdir(self.translations)):
+                if name.endswith(".json"):
+                    source = os.path.join(self.translations, name)
+                    tasks.append({"path": f"{BUNDLE}/translations/{name}", "how": "copy", "inputs": [source]})
         for name, source in LICENSES.items():
             path = self.node_file(source[5:]) if source.startswith("node:") else source
             if os.path.isfile(path):
@@ -426,6 +432,7 @@ def main():
     parser.add_argument("--maker", help="the quorvel-asset-maker program")
     parser.add_argument("--root", required=True, help="the staging root; files go to <root>/" + BUNDLE)
     parser.add_argument("--font-manifest", help="the app's font manifest, staged beside the fonts")
+    parser.add_argument("--translations", help="the app's translation files, staged as they are")
     parser.add_argument("--depfile", help="write the inputs as a Makefile-style depfile of --stamp")
     parser.add_argument("--stamp", help="the file touched after a complete run")
     parser.add_argument("--jobs", type=int, default=min(4, os.cpu_count() or 1), help="tools run at once")

@@ -37,6 +37,7 @@ add_custom_command(
           --maker $<TARGET_FILE:quorvel_asset_maker>
           --root ${QUORVEL_ASSET_ROOT}
           --font-manifest ${QUORVEL_FONT_MANIFEST_SOURCE}
+          --translations ${CMAKE_CURRENT_SOURCE_DIR}/lib/domains/shared/assets/translations
           --depfile ${CMAKE_CURRENT_BINARY_DIR}/quorvel_assets.d
           --stamp ${QUORVEL_ASSET_STAMP}
   DEPENDS ${PROJECT_SOURCE_DIR}/scripts/stage_assets.py ${PROJECT_SOURCE_DIR}/assets/asset_sources.json

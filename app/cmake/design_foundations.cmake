@@ -4,6 +4,7 @@ list(APPEND QUORVEL_DESIGN_SOURCES
   lib/domains/shared/ui/theme/custom_token_values.cpp
   lib/domains/shared/ui/theme/custom_tokens.cpp
   lib/domains/shared/ui/theme/app_theme.cpp
+  lib/domains/shared/ui/theme/app_icons.cpp
   lib/domains/shared/ui/theme/custom_gradients.cpp
   lib/domains/shared/ui/typography/custom_text_styles.cpp
   lib/domains/shared/ui/layout/app_layout.cpp
@@ -18,6 +19,7 @@ list(APPEND QUORVEL_DESIGN_SOURCES
   lib/domains/shared/utils/responsive_util.cpp)
 list(APPEND QUORVEL_DESIGN_TEST_SOURCES
   test/domains/shared/ui/theme/custom_tokens_test.cpp
+  test/domains/shared/ui/theme/app_icons_test.cpp
   test/domains/shared/ui/typography/custom_text_styles_test.cpp
   test/domains/shared/ui/layout/app_layout_test.cpp
   test/domains/shared/ui/layout/backgrounds_test.cpp)

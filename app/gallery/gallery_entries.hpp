@@ -14,6 +14,9 @@ GalleryEntries buttonEntries();      // primary, secondary and icon buttons
 GalleryEntries frameEntries();       // page frames and headers
 GalleryEntries overlayEntries();     // banners, dialogs, the parameters sheet
 GalleryEntries actionEntries();      // file import, sign-in and relaunch buttons
+GalleryEntries cardEntries();        // content cards, folder card, coach bubble and picture
+GalleryEntries studyEntries();       // quiz and flash cards, progress, learning days, points
+GalleryEntries mediaEntries();       // generation card, mini player card
 
 GalleryEntries allEntries();
 

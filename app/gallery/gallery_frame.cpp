@@ -4,14 +4,16 @@
 #include "app/lib/domains/shared/ui/theme/custom_tokens.hpp"
 #include "toolkit/ui/widgets/app.hpp"
 #include "toolkit/ui/widgets/box.hpp"
+#include "toolkit/ui/widgets/localizations_scope.hpp"
 #include "toolkit/ui/widgets/scaffold.hpp"
 #include "toolkit/ui/widgets/scroll_view.hpp"
 
 namespace quorvel::gallery {
 
-tk::WidgetPtr galleryFrame(const GalleryEntry& entry, tk::Brightness brightness) {
+tk::WidgetPtr galleryFrame(const GalleryEntry& entry, tk::Brightness brightness,
+                           std::shared_ptr<tk::Localizations> localizations) {
   auto build = entry.build;
-  return tk::App({
+  auto app = tk::App({
       .title = entry.name,
       .theme = AppTheme::light(),
       .darkTheme = AppTheme::dark(),
@@ -21,6 +23,8 @@ tk::WidgetPtr galleryFrame(const GalleryEntry& entry, tk::Brightness brightness)
                             tk::SingleChildScrollView({.padding = tk::EdgeInsets::all(16)}, build()));
       }),
   });
+  if (!localizations) return app;
+  return tk::LocalizationsScope(std::move(localizations), std::move(app));
 }
 
 }  // namespace quorvel::gallery

@@ -24,12 +24,17 @@
 
 #include "app/gallery/gallery_entries.hpp"
 #include "app/gallery/gallery_frame.hpp"
+#include "app/lib/domains/shared/ui/theme/app_icons.hpp"
 #include "platform/maths/mathjax_typesetter.hpp"
 #include "platform/maths/node_math_worker.hpp"
 #include "toolkit/async/clock.hpp"
 #include "toolkit/async/event_loop.hpp"
+#include "toolkit/base/in_memory_preferences_store.hpp"
 #include "toolkit/image/asset_image_loader.hpp"
 #include "toolkit/image/image_cache.hpp"
+#include "toolkit/l10n/locale.hpp"
+#include "toolkit/l10n/localizations.hpp"
+#include "toolkit/l10n/translation_file_loader.hpp"
 #include "toolkit/paint/cairo_rasterizer.hpp"
 #include "toolkit/paint/font_text_painter.hpp"
 #include "toolkit/paint/raster_image.hpp"
@@ -54,13 +59,14 @@ struct Arguments {
   std::optional<std::filesystem::path> fonts;
   std::optional<std::filesystem::path> mathsWorker;
   std::optional<std::filesystem::path> nodeModules;
+  tk::Locale locale{"en"};
 };
 
 constexpr std::string_view kUsage =
     "usage: quorvel-gallery --list\n"
     "       quorvel-gallery --show NAME [--theme light|dark] [--size WxH] [--json]\n"
     "                       [--png FILE [--ratio R]] [--at MS] [--assets DIR] [--fonts MANIFEST]\n"
-    "                       [--maths-worker SCRIPT] [--node-modules DIR]\n";
+    "                       [--maths-worker SCRIPT] [--node-modules DIR] [--locale TAG]\n";
 
 [[noreturn]] void usage(const std::string& problem) {
   std::cerr << "quorvel-gallery: " << problem << "\n" << kUsage;
@@ -124,6 +130,10 @@ Arguments parse(int argc, char** argv) {
       a.brightness = theme == "dark" ? tk::Brightness::dark : tk::Brightness::light;
     } else if (arg == "--size") {
       a.size = sizeFrom(value(i));
+    } else if (arg == "--locale") {
+      const auto locale = tk::Locale::parse(value(i));
+      if (!locale) usage("--locale takes a tag such as fr-FR");
+      a.locale = *locale;
     } else if (arg == "--json") {
       a.json = true;
     } else if (arg == "--png") {
@@ -176,10 +186,23 @@ class Stage {
     metrics.platformBrightness = a.brightness;
     _binding.setMetrics(metrics);
     if (_fonts) _binding.pipeline().setTextMeasurer(std::make_shared<tk::PangoTextMeasurer>(_fonts));
+    _binding.pipeline().setIcons(quorvel::AppIcons::set());
     if (a.assets) {
       _loader = std::make_unique<tk::AssetImageLoader>(*a.assets);
       _images = std::make_unique<tk::ImageCache>(*_loader);
       _binding.pipeline().setImageCache(_images.get());
+    }
+    if (a.assets) {
+      // Texts in the locale asked for, from the staged translation files.
+      _l10n = tk::Localizations::create(
+          {.supportedLocales = {tk::Locale("fr", "FR"), tk::Locale("fr", "CH"), tk::Locale("en"), tk::Locale("es"),
+                                tk::Locale("de"), tk::Locale("nl")},
+           .fallbackLocale = tk::Locale("en")},
+          std::make_shared<tk::TranslationFileLoader>(*a.assets / "lib/domains/shared/assets/translations"),
+          std::make_shared<tk::InMemoryPreferencesStore>());
+      auto loaded = _l10n->init({a.locale});
+      _loop.runUntil([&] { return loaded.isDone(); });
+      if (loaded.hasError()) std::cerr << "quorvel-gallery: no translations for " << a.locale.toLanguageTag() << "\n";
     }
     if (a.mathsWorker && a.nodeModules) {
       _maths = std::make_unique<platform::MathJaxTypesetter>(platform::MathJaxTypesetterOptions{
@@ -212,6 +235,7 @@ class Stage {
   }
 
   const std::vector<std::exception_ptr>& errors() const { return _errors; }
+  const std::shared_ptr<tk::Localizations>& localizations() const { return _l10n; }
   tk::WidgetsBinding& binding() { return _binding; }
 
  private:
@@ -227,6 +251,7 @@ class Stage {
   std::unique_ptr<tk::AssetImageLoader> _loader;
   std::unique_ptr<tk::ImageCache> _images;
   std::unique_ptr<platform::MathJaxTypesetter> _maths;
+  std::shared_ptr<tk::Localizations> _l10n;
   tk::WidgetsBinding _binding{_loop};
   std::vector<std::exception_ptr> _errors;
 };
@@ -269,7 +294,7 @@ int run(const Arguments& a) {
   }
 
   Stage stage(a, fonts);
-  stage.show(quorvel::gallery::galleryFrame(*entry, a.brightness), a.atMs);
+  stage.show(quorvel::gallery::galleryFrame(*entry, a.brightness, stage.localizations()), a.atMs);
   for (const auto& e : stage.errors()) std::cerr << "quorvel-gallery: " << entry->name << ": " << describe(e) << "\n";
   if (!stage.errors().empty()) return 1;
 

@@ -16,11 +16,14 @@
 #include "app/lib/domains/shared/ui/components/textfields/password_textfield.hpp"
 #include "app/lib/domains/shared/ui/components/textfields/search_textfield.hpp"
 #include "app/lib/domains/shared/ui/theme/custom_tokens.hpp"
+#include "toolkit/ui/duration.hpp"
+#include "toolkit/ui/focus/focus_node.hpp"
 #include "toolkit/ui/stateful_widget.hpp"
 #include "toolkit/ui/stateless_widget.hpp"
 #include "toolkit/ui/widgets/box.hpp"
 #include "toolkit/ui/widgets/media_query.hpp"
 #include "toolkit/ui/widgets/text_field.hpp"
+#include "toolkit/ui/widgets_binding.hpp"
 
 namespace quorvel::gallery {
 
@@ -78,6 +81,43 @@ class QuizDemoState final : public tk::State<QuizDemo> {
 };
 
 std::shared_ptr<tk::StateBase> QuizDemo::createState() const { return std::make_shared<QuizDemoState>(); }
+
+// A form field whose focus node takes the focus once the field has joined its
+// scope (after the first frame), to show the focused border.
+class FocusedFieldDemo final : public tk::StatefulWidget {
+ public:
+  explicit FocusedFieldDemo(std::function<BaseTextFieldOptions(tk::BuildContext&)> options)
+      : _options(std::move(options)) {}
+  std::shared_ptr<tk::StateBase> createState() const override;
+
+ private:
+  friend class FocusedFieldDemoState;
+  std::function<BaseTextFieldOptions(tk::BuildContext&)> _options;
+};
+
+class FocusedFieldDemoState final : public tk::State<FocusedFieldDemo> {
+ protected:
+  void dispose() override { _focus.dispose(); }
+  tk::WidgetPtr build(tk::BuildContext& context) override {
+    if (!_asked) {
+      _asked = true;
+      context.binding().addPostFrameCallback([self = retain(this)](tk::Duration) {
+        if (self->mounted()) self->_focus.requestFocus();
+      });
+    }
+    auto options = widget()._options(context);
+    options.focusNode = &_focus;
+    return BaseTextField(std::move(options));
+  }
+
+ private:
+  tk::FocusNode _focus{"FocusedFieldDemo"};
+  bool _asked = false;
+};
+
+std::shared_ptr<tk::StateBase> FocusedFieldDemo::createState() const {
+  return std::make_shared<FocusedFieldDemoState>();
+}
 
 // Colours from the tokens of the theme the entry is shown in.
 tk::WidgetPtr themed(std::function<tk::WidgetPtr(tk::BuildContext&)> build) { return tk::Builder(std::move(build)); }
@@ -171,6 +211,14 @@ GalleryEntries componentEntries() {
            o.initialValue = "lea@example.com";
            return tk::WidgetPtr(BaseTextField(std::move(o)));
          });
+       }},
+      {"BaseTextField/focused",
+       [] {
+         return tk::WidgetPtr(FocusedFieldDemo([](tk::BuildContext& c) {
+           auto o = baseField(c);
+           o.initialValue = "lea@";
+           return o;
+         }));
        }},
       {"BaseTextField/error",
        [] {
@@ -283,6 +331,20 @@ GalleryEntries componentEntries() {
                                   "mostly through respiration",
                          .isCorrect = true},
                         {.value = "2", .label = "They store the genetic material of the cell and copy it"}}}),
+      {"QuizOptionsSelector/largeText",
+       [] {
+         // Above a text scale of 1 long answers wrap without a line limit.
+         return tk::WidgetPtr(tk::Builder([](tk::BuildContext& c) {
+           auto metrics = tk::MediaQuery::of(c);
+           metrics.textScaleFactor = 1.3;
+           return tk::WidgetPtr(tk::MediaQuery(
+               metrics, QuizDemo({.options = {{.value = "1",
+                                               .label = "The mitochondria turn the energy of nutrients into a form "
+                                                        "the cell can use, mostly through respiration",
+                                               .isCorrect = true},
+                                              {.value = "2", .label = "They store the genetic material"}}})));
+         }));
+       }},
       {"QuizOptionsSelector/compactScreen",
        [] {
          return tk::WidgetPtr(tk::Builder([](tk::BuildContext& c) {

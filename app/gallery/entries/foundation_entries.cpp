@@ -16,6 +16,7 @@
 #include "app/lib/domains/shared/ui/typography/custom_text_styles.hpp"
 #include "toolkit/ui/widgets/box.hpp"
 #include "toolkit/ui/widgets/flex.hpp"
+#include "toolkit/ui/widgets/media_query.hpp"
 #include "toolkit/ui/widgets/stack.hpp"
 #include "toolkit/ui/widgets/text.hpp"
 
@@ -166,6 +167,13 @@ tk::WidgetPtr overlayFrame(tk::WidgetPtr overlay) {
   return tk::SizedBox({.height = 224}, tk::Stack({busyPage(), std::move(overlay)}));
 }
 
+// As on a phone with a status bar of 47 and a home indicator of 34.
+tk::WidgetPtr underStatusBar(tk::WidgetPtr child) {
+  return tk::Builder([child = std::move(child)](tk::BuildContext& context) -> tk::WidgetPtr {
+    return tk::MediaQuery(tk::MediaQuery::of(context).withSafeArea({0, 47, 0, 34}), child);
+  });
+}
+
 tk::WidgetPtr laurel(std::optional<tk::Color> color) {
   return tk::Center(LaurelWreath(
       {color}, tk::Builder([](tk::BuildContext& context) -> tk::WidgetPtr {
@@ -220,14 +228,32 @@ GalleryEntries foundationEntries() {
          return GridPattern({.fade = GridFade::center,
                              .lineColor = tk::Color(0x26800080),
                              .heightFactor = kGridRatio,
+                             .maxHeight = 340});
+       }},
+      {"GridPattern/centerFixedHeight",
+       [] {
+         return GridPattern({.fade = GridFade::center,
+                             .lineColor = tk::Color(0x26800080),
+                             .heightFactor = kGridRatio,
                              .maxHeight = 340,
                              .height = 272.0});
        }},
       {"BrandGradientWash/default", [] { return BrandGradientWash(); }},
       {"TopBlurOverlay/default", [] { return overlayFrame(TopBlurOverlay()); }},
+      {"TopBlurOverlay/statusBar", [] { return underStatusBar(overlayFrame(TopBlurOverlay())); }},
       {"ScrollEdgeFade/top", [] { return overlayFrame(ScrollEdgeFade({.edge = ScrollEdge::top, .extent = 80})); }},
+      {"ScrollEdgeFade/topWithSafeArea",
+       [] {
+         return underStatusBar(
+             overlayFrame(ScrollEdgeFade({.edge = ScrollEdge::top, .extent = 80, .includeSafeArea = true})));
+       }},
       {"ScrollEdgeFade/bottom",
        [] { return overlayFrame(ScrollEdgeFade({.edge = ScrollEdge::bottom, .extent = 80})); }},
+      {"ScrollEdgeFade/colored",
+       [] {
+         return overlayFrame(
+             ScrollEdgeFade({.edge = ScrollEdge::bottom, .extent = 80, .color = tk::Color(0xFFC1A6FF)}));
+       }},
       {"LaurelWreath/default", [] { return laurel(std::nullopt); }},
       {"LaurelWreath/colored", [] { return laurel(tk::Color(0xFFC1A6FF)); }},
   };

@@ -153,6 +153,7 @@ class ReviewSheetsManager final : public tk::ChangeNotifier,
   void resetSheetOpenQuestionsHistoric();
   void resetSheetQCMHistoric();
   SheetQCMHistoric& sheetQCMHistoric() { return _sheetQCMHistoric; }
+  SheetOpenQuestionsHistoric& sheetOpenQuestionsHistoric() { return _sheetOpenQuestionsHistoric; }
 
   // Creation --------------------------------------------------------------
 

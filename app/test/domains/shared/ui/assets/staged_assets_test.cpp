@@ -118,7 +118,7 @@ TEST_F(StagedAssets, EveryFileDecodesAsItsExtensionSays) {
     return false;
   };
   int checked = 0;
-  for (const char* list : {"entries", "dataIcons"}) {
+  for (const char* list : {"entries", "dataIcons", "toolkitIcons"}) {
     for (const Json& entry : sources.at(list)) {
       const std::string relative = entry.at("path").get<std::string>();
       SCOPED_TRACE(relative);
@@ -155,7 +155,7 @@ TEST_F(StagedAssets, EveryFileDecodesAsItsExtensionSays) {
       ++checked;
     }
   }
-  EXPECT_GE(checked, 238);
+  EXPECT_GE(checked, 239);
 }
 
 TEST_F(StagedAssets, FontsAreTrueTypeWithTheLettersOfTheAppLanguages) {

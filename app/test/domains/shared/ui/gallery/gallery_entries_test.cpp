@@ -11,7 +11,10 @@
 
 #include "app/gallery/gallery_entries.hpp"
 #include "app/gallery/gallery_frame.hpp"
+#include "toolkit/base/in_memory_preferences_store.hpp"
 #include "toolkit/base/logger.hpp"
+#include "toolkit/l10n/localizations.hpp"
+#include "toolkit/l10n/translation_file_loader.hpp"
 #include "toolkit/testing/widget_tester.hpp"
 #include "toolkit/text/font_collection.hpp"
 #include "toolkit/text/pango_text_measurer.hpp"
@@ -44,12 +47,22 @@ TEST_P(GalleryEntriesThemes, EveryEntryShowsWithoutErrorOrLayoutFault) {
   const char* assets = std::getenv("QUORVEL_ASSET_ROOT");
   const auto measurer = std::make_shared<tk::PangoTextMeasurer>(
       tk::FontCollection::fromManifest(manifest, assets != nullptr ? assets : ""));
+  // The real French texts, whose lengths are what the layouts must hold.
+  const char* translations = std::getenv("QUORVEL_TRANSLATIONS_DIR");
+  ASSERT_NE(translations, nullptr) << "QUORVEL_TRANSLATIONS_DIR is set by CTest";
+  const auto files = std::make_shared<tk::TranslationFileLoader>(translations);
   for (const auto& entry : gallery::allEntries()) {
     SCOPED_TRACE(entry.name);
     tk::Log::ScopedCapture log;
     WidgetTester tester;
     tester.binding().pipeline().setTextMeasurer(measurer);
-    tester.pumpWidget(gallery::galleryFrame(entry, GetParam()));
+    auto l10n = tk::Localizations::create(
+        {.supportedLocales = {tk::Locale("fr", "FR")}, .fallbackLocale = tk::Locale("fr", "FR")}, files,
+        std::make_shared<tk::InMemoryPreferencesStore>());
+    l10n->init({tk::Locale("fr", "FR")}).ignore();
+    tester.idle();
+    ASSERT_EQ(l10n->tr("days_mon").empty(), false);
+    tester.pumpWidget(gallery::galleryFrame(entry, GetParam(), l10n));
     tester.pump(std::chrono::milliseconds(500));
     EXPECT_EQ(tester.takeException(), nullptr);
     for (const auto& line : log.lines()) EXPECT_EQ(line.rfind("[layout]", 0), std::string::npos) << line;

@@ -1,5 +1,6 @@
 #include "app/lib/domains/shared/ui/components/blocks/latex_formula_scanner.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <utility>
@@ -39,11 +40,32 @@ bool isPlaceholderPlane(std::string_view text, std::size_t at) {
 
 void appendPlaceholder(std::string& out, std::size_t index) {
   const auto cp = kFirstPlaceholder + static_cast<std::uint32_t>(index);
-  out += static_cast<char>(0xF0 | (cp >> 18));
-  out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-  out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-  out += static_cast<char>(0x80 | (cp & 0x3F));
+  const char bytes[4] = {static_cast<char>(0xF0 | (cp >> 18)), static_cast<char>(0x80 | ((cp >> 12) & 0x3F)),
+                         static_cast<char>(0x80 | ((cp >> 6) & 0x3F)), static_cast<char>(0x80 | (cp & 0x3F))};
+  out.append(bytes, sizeof bytes);
 }
+
+// The characters of a line that may open a formula, in order: for each of
+// `$ \ ( [` its next place, found with memchr (std::find_first_of would
+// search the set once per character).
+class OpeningFinder {
+ public:
+  explicit OpeningFinder(std::string_view line) : _line(line) { _next.fill(0); }
+
+  std::size_t next(std::size_t pos) {
+    std::size_t best = std::string_view::npos;
+    for (std::size_t k = 0; k < kOpenings.size(); ++k) {
+      if (_next[k] != std::string_view::npos && _next[k] < pos) _next[k] = _line.find(kOpenings[k], pos);
+      best = std::min(best, _next[k]);
+    }
+    return best;
+  }
+
+ private:
+  static constexpr std::array<char, 4> kOpenings{'$', '\\', '(', '['};
+  std::string_view _line;
+  std::array<std::size_t, 4> _next;
+};
 
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v'; }
 
@@ -109,7 +131,7 @@ class LineScanner {
   std::optional<Match> matchAt(std::size_t pos) {
     for (std::size_t p = 0; p < kPairs.size(); ++p) {
       const auto& d = kPairs[p];
-      if (_line.compare(pos, d.open.size(), d.open) != 0) continue;
+      if (_line[pos] != d.open.front() || _line.compare(pos, d.open.size(), d.open) != 0) continue;
       const std::size_t from = pos + d.open.size();
       const std::size_t close = d.command.empty() ? closingAt(p, from) : matchingBrace(from);
       if (close == std::string_view::npos) continue;
@@ -142,8 +164,24 @@ class LineScanner {
     }
     const auto close = kPairs[p].close;
     std::size_t found = std::string_view::npos;
-    for (std::size_t j = from; j < _line.size(); j += _line[j] == '\\' ? 2 : 1) {
-      if (_line.compare(j, close.size(), close) == 0) {
+    if (close.front() == '\\') {
+      for (std::size_t j = from; j < _line.size(); j += _line[j] == '\\' ? 2 : 1) {
+        if (_line.compare(j, close.size(), close) == 0) {
+          found = j;
+          break;
+        }
+      }
+      memo = {from, found};
+      return found;
+    }
+    // Other closers: candidates come from memchr; one counts only where a
+    // character starts, after an even run of backslashes (a backslash run
+    // always starts a character, whatever came before it).
+    for (std::size_t j = _line.find(close.front(), from); j != std::string_view::npos;
+         j = _line.find(close.front(), j + 1)) {
+      std::size_t backslashes = 0;
+      while (j - backslashes > from && _line[j - backslashes - 1] == '\\') ++backslashes;
+      if (backslashes % 2 == 0 && _line.compare(j, close.size(), close) == 0) {
         found = j;
         break;
       }
@@ -199,50 +237,66 @@ struct Line {
   std::string_view ending;   // "\r\n", "\n" or nothing
 };
 
-std::vector<Line> splitLines(std::string_view text) {
-  std::vector<Line> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    auto end = text.find('\n', start);
-    const bool last = end == std::string_view::npos;
-    if (last) end = text.size();
-    std::size_t contentEnd = end;
-    if (contentEnd > start && text[contentEnd - 1] == '\r') --contentEnd;
-    lines.push_back({text.substr(start, contentEnd - start), text.substr(contentEnd, (last ? end : end + 1) - contentEnd)});
-    start = last ? end : end + 1;
+// The lines of a text, one at a time, without keeping them.
+class LineReader {
+ public:
+  explicit LineReader(std::string_view text) : _text(text) { read(); }
+  bool atEnd() const noexcept { return _atEnd; }
+  const Line& line() const noexcept { return _line; }
+  void advance() {
+    _start = _next;
+    read();
   }
-  return lines;
-}
+
+ private:
+  void read() {
+    _atEnd = _start >= _text.size();
+    if (_atEnd) return;
+    auto end = _text.find('\n', _start);
+    const bool last = end == std::string_view::npos;
+    if (last) end = _text.size();
+    std::size_t contentEnd = end;
+    if (contentEnd > _start && _text[contentEnd - 1] == '\r') --contentEnd;
+    _next = last ? end : end + 1;
+    _line = {_text.substr(_start, contentEnd - _start), _text.substr(contentEnd, _next - contentEnd)};
+  }
+
+  std::string_view _text;
+  std::size_t _start = 0;
+  std::size_t _next = 0;
+  bool _atEnd = true;
+  Line _line;
+};
 
 class Scan {
  public:
   ScannedMarkdown run(std::string_view text) {
-    const auto lines = splitLines(text);
+    _out.text.reserve(text.size() + 64);
     std::optional<std::pair<char, std::size_t>> fence;
-    for (std::size_t i = 0; i < lines.size();) {
-      const auto& line = lines[i];
+    for (LineReader lines(text); !lines.atEnd();) {
+      const Line line = lines.line();
       if (fence) {
         copy(line);
         if (closesFence(line.content, *fence)) fence.reset();
-        ++i;
+        lines.advance();
         continue;
       }
       if ((fence = fenceOf(line.content))) {
         copy(line);
-        ++i;
+        lines.advance();
         continue;
       }
       if (room() && isDollarLine(line.content)) {
-        i = dollarBlock(lines, i);
+        dollarBlock(lines);
         continue;
       }
       if (auto m = room() ? bracketBlock(line.content) : std::nullopt) {
         addBlock(indentOf(line.content), std::string(m->source), std::string(line.content));
-        ++i;
+        lines.advance();
         continue;
       }
       inlineFormulas(line);
-      ++i;
+      lines.advance();
     }
     return std::move(_out);
   }
@@ -268,54 +322,65 @@ class Scan {
       _out.text += indent;
       appendPlaceholder(_out.text, _out.formulas.size());
       _out.text += "\n\n";
-      _out.formulas.push_back({trimmed(source), "", std::move(written), true, true});
+      _out.formulas.push_back({.source = trimmed(source), .written = std::move(written), .display = true, .block = true});
     }
   }
 
   // Lines from a $ or $$ line to the next such line (consumed), to a line
   // ending with a \[…\] formula (read after the block as it stands), or to the end.
-  std::size_t dollarBlock(const std::vector<Line>& lines, std::size_t open) {
+  // `lines` is at the opening line; it is left after the block.
+  void dollarBlock(LineReader& lines) {
+    const std::string_view opening = lines.line().content;
     std::string source;
-    std::string written(lines[open].content);
-    std::size_t i = open + 1;
-    for (; i < lines.size(); ++i) {
-      const auto content = lines[i].content;
+    std::string written(opening);
+    bool first = true;
+    for (lines.advance(); !lines.atEnd(); lines.advance()) {
+      const auto content = lines.line().content;
       if (isDollarLine(content)) {
         written += '\n';
         written += content;
-        ++i;
+        lines.advance();
         break;
       }
       if (endsWithBracketFormula(content)) break;
-      if (i > open + 1) source += '\n';
+      if (!first) source += '\n';
+      first = false;
       source += content;
       written += '\n';
       written += content;
     }
-    addBlock(indentOf(lines[open].content), std::move(source), std::move(written));
-    return i;
+    addBlock(indentOf(opening), std::move(source), std::move(written));
   }
 
+  // Only the characters that may open a formula are visited (every backslash
+  // among them, so the scan keeps the line's division into characters); the
+  // text between formulas is copied in one piece.
   void inlineFormulas(const Line& line) {
     const auto content = line.content;
     LineScanner scanner(content);
     auto& out = _out.text;
-    for (std::size_t pos = 0; pos < content.size();) {
-      const char c = content[pos];
-      if ((c == '$' || c == '\\' || c == '(' || c == '[') && room()) {
+    OpeningFinder openings(content);
+    std::size_t copied = 0;
+    for (std::size_t pos = openings.next(0); pos != std::string_view::npos; pos = openings.next(pos)) {
+      if (room()) {
         if (auto m = scanner.matchAt(pos)) {
           const auto& d = kPairs[m->pair];
+          out += content.substr(copied, pos - copied);
           appendPlaceholder(out, _out.formulas.size());
-          _out.formulas.push_back({std::string(m->source), std::string(d.command),
-                                   std::string(content.substr(m->start, m->end - m->start)), d.display, false});
-          pos = m->end;
+          // Room for about one formula a line once the first is found.
+          if (_out.formulas.empty()) _out.formulas.reserve(_out.text.capacity() / 64 + 4);
+          _out.formulas.push_back({.source = std::string(m->source),
+                                   .command = std::string(d.command),
+                                   .open = d.open,
+                                   .close = d.close,
+                                   .display = d.display});
+          pos = copied = m->end;
           continue;
         }
       }
-      const std::size_t step = c == '\\' ? 2 : 1;
-      out += content.substr(pos, step);
-      pos += step;
+      pos += content[pos] == '\\' ? 2 : 1;
     }
+    out += content.substr(copied);
     out += line.ending;
   }
 
@@ -330,7 +395,7 @@ ScannedMarkdown LatexFormulaScanner::scan(std::string_view markdown) {
   // formulas: they become U+FFFD.
   std::string clean;
   std::string_view text = markdown;
-  for (std::size_t i = 0; i < markdown.size(); ++i) {
+  for (std::size_t i = markdown.find('\xF3'); i != std::string_view::npos; i = markdown.find('\xF3', i + 1)) {
     if (!formula_scan::isPlaceholderPlane(markdown, i)) continue;
     if (clean.empty()) clean.reserve(markdown.size());
     clean.clear();

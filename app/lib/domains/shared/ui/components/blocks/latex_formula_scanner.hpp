@@ -12,12 +12,27 @@ namespace quorvel {
 struct LatexFormula {
   std::string source;   // between its delimiters (a block's lines joined and trimmed)
   std::string command;  // "ce" or "pu" for \ce{…} and \pu{…}, else empty
-  std::string written;  // as it stands in the text, delimiters included
+  // Inline formulas: their delimiters (static text). Blocks: their lines as
+  // they stand (inline formulas are rebuilt from their parts, which saves
+  // copying every formula's text twice).
+  std::string_view open;
+  std::string_view close;
+  std::string written;
   bool display = false;
   bool block = false;  // a paragraph of its own
 
   // What the typesetter gets: the source, inside its chemistry command if any.
   std::string tex() const { return command.empty() ? source : "\\" + command + "{" + source + "}"; }
+  // The formula as it stands in the text, delimiters included.
+  std::string asWritten() const {
+    if (block) return written;
+    std::string out;
+    out.reserve(open.size() + source.size() + close.size());
+    out += open;
+    out += source;
+    out += close;
+    return out;
+  }
   friend bool operator==(const LatexFormula&, const LatexFormula&) = default;
 };
 

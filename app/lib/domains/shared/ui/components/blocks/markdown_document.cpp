@@ -126,12 +126,15 @@ std::string decodeEntity(std::string_view entity) {
   return std::string(entity);
 }
 
+constexpr std::size_t kRunsAtOnce = 8;
+constexpr std::size_t kItemsAtOnce = 4;
+
 bool isBlank(const std::string& s) { return s.find_first_not_of(" \t\r\n") == std::string::npos; }
 
 // Builds the blocks from md4c's callbacks.
 class DocumentBuilder {
  public:
-  explicit DocumentBuilder(const ScannedMarkdown& scanned) : _scanned(scanned) {}
+  explicit DocumentBuilder(ScannedMarkdown& scanned) : _scanned(scanned) {}
 
   std::vector<MarkdownBlock> take() { return std::move(_root); }
 
@@ -157,6 +160,13 @@ class DocumentBuilder {
         block.spans.push_back({MarkdownSpan::Kind::text, {}, kMarkCode, false});
         break;
       default: block.kind = MarkdownBlock::Kind::paragraph; break;
+    }
+    // Text blocks take a few runs (words, formulas, marks) and lists a few
+    // items: room for them at once rather than growing one by one.
+    if (block.kind == MarkdownBlock::Kind::paragraph || block.kind == MarkdownBlock::Kind::heading) {
+      block.spans.reserve(kRunsAtOnce);
+    } else if (block.kind == MarkdownBlock::Kind::bulletList || block.kind == MarkdownBlock::Kind::orderedList) {
+      block.children.reserve(kItemsAtOnce);
     }
     auto& siblings = _open.empty() ? _root : _open.back().block->children;
     siblings.push_back(std::move(block));
@@ -218,6 +228,7 @@ class DocumentBuilder {
     if (top.block->kind != MarkdownBlock::Kind::listItem) return top.block;
     if (!top.implicitParagraph) {
       top.block->children.push_back({});
+      top.block->children.back().spans.reserve(kRunsAtOnce);
       top.implicitParagraph = true;
     }
     return &top.block->children.back();
@@ -235,15 +246,20 @@ class DocumentBuilder {
   // The text with each placeholder turned back into its formula as written.
   std::string asWritten(std::string_view text) const {
     std::string out;
-    for (std::size_t i = 0; i < text.size();) {
+    std::size_t copied = 0;
+    // Placeholders all start with this byte.
+    for (std::size_t i = text.find('\xF3'); i != std::string_view::npos; i = text.find('\xF3', i)) {
       std::size_t length = 0;
-      if (auto index = LatexFormulaScanner::placeholderAt(text, i, length); index && *index < _scanned.formulas.size()) {
-        out += _scanned.formulas[*index].written;
-        i += length;
-      } else {
-        out += text[i++];
+      const auto index = LatexFormulaScanner::placeholderAt(text, i, length);
+      if (!index || *index >= _scanned.formulas.size()) {
+        ++i;
+        continue;
       }
+      out += text.substr(copied, i - copied);
+      out += _scanned.formulas[*index].asWritten();
+      i = copied = i + length;
     }
+    out += text.substr(copied);
     return out;
   }
 
@@ -264,7 +280,7 @@ class DocumentBuilder {
       return;
     }
     std::size_t plain = 0;
-    for (std::size_t i = 0; i < text.size();) {
+    for (std::size_t i = text.find('\xF3'); i != std::string_view::npos; i = text.find('\xF3', i)) {
       std::size_t length = 0;
       const auto index = LatexFormulaScanner::placeholderAt(text, i, length);
       if (!index || *index >= _scanned.formulas.size()) {
@@ -272,9 +288,12 @@ class DocumentBuilder {
         continue;
       }
       appendText(target, text.substr(plain, i - plain));
-      const auto& formula = _scanned.formulas[*index];
+      auto& formula = _scanned.formulas[*index];
       if (!isBlank(formula.source)) {
-        target.spans.push_back({MarkdownSpan::Kind::formula, formula.tex(), marks(), formula.display});
+        // md4c hands each character of the text over once, so the source is
+        // taken rather than copied.
+        std::string tex = formula.command.empty() ? std::move(formula.source) : formula.tex();
+        target.spans.push_back({MarkdownSpan::Kind::formula, std::move(tex), marks(), formula.display});
       }
       i += length;
       plain = i;
@@ -295,7 +314,7 @@ class DocumentBuilder {
     }
   }
 
-  const ScannedMarkdown& _scanned;
+  ScannedMarkdown& _scanned;
   std::vector<MarkdownBlock> _root;
   std::vector<OpenBlock> _open;
   int _emphasis = 0;
@@ -330,7 +349,7 @@ int onText(MD_TEXTTYPE type, const MD_CHAR* text, MD_SIZE size, void* user) {
 }  // namespace markdown_parse
 
 MarkdownDocument MarkdownDocument::parse(std::string_view markdown) {
-  const auto scanned = LatexFormulaScanner::scan(markdown);
+  auto scanned = LatexFormulaScanner::scan(markdown);
   markdown_parse::DocumentBuilder builder(scanned);
   MD_PARSER parser{};
   parser.flags = MD_FLAG_NOHTML;

@@ -74,6 +74,8 @@ TEST(MarkdownDocument, FindsFormulasByTheirDelimiters) {
       // A backslash and the next character count as one: \$ never opens or closes.
       {"\\$x\\$ a", R"(P("$x$ a"))"},
       {"$a \\$ b$ c", R"(P($a \$ b$," c"))"},
+      {"$a\\\\$ c", R"(P($a\\$," c"))"},  // an escaped backslash: the next $ closes
+      {"\\(x\\\\) y", R"(P("(x\) y"))"},  // likewise, \) does not close \(
       {"$$a+b$$ inside", R"(P($$a+b$$," inside"))"},
       {"see \\(x\\) here", R"(P("see ",$x$," here"))"},
       {"( a )", R"(P($a$))"},
