@@ -505,8 +505,12 @@ class ListPlayer {
     if (!(src.width > 0 && src.height > 0)) src = {0, 0, natural.width, natural.height};
     const double opacity = std::min(1.0, d.opacity);
     cairo_save(_cr);
+    // An axis-aligned edge on whole pixels: images drawn side by side (the
+    // pieces of a nine-patch) meet without a seam of half-covered pixels.
+    cairo_set_antialias(_cr, CAIRO_ANTIALIAS_NONE);
     cairo_rectangle(_cr, d.dst.left, d.dst.top, d.dst.width, d.dst.height);
     cairo_clip(_cr);
+    cairo_set_antialias(_cr, CAIRO_ANTIALIAS_DEFAULT);
     if (image.isSvg()) {
       drawSvg(d, natural, src, opacity);
     } else {

@@ -309,22 +309,31 @@ std::string SvgArt::folderBackground(const Json& make) {
   const Size size = sizeOf(make);
   const std::vector<std::string> colours = make.at("colors").get<std::vector<std::string>>();
   const bool dark = make.value("dark", false);
-  const std::string glow = dark ? paint(colours.at(1)).rgb : "#FFFFFF";
-  const double glowOpacity = dark ? 0.45 : 0.55;
-  std::string defs = linearGradient("base", dark ? std::vector<std::string>{"#2E2C2A", "#21201F"} : colours, 0, 1);
+  // Both themes keep the folder's light colours (cards write on them in fixed
+  // dark text); the dark one is a little deeper, with a coloured glow.
+  const std::string glow = dark ? paint(colours.at(0)).rgb : "#FFFFFF";
+  const double glowOpacity = dark ? 0.6 : 0.55;
+  std::string defs = linearGradient("base", colours, 0, 1);
   defs += "<radialGradient id=\"glow\"><stop offset=\"0\" stop-color=\"" + glow + "\" stop-opacity=\"" +
           number(glowOpacity) + "\"/><stop offset=\"1\" stop-color=\"" + glow +
           "\" stop-opacity=\"0\"/></radialGradient>";
   std::string body =
       "<rect width=\"" + number(size.width) + "\" height=\"" + number(size.height) + "\" fill=\"url(#base)\"/>";
+  if (dark) {
+    body += "<rect width=\"" + number(size.width) + "\" height=\"" + number(size.height) +
+            "\" fill=\"#000000\" fill-opacity=\"0.12\"/>";
+  }
+  // Cards stretch this picture as a nine-patch whose centre is (100, 24)-(330, 90)
+  // on 686 x 320: the vertical gradient stretches without a seam, and the
+  // decoration stays inside the corners, which are never stretched.
   const double h = size.height;
   const double w = size.width;
-  body += "<circle cx=\"" + number(w * 0.85) + "\" cy=\"" + number(h * 0.15) + "\" r=\"" + number(h * 0.6) +
-          "\" fill=\"url(#glow)\"/>";
-  body += "<circle cx=\"" + number(w * 0.1) + "\" cy=\"" + number(h * 0.95) + "\" r=\"" + number(h * 0.5) +
-          "\" fill=\"url(#glow)\"/>";
-  for (double ring : {0.35, 0.5, 0.65}) {
-    body += "<circle cx=\"" + number(w * 0.82) + "\" cy=\"" + number(h * 0.2) + "\" r=\"" + number(h * ring) +
+  const double cx = w - 150;
+  const double cy = h - 110;
+  body += "<circle cx=\"" + number(cx) + "\" cy=\"" + number(cy) + "\" r=\"100\" fill=\"url(#glow)\"/>";
+  body += "<circle cx=\"0\" cy=\"" + number(h) + "\" r=\"100\" fill=\"url(#glow)\"/>";
+  for (double ring : {40.0, 70.0, 100.0}) {
+    body += "<circle cx=\"" + number(cx) + "\" cy=\"" + number(cy) + "\" r=\"" + number(ring) +
             "\" fill=\"none\" stroke=\"" + glow + "\" stroke-opacity=\"0.3\" stroke-width=\"2\"/>";
   }
   return open(size) + "<defs>" + defs + "</defs>" + body + "</svg>";
