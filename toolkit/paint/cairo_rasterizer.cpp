@@ -521,6 +521,7 @@ class ListPlayer {
 
   void operator()(const DrawText& d) {
     if (!drawing() || !_res.textPainter) return;
+    for (const Shadow& shadow : d.run.shadows) drawTextShadow(d.run, shadow);
     cairo_save(_cr);
     if (!d.run.foreground) {
       _res.textPainter(_cr, d.run);
@@ -795,6 +796,38 @@ class ListPlayer {
     cairo_pattern_set_extend(pattern.get(),
                              edges == detail::BoxBlur::Edges::clamp ? CAIRO_EXTEND_PAD : CAIRO_EXTEND_NONE);
     return pattern;
+  }
+
+  // The run's glyphs in the shadow's colour, moved by its offset and blurred
+  // like a box shadow; the text's own colour or shader plays no part.
+  void drawTextShadow(const TextRun& run, const Shadow& shadow) {
+    if (shadow.color.alpha() == 0 || !std::isfinite(shadow.offset.dx) || !std::isfinite(shadow.offset.dy)) return;
+    TextRun copy = run;
+    copy.origin = run.origin + shadow.offset;
+    copy.foreground.reset();
+    copy.shadows.clear();
+    const double sigma = shadow.blurRadius / 2 * transformScale(_cr);
+    if (!(sigma >= 0.5) || !std::isfinite(sigma)) {
+      copy.color = shadow.color;
+      cairo_save(_cr);
+      _res.textPainter(_cr, copy);
+      cairo_restore(_cr);
+      return;
+    }
+    copy.color = Color(0xFF000000);
+    // Glyphs may reach past the measured box (overhangs, accents): half an em of slack.
+    const double slack = std::abs(run.fontSize) / 2;
+    const Rect ink{copy.origin.dx - slack, copy.origin.dy - run.ascent - slack, run.width + 2 * slack,
+                   run.ascent + run.descent + 2 * slack};
+    const int margin = static_cast<int>(std::ceil(3 * sigma)) + 1;
+    const PixelBox area = deviceBox(_cr, ink).inflated(margin).intersect(clipDeviceBox(_cr).inflated(margin));
+    cairo_matrix_t ctm;
+    cairo_get_matrix(_cr, &ctm);
+    PatternRef mask = blurred(area, sigma, CAIRO_FORMAT_A8, detail::BoxBlur::Edges::transparent, [&](cairo_t* m) {
+      cairo_transform(m, &ctm);
+      _res.textPainter(m, copy);
+    });
+    fillThroughDeviceMask(mask.get(), shadow.color);
   }
 
   void fillThroughDeviceMask(cairo_pattern_t* mask, Color color) {

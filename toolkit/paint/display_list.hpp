@@ -11,6 +11,7 @@
 #include "toolkit/ui/painting/border_radius.hpp"
 #include "toolkit/ui/painting/color.hpp"
 #include "toolkit/ui/painting/geometry.hpp"
+#include "toolkit/ui/painting/shadow.hpp"
 #include "toolkit/ui/painting/tile_mode.hpp"
 
 // What a frame draws, in logical pixels, as plain values: the toolkit paints its
@@ -112,6 +113,8 @@ struct TextRun {
   double descent = 0;  // below it
   // Paints the glyphs instead of `color` (in the same coordinates as `origin`).
   std::optional<Shader> foreground;
+  // Drawn under the glyphs, first to last; decorations cast none.
+  std::vector<Shadow> shadows;
   friend bool operator==(const TextRun&, const TextRun&) = default;
 };
 

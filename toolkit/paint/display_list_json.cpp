@@ -167,6 +167,15 @@ struct ItemJson {
     if (r.italic) out["italic"] = true;
     if (r.letterSpacing != 0) out["letterSpacing"] = r.letterSpacing;
     if (r.foreground) out["foreground"] = shaderJson(*r.foreground);
+    if (!r.shadows.empty()) {
+      json shadows = json::array();
+      for (const Shadow& s : r.shadows) {
+        json shadow = {{"color", s.color.value}, {"offset", pointJson(s.offset)}};
+        if (s.blurRadius != 0) shadow["blur"] = s.blurRadius;
+        shadows.push_back(std::move(shadow));
+      }
+      out["shadows"] = std::move(shadows);
+    }
     return out;
   }
   json operator()(const PushClip& d) const {

@@ -52,7 +52,11 @@ namespace tk {
 //                "tint": colour? (replaces the colours, keeps the alpha), "blend"?}
 //   "text"      {"text", "font", "weight"?, "italic"?, "size", "letterSpacing"?, "color",
 //                "origin": point (baseline start), "width", "ascent", "descent",
-//                "foreground": shader? (paints the glyphs instead of "color")}
+//                "foreground": shader? (paints the glyphs instead of "color"),
+//                "shadows": [{"color", "offset": point, "blur"?}, ...]?}
+//               each shadow, first to last and under the glyphs: the glyphs in its
+//               colour moved by offset, blurred with a Gaussian of sigma blur/2
+//               (canvas shadowBlur = blur); drawn even when "color" is transparent
 //   "clip"      {"rrect", "path"? (clips by the path instead), "antiAlias": false?}
 //   "transform" {"matrix": [xx, yx, xy, yy, x0, y0]}  (canvas transform(a, b, c, d, e, f))
 //   "opacity"   {"opacity"}  (the content drawn as one layer at that opacity)

@@ -341,7 +341,8 @@ std::shared_ptr<const TextLayout> FixedAdvanceTextMeasurer::layout(const TextLay
                             .width = width,
                             .ascent = lineHeight * 0.8,
                             .descent = lineHeight * 0.2,
-                            .foreground = s.foreground});
+                            .foreground = s.foreground,
+                            .shadows = s.shadows});
       }
       if (s.decoration == TextDecoration::none || width <= 0) return;
       double y = baseline;

@@ -437,7 +437,8 @@ void PangoParagraph::addRuns(const StyledText& text, double scale, bool justifie
                     .width = px(piece.width),
                     .ascent = ascent,
                     .descent = descent,
-                    .foreground = style.foreground});
+                    .foreground = style.foreground,
+                    .shadows = style.shadows});
   }
 
   if (style.decoration == TextDecoration::none || pen == x || font == nullptr) return;

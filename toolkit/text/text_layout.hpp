@@ -26,6 +26,7 @@ struct ResolvedTextStyle {
   Color decorationColor = Color(0xFF000000);
   // Paints the glyphs instead of `color`, in the paragraph's coordinates.
   std::optional<Shader> foreground;
+  std::vector<Shadow> shadows;  // cast by the glyphs, not by decorations
   friend bool operator==(const ResolvedTextStyle&, const ResolvedTextStyle&) = default;
 };
 

@@ -183,7 +183,9 @@ TEST(DisplayListJsonTest, EveryOpHasItsCompactForm) {
                        .foreground = Shader{.kind = Shader::Kind::linear,
                                             .from = {110, 25},
                                             .to = {310, 25},
-                                            .colors = {0xFFC1A6FF, 0xFF96ECAA}}}},
+                                            .colors = {0xFFC1A6FF, 0xFF96ECAA}},
+                       .shadows = {{.color = Color(0x36000000), .offset = {0, 4}, .blurRadius = 12},
+                                   {.color = Color(0xFF112233), .offset = {0, -3}}}}},
       Pop{},
   };
 
@@ -242,6 +244,10 @@ TEST(DisplayListJsonTest, EveryOpHasItsCompactForm) {
   EXPECT_FALSE(items[7].contains("foreground"));
   EXPECT_EQ(items[16]["foreground"]["from"], nlohmann::json::array({110.0, 25.0}));
   EXPECT_EQ(items[16]["foreground"]["colors"], nlohmann::json::array({0xFFC1A6FFu, 0xFF96ECAAu}));
+  EXPECT_FALSE(items[7].contains("shadows"));
+  // In their order; a blur of 0 is left out.
+  EXPECT_EQ(items[16]["shadows"], nlohmann::json::parse(R"([{"color": 905969664, "offset": [0.0, 4.0], "blur": 12.0},
+                                                           {"color": 4279312947, "offset": [0.0, -3.0]}])"));
 }
 
 }  // namespace

@@ -306,5 +306,68 @@ TEST(CairoRasterizerOpsTest, ARunWithAForegroundShowsTheShaderThroughItsGlyphs) 
   EXPECT_TRUE(colorNear(image.pixel(50, 15), clear, 0));  // below the glyphs
 }
 
+// Stands in for glyphs: the run's box in its colour, alpha included.
+void paintRunBox(cairo_t* cr, const TextRun& run) {
+  cairo_set_source_rgba(cr, run.color.red() / 255.0, run.color.green() / 255.0, run.color.blue() / 255.0,
+                        run.color.alpha() / 255.0);
+  cairo_rectangle(cr, run.origin.dx, run.origin.dy - run.ascent, run.width, run.ascent + run.descent);
+  cairo_fill(cr);
+}
+
+TEST(CairoRasterizerOpsTest, TextShadowsAreTheGlyphsMovedAndBlurredUnderTheText) {
+  std::vector<TextRun> painted;
+  CairoRasterizer rasterizer([&painted](cairo_t* cr, const TextRun& run) {
+    painted.push_back(run);
+    paintRunBox(cr, run);
+  });
+  // Glyphs over x 10..20, y 12..22.
+  const TextRun plain{.text = "Hi", .color = blue, .origin = {10, 20}, .width = 10, .ascent = 8, .descent = 2};
+
+  // Without shadows the painter draws the run once, as it is.
+  const RasterImage unshadowed = rasterizer.rasterize(listOf({60, 40}, {DrawText{plain}}));
+  ASSERT_EQ(painted.size(), 1u);
+  EXPECT_EQ(painted[0], plain);
+
+  // Blur 0: a crisp copy in the shadow's colour; the one overlapping the glyphs lies under them.
+  painted.clear();
+  TextRun shadowed = plain;
+  shadowed.shadows = {{.color = red, .offset = {15, 0}}, {.color = green, .offset = {5, 5}}};
+  const RasterImage crisp = rasterizer.rasterize(listOf({60, 40}, {DrawText{shadowed}}));
+  ASSERT_EQ(painted.size(), 3u);
+  EXPECT_EQ(painted[0].color, red);
+  EXPECT_EQ(painted[0].origin, (Offset{25, 20}));
+  EXPECT_TRUE(painted[0].shadows.empty());
+  EXPECT_EQ(painted[1].origin, (Offset{15, 25}));
+  EXPECT_EQ(painted[2], shadowed);  // the glyphs last, in their own colour
+  for (const Probe& p : std::vector<Probe>{{25, 12, red, 0},
+                                           {34, 21, red, 0},
+                                           {35, 17, clear, 0},
+                                           {24, 26, green, 0},  // the second shadow, where the first is not
+                                           {19, 21, blue, 0},   // the glyphs over both
+                                           {22, 12, clear, 0}}) {
+    EXPECT_TRUE(colorNear(crisp.pixel(p.x, p.y), p.color, p.tolerance)) << "at (" << p.x << ", " << p.y << ")";
+  }
+  for (int y = 12; y < 22; ++y) {  // the glyphs' own pixels are what they were
+    for (int x = 10; x < 20; ++x) ASSERT_EQ(crisp.pixel(x, y), unshadowed.pixel(x, y)) << x << "," << y;
+  }
+
+  // A blurred shadow of transparent text at 2x: tinted under its box, fading past
+  // its edge; the text itself draws nothing.
+  painted.clear();
+  TextRun ghost = plain;
+  ghost.color = clear;
+  ghost.shadows = {{.color = red, .offset = {0, 10}, .blurRadius = 4}};
+  const RasterImage soft = rasterizer.rasterize(listOf({60, 40}, {DrawText{ghost}}, 2));
+  // Shadow box x 10..20, y 22..32: 20..40, 44..64 in pixels, sigma 4 pixels.
+  const Color centre = soft.pixel(30, 54);
+  EXPECT_GT(centre.alpha(), 200);
+  EXPECT_TRUE(colorNear(centre.withAlpha(255), red, 2));
+  const int edge = soft.pixel(41, 54).alpha();
+  EXPECT_GT(edge, 40);
+  EXPECT_LT(edge, 200);
+  EXPECT_EQ(soft.pixel(30, 26).alpha(), 0);  // where the transparent glyphs are
+  EXPECT_EQ(soft.pixel(60, 54).alpha(), 0);  // beyond three sigma
+}
+
 }  // namespace
 }  // namespace tk

@@ -59,5 +59,61 @@ TEST(FontTextPainterTest, RunsAreDrawnWithTheCollectionsFontsAtTheirBaseline) {
   EXPECT_FALSE(fontTextPainter(nullptr));
 }
 
+TEST(FontTextPainterTest, TextShadowsRepeatTheGlyphsOffsetAndBlurred) {
+  const char* manifest = std::getenv("QUORVEL_FONT_MANIFEST");
+  ASSERT_NE(manifest, nullptr) << "QUORVEL_FONT_MANIFEST is set by CTest";
+  const auto fonts = FontCollection::fromManifest(manifest);
+  ASSERT_NE(fonts, nullptr);
+  CairoRasterizer rasterizer(fontTextPainter(fonts));
+  const TextRun run{.text = "Hello",
+                    .fontFamily = "Manrope",
+                    .fontWeight = 700,
+                    .fontSize = 20,
+                    .color = blue,
+                    .origin = {10, 30},
+                    .width = 52,
+                    .ascent = 21,
+                    .descent = 6};
+  const RasterImage plain = rasterizer.rasterize(listOf({80, 120}, {DrawText{run}}));
+  auto withShadow = [&](double blur) {
+    TextRun shadowed = run;
+    shadowed.shadows = {{.color = red, .offset = {0, 50}, .blurRadius = blur}};
+    return rasterizer.rasterize(listOf({80, 120}, {DrawText{shadowed}}));
+  };
+
+  // Blur 0: every glyph pixel again 50 lower, in red at the glyph's coverage;
+  // the glyphs themselves unchanged.
+  const RasterImage crisp = withShadow(0);
+  double glyphAlpha = 0;
+  for (int y = 0; y < 50; ++y) {
+    for (int x = 0; x < 80; ++x) {
+      const Color glyph = plain.pixel(x, y);
+      ASSERT_EQ(crisp.pixel(x, y), glyph) << x << "," << y;
+      const Color shadow = crisp.pixel(x, y + 50);
+      ASSERT_NEAR(shadow.alpha(), glyph.alpha(), 1) << x << "," << y + 50;
+      if (shadow.alpha() > 100) ASSERT_TRUE(colorNear(shadow.withAlpha(255), red, 8)) << x << "," << y + 50;
+      glyphAlpha += glyph.alpha();
+    }
+  }
+  EXPECT_GT(glyphAlpha, 150 * 255);
+
+  // Blurred: the same ink spread wider, the glyphs still untouched.
+  const RasterImage soft = withShadow(12);
+  double softAlpha = 0;
+  int softInked = 0, crispInked = 0;
+  for (int y = 50; y < 120; ++y) {
+    for (int x = 0; x < 80; ++x) {
+      softAlpha += soft.pixel(x, y).alpha();
+      softInked += soft.pixel(x, y).alpha() > 0 ? 1 : 0;
+      crispInked += crisp.pixel(x, y).alpha() > 0 ? 1 : 0;
+    }
+  }
+  for (int y = 0; y < 30; ++y) {
+    for (int x = 0; x < 80; ++x) ASSERT_EQ(soft.pixel(x, y), plain.pixel(x, y)) << x << "," << y;
+  }
+  EXPECT_GT(softInked, crispInked * 3 / 2);
+  EXPECT_NEAR(softAlpha, glyphAlpha, glyphAlpha * 0.05);
+}
+
 }  // namespace
 }  // namespace tk

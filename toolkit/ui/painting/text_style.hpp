@@ -7,6 +7,7 @@
 #include "toolkit/ui/painting/color.hpp"
 #include "toolkit/ui/painting/decoration.hpp"
 #include "toolkit/ui/painting/geometry.hpp"
+#include "toolkit/ui/painting/shadow.hpp"
 
 namespace tk {
 
@@ -27,13 +28,6 @@ enum class FontWeight : int {
 enum class TextDecoration { none, underline, overline, lineThrough };
 enum class TextAlign { left, right, center, justify, start, end };
 enum class TextOverflow { clip, fade, ellipsis, visible };
-
-struct Shadow {
-  Color color = colors::black;
-  Offset offset;
-  double blurRadius = 0;
-  friend bool operator==(const Shadow&, const Shadow&) = default;
-};
 
 // Glyphs painted with `gradient` laid over `rect` of the paragraph (the text's
 // own coordinates, origin at its top-left) instead of a flat colour, wherever

@@ -1,7 +1,9 @@
 #include "toolkit/ui/rendering/render_pipeline.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
+#include <variant>
 
 #include "toolkit/base/logger.hpp"
 #include "toolkit/text/fixed_advance_text_measurer.hpp"
@@ -10,6 +12,29 @@
 #include "toolkit/ui/rendering/paint_context.hpp"
 
 namespace tk {
+
+namespace {
+
+// How far a node's own drawing reaches past its box: shadows are moved and
+// blurred (about three sigma, 1.5 blur radii), and what they leave must be damage too.
+double shadowReach(const std::vector<DisplayItem>& items) {
+  double reach = 0;
+  const auto take = [&reach](Offset offset, double blurRadius, double spread) {
+    const double r = std::max(std::abs(offset.dx), std::abs(offset.dy)) + std::max(0.0, spread) +
+                     1.5 * std::max(0.0, blurRadius) + 1;
+    if (std::isfinite(r)) reach = std::max(reach, r);
+  };
+  for (const DisplayItem& item : items) {
+    if (const auto* text = std::get_if<DrawText>(&item)) {
+      for (const Shadow& s : text->run.shadows) take(s.offset, s.blurRadius, 0);
+    } else if (const auto* shadow = std::get_if<DrawShadow>(&item); shadow != nullptr && !shadow->inset) {
+      take(shadow->offset, shadow->blurRadius, shadow->spreadRadius);
+    }
+  }
+  return reach;
+}
+
+}  // namespace
 
 // Fonts are the app's to install (the Pango measurer over its manifest); until
 // then text measures without any, as tests want.
@@ -105,7 +130,8 @@ std::shared_ptr<const Picture> RenderPipeline::record(RenderObjectElement& node,
   auto picture = std::make_shared<Picture>(Picture{context.takeItems()});
   ++_stats.pictures;
   if (own) {
-    const Rect now = toView.mapRect({0, 0, node._size.width, node._size.height});
+    const double reach = shadowReach(picture->items);
+    const Rect now = toView.mapRect({-reach, -reach, node._size.width + 2 * reach, node._size.height + 2 * reach});
     if (node._paintedRect.width > 0 || node._paintedRect.height > 0) _damage.push_back(node._paintedRect);
     _damage.push_back(now);
     node._paintedRect = now;

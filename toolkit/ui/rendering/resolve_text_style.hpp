@@ -22,6 +22,7 @@ inline ResolvedTextStyle resolveTextStyle(const ResolvedTextStyle& base, const T
   } else if (style.color) {
     out.decorationColor = *style.color;
   }
+  if (style.shadows) out.shadows = *style.shadows;
   if (style.foregroundGradient) {
     out.foreground = linearGradientShader(style.foregroundGradient->gradient, style.foregroundGradient->rect);
   }

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -276,6 +277,48 @@ TEST(Paint, AFrameRepaintsWhatChangedAndReportsItsBoxAsDamage) {
   });
   EXPECT_EQ(kept, 1);
   EXPECT_THAT(tester.displayList().damage, ::testing::Contains(tk::Rect{50, 20, 20, 10}));
+}
+
+TEST(Paint, DamageReachesAsFarAsTheShadowsANodeDraws) {
+  struct Case {
+    std::string name;
+    std::function<tk::WidgetPtr(std::uint32_t)> make;
+    double below;  // how far past the box's bottom the damage must reach
+  };
+  const std::vector<Case> cases{
+      {"text shadow",
+       [](std::uint32_t c) {
+         return tk::WidgetPtr(tk::Text("Hi", {.color = tk::Color(c),
+                                              .shadows = std::vector<tk::Shadow>{{.offset = {0, 20}, .blurRadius = 8}}}));
+       },
+       20 + 12},
+      {"box shadow",
+       [](std::uint32_t c) {
+         return tk::WidgetPtr(
+             tk::Box({.color = tk::Color(c), .shadows = {{.color = tk::colors::black, .offset = {0, 6}, .blurRadius = 4}}}));
+       },
+       6 + 6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    tk::ValueNotifier<std::uint32_t> colour{0xFF0000FF};
+    WidgetTester tester;
+    tester.setSurfaceSize({400, 800});
+    // A fixed size keeps the change to the node itself: nothing around it repaints.
+    tester.pumpWidget(tk::Align(
+        {.alignment = tk::Alignment::center()},
+        tk::SizedBox({60, 40}, tk::ValueListenableBuilder<std::uint32_t>(colour, [&c](tk::BuildContext&,
+                                                                                     const std::uint32_t& v) {
+          return c.make(v);
+        }))));
+    colour.setValue(0xFFFF0000);
+    tester.pump();
+    const tk::Rect box = tester.rectOf(find::byType<tk::ValueListenableBuilder<std::uint32_t>>());
+    const auto& damage = tester.displayList().damage;
+    EXPECT_TRUE(std::any_of(damage.begin(), damage.end(), [&](const tk::Rect& r) {
+      return r.left <= box.left && r.top <= box.top && r.right() >= box.right() && r.bottom() >= box.bottom() + c.below;
+    }));
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <numbers>
@@ -9,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "toolkit/base/json.hpp"
 #include "toolkit/paint/cairo_rasterizer.hpp"
+#include "toolkit/paint/display_list_json.hpp"
 #include "toolkit/paint/font_text_painter.hpp"
 #include "toolkit/testing/widget_tester.hpp"
 #include "toolkit/text/font_collection.hpp"
@@ -184,6 +187,71 @@ TEST(GradientText, SpansPaintTheirGlyphsWithAGradientOverAFixedRectangle) {
     }
     EXPECT_GT(lilac, 20);
     EXPECT_EQ(other, 0);
+  }
+}
+
+TEST(TextShadows, SpansCarryTheirShadowsToTheListAndThePixelsButNotToTheirDecorations) {
+  auto fonts = manrope();
+  const tk::Color red(0xFFFF0000), blue(0xFF0000FF);
+  const std::vector<tk::Shadow> drop{{.color = red, .offset = {0, 30}}};
+  for (const bool pango : {false, true}) {
+    SCOPED_TRACE(pango ? "pango" : "fixed advance");
+    WidgetTester tester({.surfaceSize = {400, 80}, .devicePixelRatio = 1});
+    if (pango) tester.binding().pipeline().setTextMeasurer(std::make_shared<tk::PangoTextMeasurer>(fonts));
+    const tk::TextStyle base{.fontFamily = "Manrope", .fontSize = 20, .color = tk::Color(0xFF161614)};
+    // Only the shadows differ, yet the word's runs stay apart.
+    tk::TextSpan span{
+        .style = base,
+        .children = {{.text = "Hi"},
+                     {.text = "lift",
+                      .style = {.decoration = tk::TextDecoration::underline, .decorationColor = blue, .shadows = drop}},
+                     {.text = "end"}}};
+    tester.pumpWidget(tk::Align({.alignment = tk::Alignment::topLeft()}, tk::Text::rich(span)));
+
+    const auto texts = itemsOf<tk::DrawText>(tester.displayList());
+    std::string plain, shadowed;
+    tk::Rect lift;
+    for (const auto& t : texts) {
+      (t.run.shadows.empty() ? plain : shadowed) += t.run.text;
+      if (t.run.shadows.empty()) continue;
+      EXPECT_EQ(t.run.shadows, drop);
+      lift = {t.run.origin.dx, 0, t.run.width, 80};
+    }
+    EXPECT_EQ(shadowed, "lift");
+    EXPECT_THAT(plain, ::testing::AllOf(::testing::HasSubstr("Hi"), ::testing::HasSubstr("end")));
+
+    // The page gets them as data on the text op.
+    std::vector<nlohmann::json> jsonShadows;
+    auto walk = [&](auto& self, const nlohmann::json& items) -> void {
+      for (const auto& item : items) {
+        if (item["op"] == "text" && item.contains("shadows")) jsonShadows.push_back(item["shadows"]);
+        if (item["op"] == "picture") self(self, item["items"]);
+      }
+    };
+    walk(walk, tk::toJson(tester.displayList())["items"]);
+    ASSERT_EQ(jsonShadows.size(), 1u);
+    EXPECT_EQ(jsonShadows[0], nlohmann::json::parse(R"([{"color": 4294901760, "offset": [0.0, 30.0]}])"));
+
+    if (!pango) continue;
+    const auto underline = itemsOf<tk::DrawLine>(tester.displayList());
+    ASSERT_EQ(underline.size(), 1u);
+    const auto image = tk::rasterize(tester.displayList(), 1.0, tk::fontTextPainter(fonts));
+    auto isRed = [](tk::Color c) { return c.alpha() > 200 && c.red() > 200 && c.green() < 60 && c.blue() < 60; };
+    int under = 0, elsewhere = 0;
+    for (int y = 0; y < 80; ++y) {
+      for (int x = 0; x < 400; ++x) {
+        if (!isRed(image.pixel(x, y))) continue;
+        const bool inLift = x >= lift.left - 1 && x <= lift.right() + 1 && y >= 30;
+        (inLift ? under : elsewhere)++;
+      }
+    }
+    EXPECT_GT(under, 40);
+    EXPECT_EQ(elsewhere, 0);
+    // The underline casts none: nothing red where its shadow would run.
+    const int shadowRow = static_cast<int>(std::lround(underline[0].from.dy + 30));
+    for (int x = static_cast<int>(lift.left); x < static_cast<int>(lift.right()); ++x) {
+      EXPECT_FALSE(isRed(image.pixel(x, shadowRow))) << x;
+    }
   }
 }
 

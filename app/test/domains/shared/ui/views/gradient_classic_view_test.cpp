@@ -10,17 +10,12 @@
 #include "app/lib/domains/shared/constants/custom_images.hpp"
 #include "app/lib/domains/shared/enums/coach.hpp"
 #include "app/lib/domains/shared/managers/user_manager.hpp"
-#include "app/lib/domains/shared/network/repositories/user_repository.hpp"
-#include "app/lib/domains/shared/services/offline_launch_cache.hpp"
 #include "app/lib/domains/shared/ui/components/buttons/classic_button.hpp"
 #include "app/lib/domains/shared/ui/theme/custom_token_values.hpp"
 #include "app/lib/domains/shared/ui/views/gradient_classic_view/gradient_classic_view.hpp"
 #include "app/lib/domains/shared/ui/views/gradient_classic_view/gradient_classic_view_header.hpp"
 #include "app/test/domains/shared/ui/components/themed_test_app.hpp"
-#include "platform/supabase/supabase_client.hpp"
-#include "platform/testing/fake_http_client.hpp"
-#include "platform/testing/fake_web_socket_connector.hpp"
-#include "toolkit/base/in_memory_preferences_store.hpp"
+#include "app/test/support/scripted_profile_backend.hpp"
 #include "toolkit/testing/matchers.hpp"
 #include "toolkit/testing/widget_tester.hpp"
 #include "toolkit/ui/provider/provider_scope.hpp"
@@ -32,7 +27,6 @@ using tk::testing::findsNothing;
 using tk::testing::findsOneWidget;
 using tk::testing::WidgetTester;
 namespace find = tk::find;
-using platform::testing::FakeHttpClient;
 
 constexpr double kScreenHeight = 844;
 
@@ -202,64 +196,6 @@ TEST_P(GradientViewLook, HeaderStandsCoachAndPictureOnTheBandsLowerEdge) {
 
 INSTANTIATE_TEST_SUITE_P(Themes, GradientViewLook, testing::kLightAndDark, testing::themeModeName);
 
-// A user manager over the real repository and backend client, whose transport
-// signs in and answers the profile row with `coachRef` (no row without one).
-// Made after the tester, so that its work runs on the tester's loop.
-struct ProfileBackend {
-  std::optional<std::int64_t> coachRef;
-  std::shared_ptr<FakeHttpClient> http = std::make_shared<FakeHttpClient>();
-  std::shared_ptr<tk::InMemoryPreferencesStore> prefs = std::make_shared<tk::InMemoryPreferencesStore>();
-  std::shared_ptr<platform::supabase::SupabaseClient> client = std::make_shared<platform::supabase::SupabaseClient>(
-      *platform::supabase::SupabaseSettings::make("https://project.test", "anon-key", false), http,
-      std::make_shared<platform::testing::FakeWebSocketConnector>(), prefs);
-  std::shared_ptr<UserManager> manager =
-      UserManager::create({.userRepository = std::make_shared<UserRepository>(client),
-                           .client = client,
-                           .preferences = prefs,
-                           .offlineCache = std::make_shared<OfflineLaunchCache>(prefs)});
-
-  explicit ProfileBackend(std::optional<std::int64_t> ref) : coachRef(ref) {
-    http->setHandler([this](const platform::HttpRequest& request) -> std::optional<FakeHttpClient::Answer> {
-      if (request.url.find("/auth/v1/token") != std::string::npos) {
-        return FakeHttpClient::Answer::json(
-            200, {{"access_token", "access"}, {"token_type", "bearer"}, {"expires_in", 3600},
-                  {"refresh_token", "refresh"},
-                  {"user", {{"id", "user-1"}, {"email", "lea@b.test"}, {"is_anonymous", false}}}});
-      }
-      if (request.url.find("/rest/v1/user_profiles") != std::string::npos) {
-        if (!coachRef) return FakeHttpClient::Answer::json(200, nlohmann::json::array());
-        return FakeHttpClient::Answer::json(
-            200, nlohmann::json::array({{{"id", 42},
-                                         {"created_at", "2025-01-01T10:00:00Z"},
-                                         {"first_name", "Léa"},
-                                         {"lang", "fr"},
-                                         {"gender", 2},
-                                         {"following_learning_days", 0},
-                                         {"learning_time_goal", 30},
-                                         {"advices", nlohmann::json::array()},
-                                         {"coach_ref", *coachRef},
-                                         {"uuid", "user-1"},
-                                         {"is_admin", false},
-                                         {"creation_origin", 0},
-                                         {"sheets_demo_completed", false},
-                                         {"account_role", "student"}}}));
-      }
-      return std::nullopt;
-    });
-  }
-
-  // Signs in and loads the profile, as the app does at launch.
-  void load(WidgetTester& tester) {
-    auto signIn = client->auth().signInWithPassword("lea@b.test", "pw");
-    tester.idle();
-    ASSERT_FALSE(signIn.hasError());
-    auto fetched = manager->fetchUserProfile();
-    tester.idle();
-    ASSERT_TRUE(fetched.isDone());
-    ASSERT_EQ(fetched.get().has_value(), coachRef.has_value());
-  }
-};
-
 TEST(GradientClassicViewHeaderCoach, PortraitFollowsTheProfilesPersona) {
   struct Case {
     std::string name;
@@ -280,7 +216,8 @@ TEST(GradientClassicViewHeaderCoach, PortraitFollowsTheProfilesPersona) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     WidgetTester tester;
-    ProfileBackend backend(c.coachRef);
+    // Made after the tester, so that its work runs on the tester's loop.
+    testing::ScriptedProfileBackend backend(c.coachRef);
     auto header = GradientClassicViewHeader({.image = CustomImages::badgeMaintenance(),
                                              .coachPicture = c.given,
                                              .coachWidth = 120,
@@ -291,7 +228,7 @@ TEST(GradientClassicViewHeaderCoach, PortraitFollowsTheProfilesPersona) {
     tester.pumpWidget(testing::themedTestApp(tk::ThemeMode::light, tree));
     // Before the launch load there is no profile yet.
     EXPECT_THAT(imageOf(c.given.value_or(CustomImages::coachDasko())), findsOneWidget());
-    if (c.withManager) backend.load(tester);
+    if (c.withManager) ASSERT_NO_FATAL_FAILURE(backend.load(tester.loop()));
     tester.pump();
     EXPECT_THAT(imageOf(c.shown), findsOneWidget());
     EXPECT_EQ(tester.count(anyImage()), 2U);  // the coach and the picture

@@ -8,8 +8,8 @@
 namespace quorvel {
 
 // An underlined text link whose glyphs sit 3 above their own underline, which
-// a plain underline cannot do: the underline comes from a transparent copy of
-// the text, and the visible text is drawn over it shifted 3 up.
+// a plain underline cannot do: the text itself is transparent and only lends
+// its underline, and the glyphs show through a text shadow shifted 3 up.
 class UnderlineButton final : public tk::StatelessWidget {
  public:
   static constexpr double kLift = 3;

@@ -3,11 +3,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/lib/domains/shared/enums/coach.hpp"
+#include "app/lib/domains/shared/managers/user_manager.hpp"
 #include "app/lib/domains/shared/ui/components/blocks/coach_circle_picture.hpp"
 #include "app/lib/domains/shared/ui/components/blocks/coach_info.hpp"
 #include "app/lib/domains/shared/ui/components/buttons/small_button.hpp"
@@ -15,7 +18,7 @@
 #include "app/lib/domains/shared/ui/theme/custom_token_values.hpp"
 #include "app/lib/domains/shared/ui/typography/custom_text_styles.hpp"
 #include "app/test/domains/shared/ui/components/themed_test_app.hpp"
-#include "app/test/support/profile_backend_fixture.hpp"
+#include "app/test/support/scripted_profile_backend.hpp"
 #include "toolkit/testing/widget_tester.hpp"
 #include "toolkit/ui/provider/provider_scope.hpp"
 #include "toolkit/ui/widgets/box.hpp"
@@ -25,18 +28,29 @@
 namespace quorvel::coach_info_test {
 
 namespace find = tk::find;
+using ::testing::ElementsAre;
 
-class CoachInfoTest : public testing::ProfileBackendFixture, public ::testing::WithParamInterface<tk::ThemeMode> {
+class CoachInfoTest : public ::testing::TestWithParam<tk::ThemeMode> {
  protected:
-  // Made after the fixture's loop: the current one, it runs the manager too.
   tk::testing::WidgetTester tester;
+  // Made after the tester, so that its work runs on the tester's loop.
+  testing::ScriptedProfileBackend backend{std::nullopt};
 
-  void show(tk::WidgetPtr widget) {
-    tester.pumpWidget(tk::ProviderScope({tk::Provide<UserManager>::value(manager)},
+  void show(tk::WidgetPtr widget, const std::shared_ptr<UserManager>& users) {
+    tester.pumpWidget(tk::ProviderScope({tk::Provide<UserManager>::value(users)},
                                         testing::themedTestApp(GetParam(), tk::Column({}, {std::move(widget)}))));
   }
+  void show(tk::WidgetPtr widget) { show(std::move(widget), backend.manager); }
   std::string shownPicture() const {
     return tester.widget<CoachCirclePicture>(find::byType<CoachCirclePicture>()).options().image;
+  }
+  // Every portrait shown, in tree order.
+  std::vector<std::string> shownPictures() const {
+    std::vector<std::string> images;
+    for (const auto* element : tester.findAll(find::byType<CoachCirclePicture>())) {
+      images.push_back(dynamic_cast<const CoachCirclePicture&>(element->widget()).options().image);
+    }
+    return images;
   }
   const CustomTokenValues& tokens() const {
     return GetParam() == tk::ThemeMode::dark ? CustomTokenValues::dark() : CustomTokenValues::light();
@@ -44,11 +58,41 @@ class CoachInfoTest : public testing::ProfileBackendFixture, public ::testing::W
 };
 
 TEST_P(CoachInfoTest, ShowsIlkeWithoutAProfile) {
-  ASSERT_FALSE(manager->userProfile());
+  ASSERT_FALSE(backend.manager->userProfile());
   show(CoachInfo({.text = "Prends ta feuille bien à plat"}));
   EXPECT_EQ(shownPicture(), picture(Coach::ilke));
   show(CoachInfo({.text = "Bravo", .useMulticolorPicture = true}));
   EXPECT_EQ(shownPicture(), circleMulticolor(Coach::ilke));
+}
+
+TEST_P(CoachInfoTest, ShowsTheLoadedProfilesPersonaOnceItArrives) {
+  struct Case {
+    const char* name;
+    std::optional<std::int64_t> coachRef;  // of the profile row; none: no row
+    Coach shown;
+  };
+  // A reference naming no persona gives ilke here, not the profile's own
+  // fallback (velina).
+  const std::vector<Case> cases{
+      {"no profile row", std::nullopt, Coach::ilke},
+      {"ilke", refNumber(Coach::ilke), Coach::ilke},
+      {"velina", refNumber(Coach::velina), Coach::velina},
+      {"reference 0", 0, Coach::ilke},
+      {"reference 9", 9, Coach::ilke},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::ScriptedProfileBackend users(c.coachRef);
+    show(tk::Column({.mainAxisSize = tk::MainAxisSize::min},
+                    {CoachInfo({.text = "Une astuce"}),
+                     CoachInfo({.text = "Bravo", .bubbleLocation = BubbleLocation::bottom, .useMulticolorPicture = true})}),
+         users.manager);
+    // Before the launch load there is no profile yet.
+    EXPECT_THAT(shownPictures(), ElementsAre(picture(Coach::ilke), circleMulticolor(Coach::ilke)));
+    ASSERT_NO_FATAL_FAILURE(users.load(tester.loop()));
+    tester.pump();
+    EXPECT_THAT(shownPictures(), ElementsAre(picture(c.shown), circleMulticolor(c.shown)));
+  }
 }
 
 TEST_P(CoachInfoTest, ARightBubbleHasAButtonOnlyWithBothTextAndAction) {

@@ -305,16 +305,35 @@ TEST_P(SecondaryButtonsTest, UnderlineButtonDrawsItsTextThreeAboveItsUnderline) 
   const auto& v = tokens();
   WidgetTester tester;
   pump(tester, tk::Row({UnderlineButton("Forgot?", [] {})}));
-  const auto underline = tester.renderNode(find::byType<tk::RichText>().at(0)).props["style"];
-  const auto visible = tester.renderNode(find::byType<tk::RichText>().at(1)).props["style"];
-  EXPECT_EQ(underline["color"], tk::colors::transparent.value);
-  EXPECT_EQ(underline["decorationColor"], v.textModerate.value);
-  EXPECT_EQ(visible["color"], v.textModerate.value);
-  EXPECT_EQ(visible["height"], 1.0);
-  const auto a = tester.rectOf(find::byType<tk::RichText>().at(0));
-  const auto b = tester.rectOf(find::byType<tk::RichText>().at(1));
-  EXPECT_DOUBLE_EQ(a.top - b.top, 3);
-  EXPECT_DOUBLE_EQ(a.left, b.left);
+  // One transparent text lends the underline; its shadow, 3 up, shows the glyphs.
+  EXPECT_THAT(find::byType<tk::RichText>(), findsOneWidget());
+  const auto style = tester.renderNode(find::byType<tk::RichText>()).props["style"];
+  EXPECT_EQ(style["color"], tk::colors::transparent.value);
+  EXPECT_EQ(style["decoration"], "underline");
+  EXPECT_EQ(style["decorationColor"], v.textModerate.value);
+  EXPECT_EQ(style["height"], 1.0);
+
+  std::vector<tk::DrawText> texts;
+  std::vector<tk::DrawLine> lines;
+  auto walk = [&](auto& self, const std::vector<tk::DisplayItem>& items) -> void {
+    for (const auto& item : items) {
+      if (const auto* t = std::get_if<tk::DrawText>(&item)) texts.push_back(*t);
+      if (const auto* l = std::get_if<tk::DrawLine>(&item)) lines.push_back(*l);
+      if (const auto* p = std::get_if<tk::DrawPicture>(&item)) self(self, p->picture->items);
+    }
+  };
+  walk(walk, tester.displayList().items);
+  ASSERT_FALSE(texts.empty());
+  std::string shown;
+  for (const auto& t : texts) {
+    shown += t.run.text;
+    EXPECT_EQ(t.run.color.alpha(), 0);
+    EXPECT_EQ(t.run.shadows, (std::vector<tk::Shadow>{{.color = v.textModerate, .offset = {0, -3}}}));
+  }
+  EXPECT_EQ(shown, "Forgot?");
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].color, v.textModerate);
+  EXPECT_GT(lines[0].from.dy, texts[0].run.origin.dy);  // under the text's own baseline
 }
 
 INSTANTIATE_TEST_SUITE_P(Themes, SecondaryButtonsTest, testing::kLightAndDark, testing::themeModeName);
