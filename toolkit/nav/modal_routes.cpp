@@ -100,8 +100,8 @@ WidgetPtr DialogRoute::buildTransitions(BuildContext& /*context*/, const Animati
   return Stack(
       {.fit = StackFit::expand},
       {fadingBarrier(weak, _options.barrierColor, _options.barrierDismissible, animation.value()),
-       // Positioned by its sides only, so a tap on the barrier is not taken by it.
-       Positioned({.left = 40.0, .right = 40.0},
+       // Centred over the whole height; outside the content a tap falls through to the barrier.
+       Positioned({.left = 40.0, .top = 0.0, .right = 40.0, .bottom = 0.0},
                   Align({.alignment = Alignment::center()},
                         Opacity(shown, Transform::scale(0.9 + 0.1 * shown, content))))});
 }

@@ -171,6 +171,24 @@ TEST_F(NavFixture, DialogAndOverlayEntry) {
   tester.pumpAndSettle();
   EXPECT_EQ(dialog.get(), true);
 
+  // A dismissible dialog sits in the middle of the screen; a tap on it keeps
+  // it, a tap beside it on the barrier closes it.
+  auto closable = tk::showDialog<bool>(homeContext, {.builder = [](tk::BuildContext&) {
+    return tk::WidgetPtr(tk::Text("closable"));
+  }});
+  tester.pumpAndSettle();
+  const tk::Rect screen = tester.rectOf(tk::find::byType<tk::ModalBarrier>());
+  const tk::Rect box = tester.rectOf(tk::find::byText("closable"));
+  EXPECT_NEAR(box.top + box.height / 2, screen.top + screen.height / 2, 1.0);
+  EXPECT_NEAR(box.left + box.width / 2, screen.left + screen.width / 2, 1.0);
+  tester.tap(tk::find::byText("closable"));
+  tester.pumpAndSettle();
+  EXPECT_THAT(tk::find::byText("closable"), tk::testing::findsOneWidget());
+  tester.tapAt({screen.left + 5, screen.top + 5});
+  tester.pumpAndSettle();
+  EXPECT_THAT(tk::find::byText("closable"), tk::testing::findsNothing());
+  EXPECT_FALSE(closable.get().has_value());
+
   auto entry = tk::OverlayEntry::create([](tk::BuildContext&) { return tk::WidgetPtr(tk::Text("banner")); });
   nav().insertOverlay(entry);
   nav().push<int>(page("a")).ignore();

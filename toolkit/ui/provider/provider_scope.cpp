@@ -20,14 +20,8 @@ class ProviderElement final : public InheritedElement {
  protected:
   std::vector<std::type_index> inheritanceKeys() const override { return {entry().tag}; }
 
-  void updated(const ProxyWidget& oldWidget) override {
-    const auto& old = static_cast<const SingleProvider&>(oldWidget).entry();
+  void updated(const ProxyWidget& /*oldWidget*/) override {
     const auto& now = entry();
-    if (old.tag != now.tag) {  // another object entirely: start over
-      release();
-      notifyDependents(true);
-      return;
-    }
     if (now.existing && now.existing != _value) {  // a new object handed out
       release();
       notifyDependents(true);
@@ -89,7 +83,11 @@ std::unique_ptr<Element> SingleProvider::createElement() const { return std::mak
 
 WidgetPtr ProviderScope::build(BuildContext&) const {
   WidgetPtr child = _child;
-  for (auto it = _entries->rbegin(); it != _entries->rend(); ++it) child = SingleProvider(*it, child);
+  // Keyed by the provided type: when a scope's list of types changes, an entry
+  // never takes over an element registered under another type.
+  for (auto it = _entries->rbegin(); it != _entries->rend(); ++it) {
+    child = keyed(Key::ofString(it->tag.name()), SingleProvider(*it, child));
+  }
   return child;
 }
 

@@ -138,6 +138,23 @@ TEST(Providers, LazyFactoriesRunAtFirstReadInOrderAndReadEarlierOnes) {
   EXPECT_TRUE(cDisposed);  // created by the scope, disposed with it
 }
 
+TEST(Providers, AScopePumpedWithOtherTypesAnswersEachTypeWithItsOwnObject) {
+  WidgetTester tester;
+  auto probe = tk::Builder([](tk::BuildContext& c) {
+    const A* a = c.maybeRead<A>();
+    const B* b = c.maybeRead<B>();
+    return tk::Text((a != nullptr ? a->from : "-") + "/" + (b != nullptr ? b->from : "-"));
+  });
+  tester.pumpWidget(tk::ProviderScope({tk::Provide<A>::value(std::make_shared<A>())}, probe));
+  EXPECT_TRUE(tester.any(find::byText("a/-")));
+  // The first entry is now another type: it must not answer under A's name.
+  tester.pumpWidget(tk::ProviderScope({tk::Provide<B>::value(std::make_shared<B>(B{"b"}))}, probe));
+  EXPECT_TRUE(tester.any(find::byText("-/b")));
+  tester.pumpWidget(tk::ProviderScope(
+      {tk::Provide<B>::value(std::make_shared<B>(B{"b2"})), tk::Provide<A>::value(std::make_shared<A>())}, probe));
+  EXPECT_TRUE(tester.any(find::byText("a/b2")));
+}
+
 TEST(Providers, MissingProviderFailsTheBuildReadably) {
   WidgetTester tester;
   tester.pumpWidget(tk::Builder([](tk::BuildContext& c) { return tk::Text(c.read<A>().from); }));
