@@ -20,6 +20,9 @@ pkg_check_modules(RSVG REQUIRED IMPORTED_TARGET librsvg-2.0)
 pkg_check_modules(PANGO REQUIRED IMPORTED_TARGET pangocairo pangoft2 fontconfig harfbuzz)
 # CommonMark parsing of study texts.
 pkg_check_modules(MD4C REQUIRED IMPORTED_TARGET md4c)
+# Regular expressions with look-ahead over Unicode text, and PDF text.
+pkg_check_modules(PCRE2 REQUIRED IMPORTED_TARGET libpcre2-8)
+pkg_check_modules(POPPLER_CPP REQUIRED IMPORTED_TARGET poppler-cpp)
 if(QUORVEL_BUILD_TESTS)
   find_package(GTest REQUIRED)
 endif()

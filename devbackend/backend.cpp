@@ -3,6 +3,7 @@
 #include "devbackend/data_layer_procedures.hpp"
 #include "devbackend/generation_handlers.hpp"
 #include "devbackend/profile_take_over.hpp"
+#include "devbackend/support_procedures.hpp"
 #include "toolkit/base/logger.hpp"
 
 namespace devbackend {
@@ -53,6 +54,7 @@ Backend::Backend(BackendSettings settings, const tk::Clock& clock, boost::asio::
     return takeOverProfile(_context, caller, profileId, owner);
   });
   registerDataLayerProcedures(_procedures, _context);
+  registerSupportProcedures(_procedures, _context);
   registerDataLayerFunctions(_functions, _api, _context);
 }
 

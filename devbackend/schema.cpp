@@ -206,6 +206,13 @@ std::vector<TableDef> appTables() {
                             reference(),
                             {},
                             {}});
+  // Who voted for what, so each user counts once; written by adjust_feature_votes_count only.
+  tables.push_back(TableDef{"features_votes_voters",
+                            {identity(), createdAt(), required("feature_id", T::integer), required("user_id", T::uuid)},
+                            "id",
+                            owned("user_id", false),
+                            {},
+                            {{"feature_id", "user_id"}}});
 
   tables.push_back(TableDef{"focus_creatures",
                             {Column{"id", T::text, true, {ColumnDefault::Kind::uuid, nullptr}, false}, createdAt(),

@@ -1,6 +1,6 @@
 #include "packages/vorlix_core/channel_vorlix_core.hpp"
 
-#include <exception>
+#include <stdexcept>
 
 #include "toolkit/base/logger.hpp"
 
@@ -8,47 +8,51 @@ namespace vorlix {
 
 namespace {
 
-// Touches nothing of the caller's object after the first suspension: the
-// invoke function is copied in.
-tk::Future<void> guardedInvoke(ChannelVorlixCore::InvokeMethod invoke, std::string method,
-                               nlohmann::ordered_json arguments) {
-  std::string failure;
-  try {
-    if (!invoke) throw std::runtime_error("channel not connected");
-    co_await invoke(method, std::move(arguments));
-    co_return;
-  } catch (const std::exception& error) {
-    failure = error.what();
-  } catch (...) {
-    failure = "unknown error";
-  }
-  tk::Log::debug("[VorlixCore] {} failed: {}", method, failure);
-}
+constexpr const char* kTag = "VorlixCore";
+
+tk::Future<void> discardAnswer(tk::Future<nlohmann::ordered_json> call) { co_await call; }
 
 }  // namespace
 
 ChannelVorlixCore::ChannelVorlixCore(InvokeMethod invokeMethod) : _invokeMethod(std::move(invokeMethod)) {}
 
-namespace {
-tk::Future<nlohmann::ordered_json> invokeOver(tk::MethodChannel channel, std::string method,
-                                              nlohmann::ordered_json arguments) {
-  const auto answer = co_await channel.invokeMethod(std::move(method), tk::EncodableValue::fromJson(arguments));
-  auto json = answer.toJson();
-  if (!json) throw std::runtime_error("undecodable answer: " + json.error());
-  co_return std::move(*json);
-}
-}  // namespace
-
-ChannelVorlixCore::ChannelVorlixCore(tk::MethodChannel channel)
-    : _invokeMethod([channel = std::move(channel)](std::string method, nlohmann::ordered_json arguments) {
-        return invokeOver(channel, std::move(method), std::move(arguments));
-      }) {}
+ChannelVorlixCore::ChannelVorlixCore(tk::MethodChannel channel) : _invokeMethod(invokeOverChannel(std::move(channel))) {}
 
 tk::Future<void> ChannelVorlixCore::track(std::string name, std::optional<nlohmann::ordered_json> props) {
   nlohmann::ordered_json arguments = nlohmann::ordered_json::object();
   arguments["name"] = std::move(name);
   if (props) arguments["props"] = std::move(*props);
-  return guardedInvoke(_invokeMethod, "track", std::move(arguments));
+  return invokeGuarded(_invokeMethod, kTag, "track", std::move(arguments));
+}
+
+tk::Future<void> ChannelVorlixCore::identify(std::string externalId, VorlixUserAttributes attributes) {
+  if (isBlank(externalId)) return tk::Future<void>::error(std::invalid_argument("must not be blank"));
+  nlohmann::ordered_json arguments = nlohmann::ordered_json::object();
+  arguments["externalId"] = std::move(externalId);
+  arguments["attributes"] = attributes.toMap();
+  return discardAnswer(invokeChecked(_invokeMethod, "identify", std::move(arguments)));
+}
+
+tk::Future<void> ChannelVorlixCore::logout() {
+  return invokeGuarded(_invokeMethod, kTag, "logout", nlohmann::ordered_json());
+}
+
+tk::Future<void> ChannelVorlixCore::registerPushToken(std::string token, bool pushOptIn) {
+  if (isBlank(token)) {
+    tk::Log::debug("[VorlixCore] registerPushToken refused a blank token");
+    return tk::Future<void>::value();
+  }
+  nlohmann::ordered_json arguments = nlohmann::ordered_json::object();
+  arguments["token"] = std::move(token);
+  arguments["platform"] = "ios";
+  arguments["pushOptIn"] = pushOptIn;
+  return invokeGuarded(_invokeMethod, kTag, "registerPushToken", std::move(arguments));
+}
+
+tk::Future<void> ChannelVorlixCore::updateUser(VorlixUserAttributes attributes) {
+  nlohmann::ordered_json arguments = nlohmann::ordered_json::object();
+  arguments["attributes"] = attributes.toMap();
+  return discardAnswer(invokeChecked(_invokeMethod, "updateUser", std::move(arguments)));
 }
 
 }  // namespace vorlix

@@ -250,8 +250,19 @@ double UserDefaults::doubleValue(std::string_view key) const {
 nlohmann::json UserDefaults::dictionaryRepresentation() const { return readSuite(_file); }
 
 tl::expected<void, std::string> UserDefaults::set(std::string_view key, const nlohmann::json& value) {
-  if (!allFinite(value)) {
-    return tl::unexpected{fmt::format("cannot store a non-finite number under \"{}\"", key)};
+  return _write(json{{std::string{key}, value}});
+}
+
+tl::expected<void, std::string> UserDefaults::setValues(const nlohmann::json& values) {
+  if (!values.is_object()) return tl::unexpected{std::string{"the values to set are not an object"}};
+  return _write(values);
+}
+
+tl::expected<void, std::string> UserDefaults::_write(const nlohmann::json& changes) {
+  for (const auto& [key, value] : changes.items()) {
+    if (!allFinite(value)) {
+      return tl::unexpected{fmt::format("cannot store a non-finite number under \"{}\"", key)};
+    }
   }
   std::error_code ec;
   fs::create_directories(_file.parent_path(), ec);
@@ -272,16 +283,28 @@ tl::expected<void, std::string> UserDefaults::set(std::string_view key, const nl
     current = json::object();
   }
   auto& values = *current;
-  if (value.is_null()) {
-    values.erase(std::string{key});
-  } else {
-    values[std::string{key}] = value;
+  for (const auto& [key, value] : changes.items()) {
+    if (value.is_null()) {
+      values.erase(key);
+    } else {
+      values[key] = value;
+    }
   }
   std::string contents;
   try {
     contents = values.dump(2) + "\n";
   } catch (const json::exception&) {
-    return tl::unexpected{fmt::format("cannot store \"{}\": a text is not valid UTF-8", key)};
+    // Only what is being written can hold such a text: the rest was read as JSON.
+    std::string refused;
+    for (const auto& [key, value] : changes.items()) {
+      try {
+        (void)value.dump();
+      } catch (const json::exception&) {
+        refused = key;
+        break;
+      }
+    }
+    return tl::unexpected{fmt::format("cannot store \"{}\": a text is not valid UTF-8", refused)};
   }
   if (auto failure = tk::writeFileAtomically(_file, contents); !failure.empty()) {
     return tl::unexpected{std::move(failure)};

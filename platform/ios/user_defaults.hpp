@@ -64,9 +64,16 @@ class UserDefaults {
   tl::expected<void, std::string> setInteger(std::string_view key, std::int64_t value);
   tl::expected<void, std::string> setDouble(std::string_view key, double value);
   tl::expected<void, std::string> removeObject(std::string_view key);
+  // Several keys in one write, as `set` would each (null removes): a reader
+  // sees all of them changed or none. `values` must be an object; a refused
+  // value changes nothing.
+  tl::expected<void, std::string> setValues(const nlohmann::json& values);
 
  private:
   explicit UserDefaults(std::filesystem::path file) : _file{std::move(file)} {}
+
+  // Sets or removes each key of the object under the writers' lock.
+  tl::expected<void, std::string> _write(const nlohmann::json& changes);
 
   std::filesystem::path _file;
 };

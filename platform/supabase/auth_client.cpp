@@ -346,6 +346,14 @@ void AuthClient::forgetSession() {
   emit(AuthChangeEvent::signedOut);
 }
 
+void AuthClient::expireAccessToken() {
+  if (!_session) return;
+  Session expired = *_session;
+  expired.expiresAt = std::chrono::duration_cast<std::chrono::seconds>(now().time_since_epoch()).count() - 1;
+  saveSession(std::move(expired));
+  tk::Log::debug("[Auth] access token expired on this device");
+}
+
 tk::Future<Session> AuthClient::refreshSession() {
   if (_refreshing) return *_refreshing;
   if (!_session) return tk::Future<Session>::error(AuthException::sessionMissing());

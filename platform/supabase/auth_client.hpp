@@ -95,6 +95,10 @@ class AuthClient final : public AccessTokenProvider, public std::enable_shared_f
   // Drops the session on this device without asking the service (which keeps
   // it until it expires or is used): for when the service cannot be reached.
   void forgetSession();
+  // Marks the access token as expired on this device (the service still
+  // accepts it until its own expiry), so the next request, or the automatic
+  // refresh, gets a new one from the refresh token. Nothing without a session.
+  void expireAccessToken();
   // A new session from the refresh token. Concurrent callers share one request.
   // A refresh token the service refuses ends the session (signed out).
   tk::Future<Session> refreshSession();

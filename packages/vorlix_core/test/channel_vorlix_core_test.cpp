@@ -1,4 +1,6 @@
 #include "packages/vorlix_core/channel_vorlix_core.hpp"
+#include "packages/vorlix_core/channel_vorlix_push.hpp"
+#include "packages/vorlix_core/vorlix_init_result.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +11,7 @@
 #include "toolkit/async/completer.hpp"
 #include "toolkit/async/event_loop.hpp"
 #include "toolkit/channels/messenger_bridge.hpp"
+#include "toolkit/channels/platform_exception.hpp"
 
 namespace {
 
@@ -99,6 +102,111 @@ TEST_F(ChannelVorlixCoreTest, TrackCrossesTheChannelEncodedAndAMissingHostIsNeut
   EXPECT_TRUE(unserved.isDone());
   EXPECT_FALSE(unserved.hasError());
   EXPECT_EQ(uncaught, 0);
+}
+
+// Whether the future failed with an E (reading the failure marks it handled).
+template <class E, class T>
+bool failsWith(const tk::Future<T>& future) {
+  try {
+    future.get();
+  } catch (const E&) {
+    return true;
+  } catch (...) {
+    return false;
+  }
+  return false;
+}
+
+struct CoreCallsTest : ChannelVorlixCoreTest {
+  std::exception_ptr failure;  // what the native side answers, when set
+  Json answer = nullptr;
+  vorlix::ChannelVorlixCore core{[this](std::string method, Json arguments) {
+    sent.emplace_back(std::move(method), std::move(arguments));
+    return failure ? tk::Future<Json>::error(failure) : tk::Future<Json>::value(answer);
+  }};
+  vorlix::ChannelVorlixPush push{[this](std::string method, Json arguments) {
+    sent.emplace_back(std::move(method), std::move(arguments));
+    return failure ? tk::Future<Json>::error(failure) : tk::Future<Json>::value(answer);
+  }};
+};
+
+TEST_F(CoreCallsTest, IdentityCallsSendTheAttributesWithoutAbsentFields) {
+  vorlix::VorlixUserAttributes attributes{
+      .email = "ana@b.test", .language = "fr", .customAttributes = std::map<std::string, std::string>{{"account_role", "student"}}};
+  auto identified = core.identify("user-1", attributes);
+  auto updated = core.updateUser({.name = "Ana"});
+  auto loggedOut = core.logout();
+  auto registered = core.registerPushToken("device-token", true);
+  loop.runUntilIdle();
+
+  for (const auto* f : {&identified, &updated, &loggedOut, &registered}) EXPECT_FALSE(f->hasError());
+  ASSERT_EQ(sent.size(), 4u);
+  EXPECT_EQ(sent[0].first, "identify");
+  EXPECT_EQ(sent[0].second.dump(),
+            R"({"externalId":"user-1","attributes":{"email":"ana@b.test","language":"fr","customAttributes":{"account_role":"student"}}})");
+  EXPECT_EQ(sent[1].first + sent[1].second.dump(), R"(updateUser{"attributes":{"name":"Ana"}})");
+  EXPECT_EQ(sent[2].first + sent[2].second.dump(), "logoutnull");
+  EXPECT_EQ(sent[3].first + sent[3].second.dump(),
+            R"(registerPushToken{"token":"device-token","platform":"ios","pushOptIn":true})");
+}
+
+TEST_F(CoreCallsTest, BlankIdsAndTokensAreRefusedBeforeSending) {
+  auto blankId = core.identify(" \t", {});
+  auto blankToken = core.registerPushToken("  ", false);
+  loop.runUntilIdle();
+  EXPECT_TRUE(failsWith<std::invalid_argument>(blankId));
+  EXPECT_FALSE(blankToken.hasError());
+  EXPECT_TRUE(sent.empty());
+}
+
+TEST_F(CoreCallsTest, NativeFailuresReachIdentifyAndUpdateUserOnly) {
+  failure = std::make_exception_ptr(tk::PlatformException("IDENTIFY_FAILED", "offline"));
+  auto identified = core.identify("user-1", {});
+  auto updated = core.updateUser({});
+  auto loggedOut = core.logout();
+  auto registered = core.registerPushToken("t", false);
+  auto tapped = push.handleTap(Json{{"k", "v"}});
+  loop.runUntilIdle();
+
+  EXPECT_TRUE(failsWith<tk::PlatformException>(identified));
+  EXPECT_TRUE(failsWith<tk::PlatformException>(updated));
+  EXPECT_FALSE(loggedOut.hasError());
+  EXPECT_FALSE(registered.hasError());
+  EXPECT_FALSE(tapped.get());
+  EXPECT_EQ(uncaught, 0);
+}
+
+TEST_F(CoreCallsTest, PushHandOffsAnswerWhetherTheSdkTookThePush) {
+  answer = true;
+  auto foreground = push.handleForeground(Json{{"campaign", "c1"}}, "Title", std::nullopt);
+  loop.runUntilIdle();
+  EXPECT_TRUE(foreground.get());
+  EXPECT_EQ(sent.back().first + sent.back().second.dump(),
+            R"(handlePushForeground{"data":{"campaign":"c1"},"title":"Title"})");
+
+  for (Json notABool : {Json(nullptr), Json("yes")}) {
+    answer = notABool;
+    auto message = push.handleMessage(Json::object());
+    loop.runUntilIdle();
+    EXPECT_FALSE(message.get()) << notABool.dump();
+  }
+  EXPECT_EQ(sent.back().first, "handlePushMessage");
+}
+
+TEST(VorlixInitResult, ReadsTheAnswerAndPrintsItself) {
+  struct Case {
+    Json answer;
+    std::string text;
+  };
+  for (const auto& c : std::vector<Case>{
+           {{{"status", "ready"}}, "VorlixInitResult(ready)"},
+           {{{"status", "unavailable"}, {"reason", "disabled"}}, "VorlixInitResult(unavailable, disabled)"},
+           {{{"status", "notConfigured"}, {"reason", "later"}}, "VorlixInitResult(notConfigured)"},
+           {{{"status", "starting"}}, "VorlixInitResult(unknown)"},
+           {Json("ready"), "VorlixInitResult(unknown)"},
+       }) {
+    EXPECT_EQ(vorlix::VorlixInitResult::fromAnswer(c.answer).toString(), c.text) << c.answer.dump();
+  }
 }
 
 }  // namespace

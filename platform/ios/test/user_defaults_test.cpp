@@ -139,6 +139,21 @@ TEST_F(UserDefaultsTest, RefusedValuesLeaveTheFileAsItWas) {
   EXPECT_EQ(read(defaults.file()), before);
 }
 
+TEST_F(UserDefaultsTest, SetValuesChangesSeveralKeysInOneWriteOrNone) {
+  auto defaults = open();
+  ASSERT_TRUE(defaults.setValues({{"a", "x"}, {"gone", 1}, {"keep", true}}));
+  ASSERT_TRUE(defaults.setValues({{"a", 2.5}, {"gone", nullptr}, {"b", json::array({1, 2})}}));
+  EXPECT_EQ(defaults.dictionaryRepresentation(), (json{{"a", 2.5}, {"b", {1, 2}}, {"keep", true}}));
+
+  const auto before = read(defaults.file());
+  EXPECT_FALSE(defaults.setValues({{"a", 1}, {"x", std::nan("")}}));
+  const auto badText = defaults.setValues({{"a", 1}, {"x", "\xff"}});
+  ASSERT_FALSE(badText);
+  EXPECT_THAT(badText.error(), HasSubstr("\"x\""));
+  EXPECT_FALSE(defaults.setValues(json::array({"a", 1})));
+  EXPECT_EQ(read(defaults.file()), before);
+}
+
 TEST_F(UserDefaultsTest, AnUnreadableFileReadsAsEmptyAndTheNextWriteSetsItAside) {
   const auto file = open().file();
   fs::create_directories(_dir);

@@ -150,6 +150,27 @@ TEST_F(AuthTest, AnExpiredSessionIsRefreshedOnceForTwoConcurrentRequests) {
   EXPECT_EQ(c.get().accessToken, "new-access");
 }
 
+TEST_F(AuthTest, AnAccessTokenExpiredByHandIsRefreshedByTheNextRequest) {
+  storeSession("old-access", "old-refresh", 3000);
+  auto auth = makeClient();
+  context->tokens = auth;
+  auth->expireAccessToken();
+  EXPECT_LT(auth->currentSession()->expiresAt, kStart);
+  EXPECT_LT(json::parse(*prefs->getString("supabase.auth.session"))["expires_at"].get<std::int64_t>(), kStart);
+  EXPECT_EQ(auth->currentSession()->accessToken, "old-access");  // kept until the new one comes
+  http->enqueue(Answer::json(200, sessionJson("new-access", "new-refresh")));
+  http->enqueue(Answer::json(200, json::array()));
+  await(PostgrestQueryBuilder(context, "review_sheets").select().execute());
+  ASSERT_EQ(http->requests().size(), 2u);
+  EXPECT_EQ(http->requests()[0].url, "https://project.test/auth/v1/token?grant_type=refresh_token");
+  EXPECT_EQ(http->requests()[1].headers.get("Authorization"), "Bearer new-access");
+
+  auto signedOut = AuthClient::create(testing::kBaseUrl, "anon-key", http,
+                                      std::make_shared<tk::InMemoryPreferencesStore>());
+  signedOut->expireAccessToken();  // nothing to expire
+  EXPECT_FALSE(signedOut->currentSession());
+}
+
 TEST_F(AuthTest, ARefreshTokenTheServiceNoLongerKnowsIsReportedWithItsCodeAndEndsTheSession) {
   const std::vector<json> answers = {
       {{"code", "refresh_token_not_found"}, {"message", "Invalid Refresh Token: Refresh Token Not Found"}},

@@ -1,13 +1,18 @@
 #include "app/lib/domains/shared/utils/date_string_formatter.hpp"
 
+#include <unicode/brkiter.h>
+#include <unicode/locid.h>
 #include <unicode/uchar.h>
+#include <unicode/unistr.h>
 #include <unicode/utf8.h>
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <utility>
 
+#include "app/lib/domains/shared/utils/string_util.hpp"
 #include "toolkit/l10n/date_format.hpp"
 
 namespace quorvel {
@@ -61,20 +66,26 @@ bool readSeparator(std::string_view text, std::size_t& at) {
 
 std::string DateStringFormatter::capitalize(std::string_view text) {
   if (text.empty()) return {};
-  std::size_t end = 0;
-  UChar32 first = 0;
-  U8_NEXT(text.data(), end, text.size(), first);
-  if (first < 0) return std::string(text);  // not UTF-8: leave it as given
-  const UChar32 upper = u_toupper(first);
+  const std::string valid = StringUtil::toValidUtf8(text);
+  const auto unicode = icu::UnicodeString::fromUTF8(icu::StringPiece(valid.data(), static_cast<int32_t>(valid.size())));
+  // The first user-perceived character: a letter with its combining accents.
+  thread_local std::unique_ptr<icu::BreakIterator> graphemes = [] {
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::BreakIterator> made(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    return U_SUCCESS(status) ? std::move(made) : nullptr;
+  }();
+  int32_t firstEnd = unicode.moveIndex32(0, 1);
+  if (graphemes) {
+    graphemes->setText(unicode);
+    const int32_t boundary = graphemes->following(0);
+    if (boundary != icu::BreakIterator::DONE) firstEnd = boundary;
+  }
+  std::string firstBytes;
+  unicode.tempSubString(0, firstEnd).toUTF8String(firstBytes);
   std::string out;
-  out.reserve(text.size() + 2);
-  char buffer[U8_MAX_LENGTH];
-  std::size_t length = 0;
-  UBool failed = false;
-  U8_APPEND(buffer, length, U8_MAX_LENGTH, upper, failed);
-  if (failed) return std::string(text);
-  out.append(buffer, length);
-  out.append(text.substr(end));
+  icu::UnicodeString first = unicode.tempSubString(0, firstEnd);
+  first.toUpper(icu::Locale::getRoot()).toUTF8String(out);
+  out.append(valid, firstBytes.size());
   return out;
 }
 
@@ -108,7 +119,9 @@ std::string DateStringFormatter::toFormattedDateString(std::string_view text) {
   const auto value = tk::DateTime::utc(*year, *month, *day);
   // Day 31 of a 30-day month carries over: that is not a date.
   if (value.month() != *month) return std::string(kInvalid);
-  static const tk::DateFormat kFrenchDay("EEEE d MMM", tk::Locale("fr"));
+  // The French locale is named here rather than set for the whole process:
+  // other formatting in the app keeps the interface language.
+  static const tk::DateFormat kFrenchDay("EEEE d MMM", tk::Locale("fr", "FR"));
   return kFrenchDay.format(value);
 }
 

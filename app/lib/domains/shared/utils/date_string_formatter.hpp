@@ -10,7 +10,8 @@ class DateStringFormatter {
  public:
   DateStringFormatter() = delete;
 
-  // The first character in upper case, the rest unchanged ("lundi" gives "Lundi").
+  // The first character (a letter with its combining accents) in upper case,
+  // the rest unchanged ("lundi" gives "Lundi"); an empty text stays empty.
   static std::string capitalize(std::string_view text);
   // Accented Latin letters replaced by their plain letter ("Évian" gives "Evian");
   // letters such as Æ and œ stay.

@@ -8,4 +8,8 @@ bool ResponsiveUtil::isLittleHeight(tk::BuildContext& context) {
   return tk::MediaQuery::sizeOf(context).height <= kLittleHeight;
 }
 
+bool ResponsiveUtil::isLargeWidth(tk::BuildContext& context) {
+  return tk::MediaQuery::sizeOf(context).width >= kLargeWidth;
+}
+
 }  // namespace quorvel

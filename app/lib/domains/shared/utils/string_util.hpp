@@ -17,8 +17,12 @@ class StringUtil {
   // Unicode lower case, independent of the device language ("Première" gives
   // "première").
   static std::string toLowerCase(std::string_view text);
-  // Without leading and trailing Unicode white space.
+  // Without leading and trailing white space: the Unicode White_Space
+  // characters (U+00A0 and the line ends included) and U+FEFF.
   static std::string trim(std::string_view text);
+  // The text itself when it is valid UTF-8, else a copy with each invalid
+  // sequence replaced by U+FFFD.
+  static std::string toValidUtf8(std::string_view text);
   // ASCII upper case, for codes ("ch" gives "CH").
   static std::string toUpperAscii(std::string_view text);
 };

@@ -140,6 +140,11 @@ TEST_F(UserManagerTest, FetchKeepsTheHeldProfileOfTheSameUserAndBindsTheCacheToA
 
 TEST_F(UserManagerTest, CreationFillsDefaultsAndSendsTheAdvertisingIds) {
   struct Ads final : AdsTrackingService {
+    tk::Future<void> initSdk() override { return tk::Future<void>::value(); }
+    tk::Future<void> trackEvent(AdsTrackingEvent) override { return tk::Future<void>::value(); }
+    tk::Future<std::optional<std::string>> getAnonymousId() override {
+      return tk::Future<std::optional<std::string>>::value(std::nullopt);
+    }
     tk::Future<std::optional<std::string>> getIdfa() override { return tk::Future<std::optional<std::string>>::value("A"); }
     tk::Future<std::optional<std::string>> getIdfv() override {
       return tk::Future<std::optional<std::string>>::value(std::nullopt);

@@ -37,6 +37,7 @@ TEST(DateStringFormatterTest, FormatsTheLeadingDateInFrench) {
       {"2024-03-04", "lundi 4 mars"},
       {"2024-02-29", "jeudi 29 févr."},
       {"2024-03-04T23:30:00+00:00", "lundi 4 mars"},  // the date as written, not shifted
+      {"2024-03-04 08:15:00.123456", "lundi 4 mars"},
       {"2023-1-7", "samedi 7 janv."},
       {"", "Invalid date"},
       {"hier", "Invalid date"},
@@ -59,6 +60,10 @@ TEST(DateStringFormatterTest, CapitalizesTheFirstCharacterOnly) {
       {"été", "Été"},
       {"Déjà", "Déjà"},
       {"4 mars", "4 mars"},
+      {"e\u0301t\u00E9", "E\u0301t\u00E9"},  // a letter with its combining accent
+      {"\u00DFa", "SSa"},                     // full upper case
+      {"\u01C6emal", "\u01C4emal"},
+      {"\U0001F389 f\u00EAte", "\U0001F389 f\u00EAte"},
   };
   for (const auto& c : cases) EXPECT_EQ(DateStringFormatter::capitalize(c.text), c.expected) << c.text;
 }

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+
+#include "platform/plugins/share_origin.hpp"
+#include "toolkit/async/future.hpp"
+
+namespace platform::plugins {
+
+// The system's share sheet.
+class ShareSheet {
+ public:
+  ShareSheet() = default;
+  ShareSheet(const ShareSheet&) = delete;
+  ShareSheet& operator=(const ShareSheet&) = delete;
+  virtual ~ShareSheet() = default;
+
+  // Shows the sheet offering `text`, anchored at `origin`; completes when the
+  // sheet closes (shared or dismissed). Fails when it could not be shown.
+  virtual tk::Future<void> share(std::string text, ShareOrigin origin) = 0;
+};
+
+}  // namespace platform::plugins
