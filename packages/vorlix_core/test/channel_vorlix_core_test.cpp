@@ -12,6 +12,7 @@
 #include "toolkit/async/event_loop.hpp"
 #include "toolkit/channels/messenger_bridge.hpp"
 #include "toolkit/channels/platform_exception.hpp"
+#include "toolkit/testing/future_results.hpp"
 
 namespace {
 
@@ -105,17 +106,6 @@ TEST_F(ChannelVorlixCoreTest, TrackCrossesTheChannelEncodedAndAMissingHostIsNeut
 }
 
 // Whether the future failed with an E (reading the failure marks it handled).
-template <class E, class T>
-bool failsWith(const tk::Future<T>& future) {
-  try {
-    future.get();
-  } catch (const E&) {
-    return true;
-  } catch (...) {
-    return false;
-  }
-  return false;
-}
 
 struct CoreCallsTest : ChannelVorlixCoreTest {
   std::exception_ptr failure;  // what the native side answers, when set
@@ -154,7 +144,7 @@ TEST_F(CoreCallsTest, BlankIdsAndTokensAreRefusedBeforeSending) {
   auto blankId = core.identify(" \t", {});
   auto blankToken = core.registerPushToken("  ", false);
   loop.runUntilIdle();
-  EXPECT_TRUE(failsWith<std::invalid_argument>(blankId));
+  EXPECT_TRUE(tk::testing::failedWith<std::invalid_argument>(blankId));
   EXPECT_FALSE(blankToken.hasError());
   EXPECT_TRUE(sent.empty());
 }
@@ -168,8 +158,8 @@ TEST_F(CoreCallsTest, NativeFailuresReachIdentifyAndUpdateUserOnly) {
   auto tapped = push.handleTap(Json{{"k", "v"}});
   loop.runUntilIdle();
 
-  EXPECT_TRUE(failsWith<tk::PlatformException>(identified));
-  EXPECT_TRUE(failsWith<tk::PlatformException>(updated));
+  EXPECT_TRUE(tk::testing::failedWith<tk::PlatformException>(identified));
+  EXPECT_TRUE(tk::testing::failedWith<tk::PlatformException>(updated));
   EXPECT_FALSE(loggedOut.hasError());
   EXPECT_FALSE(registered.hasError());
   EXPECT_FALSE(tapped.get());

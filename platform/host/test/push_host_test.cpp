@@ -17,6 +17,7 @@
 #include "toolkit/channels/method_channel.hpp"
 #include "toolkit/channels/missing_plugin_exception.hpp"
 #include "toolkit/channels/platform_exception.hpp"
+#include "toolkit/testing/future_results.hpp"
 
 namespace platform::host {
 namespace {
@@ -63,13 +64,7 @@ struct PushHostTest : ::testing::Test {
   }
   template <class T>
   T settled(const tk::Future<T>& future) {
-    loop.runUntilIdle();
-    EXPECT_TRUE(future.isDone());
-    if constexpr (std::is_void_v<T>) {
-      future.get();
-    } else {
-      return future.get();
-    }
+    return tk::testing::settle(loop, future);
   }
   PushStatus request() { return settled(app.requestPermission({})).authorizationStatus; }
   PushStatus status() { return settled(app.getNotificationSettings()).authorizationStatus; }

@@ -17,6 +17,7 @@
 #include "toolkit/channels/messenger_bridge.hpp"
 #include "toolkit/channels/missing_plugin_exception.hpp"
 #include "toolkit/channels/method_channel.hpp"
+#include "toolkit/testing/future_results.hpp"
 
 namespace platform::host {
 namespace {
@@ -56,9 +57,7 @@ struct TrackingHostServiceTest : ::testing::Test {
   }
   template <class T>
   T settled(const tk::Future<T>& future) {
-    loop.runUntilIdle();
-    EXPECT_TRUE(future.isDone());
-    return future.get();
+    return tk::testing::settle(loop, future);
   }
   Status request() { return settled(app.requestTrackingAuthorization()); }
   Status status() { return settled(app.trackingAuthorizationStatus()); }

@@ -15,6 +15,7 @@
 #include "toolkit/channels/method_channel.hpp"
 #include "toolkit/channels/missing_plugin_exception.hpp"
 #include "toolkit/channels/platform_exception.hpp"
+#include "toolkit/testing/future_results.hpp"
 
 namespace platform::host {
 namespace {
@@ -39,13 +40,7 @@ struct VorlixRecordingHostTest : ::testing::Test {
 
   template <class T>
   T settled(const tk::Future<T>& future) {
-    loop.runUntilIdle();
-    EXPECT_TRUE(future.isDone());
-    if constexpr (std::is_void_v<T>) {
-      future.get();
-    } else {
-      return future.get();
-    }
+    return tk::testing::settle(loop, future);
   }
 };
 

@@ -10,6 +10,7 @@
 #include "toolkit/channels/method_channel.hpp"
 #include "toolkit/channels/missing_plugin_exception.hpp"
 #include "toolkit/channels/platform_exception.hpp"
+#include "toolkit/testing/future_results.hpp"
 
 namespace platform::plugins {
 namespace {
@@ -17,25 +18,7 @@ namespace {
 using tk::EncodableValue;
 using Status = TrackingAuthorizationStatus;
 
-template <class T>
-T settled(tk::EventLoop& loop, const tk::Future<T>& future) {
-  loop.runUntilIdle();
-  EXPECT_TRUE(future.isDone());
-  return future.get();
-}
-
-template <class E, class T>
-bool failsWith(tk::EventLoop& loop, const tk::Future<T>& future) {
-  loop.runUntilIdle();
-  try {
-    future.get();
-  } catch (const E&) {
-    return true;
-  } catch (...) {
-    return false;
-  }
-  return false;
-}
+using tk::testing::failsWith;
 
 struct ChannelTrackingHostTest : ::testing::Test {
   tk::FakeClock clock;
@@ -63,8 +46,8 @@ TEST_F(ChannelTrackingHostTest, EveryStatusNameIsReadForBothStatusCalls) {
     SCOPED_TRACE(name);
     EXPECT_EQ(toString(status), name);
     answer(EncodableValue(name));
-    EXPECT_EQ(settled(loop, tracking.trackingAuthorizationStatus()), status);
-    EXPECT_EQ(settled(loop, tracking.requestTrackingAuthorization()), status);
+    EXPECT_EQ(tk::testing::settle(loop, tracking.trackingAuthorizationStatus()), status);
+    EXPECT_EQ(tk::testing::settle(loop, tracking.requestTrackingAuthorization()), status);
   }
   EXPECT_EQ(methods.front(), "getTrackingAuthorizationStatus");
   EXPECT_EQ(methods.back(), "requestTrackingAuthorization");
@@ -72,12 +55,12 @@ TEST_F(ChannelTrackingHostTest, EveryStatusNameIsReadForBothStatusCalls) {
 
 TEST_F(ChannelTrackingHostTest, IdentifiersAreTextsAndTheVendorOneMayBeAbsent) {
   answer(EncodableValue("6D92078A-8246-4BA4-AE5B-76104861E7DC"));
-  EXPECT_EQ(settled(loop, tracking.advertisingIdentifier()), "6D92078A-8246-4BA4-AE5B-76104861E7DC");
-  EXPECT_EQ(settled(loop, tracking.identifierForVendor()), "6D92078A-8246-4BA4-AE5B-76104861E7DC");
+  EXPECT_EQ(tk::testing::settle(loop, tracking.advertisingIdentifier()), "6D92078A-8246-4BA4-AE5B-76104861E7DC");
+  EXPECT_EQ(tk::testing::settle(loop, tracking.identifierForVendor()), "6D92078A-8246-4BA4-AE5B-76104861E7DC");
   EXPECT_EQ(methods, (std::vector<std::string>{"getAdvertisingIdentifier", "getIdentifierForVendor"}));
 
   answer(EncodableValue());
-  EXPECT_EQ(settled(loop, tracking.identifierForVendor()), std::nullopt);
+  EXPECT_EQ(tk::testing::settle(loop, tracking.identifierForVendor()), std::nullopt);
   EXPECT_TRUE(failsWith<std::runtime_error>(loop, tracking.advertisingIdentifier()));
 }
 

@@ -13,6 +13,7 @@
 #include "toolkit/channels/method_channel.hpp"
 #include "toolkit/channels/missing_plugin_exception.hpp"
 #include "toolkit/channels/platform_exception.hpp"
+#include "toolkit/testing/future_results.hpp"
 
 namespace platform::plugins {
 namespace {
@@ -22,17 +23,6 @@ using tk::EncodableMap;
 using tk::EncodableValue;
 
 // Whether the pick failed with an E (reading the failure marks it handled).
-template <class E>
-bool failsWith(const tk::Future<std::optional<PickedDocument>>& future) {
-  try {
-    future.get();
-  } catch (const E&) {
-    return true;
-  } catch (...) {
-    return false;
-  }
-  return false;
-}
 
 struct ChannelDocumentPickerTest : ::testing::Test {
   tk::FakeClock clock;
@@ -120,7 +110,7 @@ TEST_F(ChannelDocumentPickerTest, MalformedAnswersAndAnUnreadableFileFail) {
   for (const auto& [name, value] : cases) {
     SCOPED_TRACE(name);
     answer(value);
-    EXPECT_TRUE(failsWith<std::exception>(pick()));
+    EXPECT_TRUE(tk::testing::failedWith<std::exception>(pick()));
   }
 }
 
@@ -128,10 +118,10 @@ TEST_F(ChannelDocumentPickerTest, TheHostsErrorsReachTheCaller) {
   host.setMethodCallHandler([](tk::MethodCall) -> tk::Future<EncodableValue> {
     throw tk::PlatformException("already_active", std::string("a chooser is open"));
   });
-  EXPECT_TRUE(failsWith<tk::PlatformException>(pick()));
+  EXPECT_TRUE(tk::testing::failedWith<tk::PlatformException>(pick()));
 
   host.setMethodCallHandler(nullptr);
-  EXPECT_TRUE(failsWith<tk::MissingPluginException>(pick()));
+  EXPECT_TRUE(tk::testing::failedWith<tk::MissingPluginException>(pick()));
 }
 
 TEST(RecordingDocumentPickerTest, ScriptsAFileACancelOrAFailure) {
@@ -147,7 +137,7 @@ TEST(RecordingDocumentPickerTest, ScriptsAFileACancelOrAFailure) {
   EXPECT_EQ(picker.pickSingle({"pdf"}).get(), std::nullopt);
 
   picker.fail("chooser crashed");
-  EXPECT_TRUE(failsWith<std::runtime_error>(picker.pickSingle({"pdf"})));
+  EXPECT_TRUE(tk::testing::failedWith<std::runtime_error>(picker.pickSingle({"pdf"})));
 
   picker.answer({.name = "back.pdf", .size = 1, .path = "/back.pdf"});
   EXPECT_EQ(picker.pickSingle({"pdf", "txt"}).get()->name, "back.pdf");

@@ -13,6 +13,7 @@
 #include "toolkit/channels/method_channel.hpp"
 #include "toolkit/channels/missing_plugin_exception.hpp"
 #include "toolkit/channels/platform_exception.hpp"
+#include "toolkit/testing/future_results.hpp"
 
 namespace platform::plugins::links_share_test {
 namespace {
@@ -20,17 +21,7 @@ namespace {
 using tk::EncodableMap;
 using tk::EncodableValue;
 
-template <class E, class T>
-bool failedWith(const tk::Future<T>& future) {
-  try {
-    future.get();
-  } catch (const E&) {
-    return true;
-  } catch (...) {
-    return false;
-  }
-  return false;
-}
+using tk::testing::failedWith;
 
 struct LinksShareClientTest : ::testing::Test {
   tk::FakeClock clock;

@@ -13,6 +13,7 @@
 #include "toolkit/channels/system_channels.hpp"
 #include "toolkit/channels/system_chrome.hpp"
 #include "toolkit/channels/system_keyboard.hpp"
+#include "toolkit/testing/future_results.hpp"
 
 namespace {
 
@@ -29,13 +30,7 @@ struct SystemChannelsTest : ::testing::Test {
 
   template <class T>
   T settle(const tk::Future<T>& future) {
-    loop.runUntilIdle();
-    EXPECT_TRUE(future.isDone());
-    if constexpr (std::is_void_v<T>) {
-      future.get();
-    } else {
-      return future.get();
-    }
+    return tk::testing::settle(loop, future);
   }
 };
 

@@ -24,6 +24,7 @@
 #include "toolkit/base/in_memory_preferences_store.hpp"
 #include "toolkit/base/logger.hpp"
 #include "toolkit/channels/messenger_bridge.hpp"
+#include "toolkit/testing/future_results.hpp"
 
 namespace quorvel::testing {
 
@@ -114,13 +115,7 @@ struct SdkPushFixture : ::testing::Test {
   }
   template <class T>
   T settle(const tk::Future<T>& future) {
-    loop.runUntilIdle();
-    EXPECT_TRUE(future.isDone());
-    if constexpr (std::is_void_v<T>) {
-      future.get();
-    } else {
-      return future.get();
-    }
+    return tk::testing::settle(loop, future);
   }
   void signOut() {
     client->auth().forgetSession();
