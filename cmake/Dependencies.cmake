@@ -23,6 +23,8 @@ pkg_check_modules(MD4C REQUIRED IMPORTED_TARGET md4c)
 # Regular expressions with look-ahead over Unicode text, and PDF text.
 pkg_check_modules(PCRE2 REQUIRED IMPORTED_TARGET libpcre2-8)
 pkg_check_modules(POPPLER_CPP REQUIRED IMPORTED_TARGET poppler-cpp)
+# Video decoding (and, in tests, encoding) for the toolkit's video primitive.
+pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libavutil libswscale)
 if(QUORVEL_BUILD_TESTS)
   find_package(GTest REQUIRED)
 endif()

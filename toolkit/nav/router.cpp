@@ -27,7 +27,8 @@ std::optional<std::string> RouterState::query(std::string_view name) const {
 }
 
 std::string RouterState::wrongExtra(const std::string& wanted) const {
-  return "The page at " + location + " needs " + wanted + " as its extra" +
+  // The path only: a query may carry what no log or page should show.
+  return "The page at " + path + " needs " + wanted + " as its extra" +
          (extra.has_value() ? ", not a " + demangledTypeName(extra.type()) : ", and got none");
 }
 
@@ -341,8 +342,8 @@ Future<Router::Entry> Router::resolve(std::weak_ptr<Router> weak, std::string lo
     if (next == loc) return std::nullopt;  // an answer equal to its input is no redirect
     if (std::find(seen.begin(), seen.end(), next) != seen.end() || static_cast<int>(seen.size()) > limit) {
       std::string chain;
-      for (const auto& s : seen) chain += s + " → ";
-      throw std::runtime_error("Redirect loop: " + chain + next);
+      for (const auto& s : seen) chain += splitLocation(s).first + " → ";
+      throw std::runtime_error("Redirect loop: " + chain + splitLocation(next).first);
     }
     seen.push_back(next);
     return next;
@@ -371,7 +372,7 @@ Future<Router::Entry> Router::resolve(std::weak_ptr<Router> weak, std::string lo
         }
       }
       auto entry = self->match(loc, extra);
-      if (!entry) co_return self->errorEntry(loc, extra, "Page not found: " + loc);
+      if (!entry) co_return self->errorEntry(loc, extra, "Page not found: " + splitLocation(loc).first);
       // Route-level redirects, outermost first.
       std::optional<std::string> next;
       for (const auto& level : entry->levels) {

@@ -59,6 +59,7 @@ WidgetTester::WidgetTester(TesterOptions options) : _options(options), _loop(_cl
   _loop.setUncaughtErrorHandler([this](std::exception_ptr e) { _errors.push_back(std::move(e)); });
   _binding = std::make_unique<WidgetsBinding>(_loop);
   _binding->setErrorHandler([this](std::exception_ptr e) { _errors.push_back(std::move(e)); });
+  _binding->pipeline().setVideoDecoder(&_videos);
   MediaQueryData metrics;
   metrics.size = options.surfaceSize;
   metrics.devicePixelRatio = options.devicePixelRatio;
@@ -270,6 +271,15 @@ void WidgetTester::slide(const Finder& finder, double value) {
 
 void WidgetTester::completeImage(const Finder& finder, bool loaded) {
   if (!dispatch(finder, loaded ? "load" : "error")) fail("no image to complete", finder);
+}
+
+void WidgetTester::initializeVideo(const Finder& finder, Color color) {
+  _loop.runUntilIdle();
+  auto* node = findKind(element(finder), "video");
+  if (node == nullptr) fail("no video", finder);
+  const std::string asset = node->props().value("asset", "");
+  if (!_videos.deliver(asset, Duration{0}, Duration{0}, color)) fail("no frame read waiting for " + asset, finder);
+  _loop.runUntilIdle();
 }
 
 void WidgetTester::setMetrics(const MediaQueryData& metrics) { _binding->setMetrics(metrics); }

@@ -11,6 +11,7 @@
 #include "toolkit/async/clock.hpp"
 #include "toolkit/async/event_loop.hpp"
 #include "toolkit/testing/finders.hpp"
+#include "toolkit/testing/manual_video_decoder.hpp"
 #include "toolkit/ui/app_lifecycle.hpp"
 #include "toolkit/ui/duration.hpp"
 #include "toolkit/ui/gestures/pointer_dispatcher.hpp"
@@ -131,6 +132,12 @@ class WidgetTester {
   void slide(const Finder& finder, double value);
   // Reports a network or file image as loaded or failed.
   void completeImage(const Finder& finder, bool loaded = true);
+  // The decoder installed for videos (until a test installs another): videos
+  // wait for the frames the test delivers through it.
+  ManualVideoDecoder& videos() noexcept { return _videos; }
+  // Gives the video found its first frame (one colour, at the size its node
+  // asked for), which makes it initialized; fails when it waits for none.
+  void initializeVideo(const Finder& finder, Color color = Color(0xFF000000));
   // Fires a handler of the node of the widget found, as a host would.
   bool dispatch(const Finder& finder, const std::string& event, const nlohmann::json& payload = nlohmann::json::object());
 
@@ -167,6 +174,7 @@ class WidgetTester {
   TesterOptions _options;
   FakeClock _clock;
   EventLoop _loop;
+  ManualVideoDecoder _videos;
   std::unique_ptr<WidgetsBinding> _binding;
   std::vector<std::exception_ptr> _errors;
 };

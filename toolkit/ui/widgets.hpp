@@ -37,4 +37,5 @@
 #include "toolkit/ui/widgets/text_field.hpp"
 #include "toolkit/ui/widgets/theme.hpp"
 #include "toolkit/ui/widgets/transitions.hpp"
+#include "toolkit/ui/widgets/video_player.hpp"
 #include "toolkit/ui/widgets_binding.hpp"

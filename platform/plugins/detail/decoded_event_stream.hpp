@@ -3,6 +3,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "toolkit/async/stream_controller.hpp"
@@ -15,30 +16,43 @@ namespace platform::plugins::detail {
 // listener: the channel is listened to while someone listens here, once
 // however many they are (a second "listen" on the channel would take the
 // events from the first). An event `decode` throws for arrives as an error.
-template <class T>
+// With `kDropRepeats`, an event equal to the one delivered before it is dropped
+// (a new listening of the channel starts afresh).
+template <class T, bool kDropRepeats = false>
 class DecodedEventStream {
  public:
   using Decode = std::function<T(const tk::EncodableValue&)>;
 
   DecodedEventStream(const tk::EventChannel& channel, Decode decode)
       : _controller(tk::StreamController<T>::broadcast()) {
-    auto source = std::make_shared<Source>(Source{channel.receiveBroadcastStream(), std::move(decode), {}});
+    auto source = std::make_shared<Source>(
+        Source{channel.receiveBroadcastStream(), std::move(decode), {}, std::make_shared<std::optional<T>>()});
     _controller.setOnListen([weak = _controller.weak(), source] {
       source->subscription = source->events.listen(
-          [weak, decode = source->decode](const tk::EncodableValue& event) {
+          [weak, decode = source->decode, last = source->last](const tk::EncodableValue& event) {
             auto controller = weak.lock();
             if (!controller) return;
+            std::optional<T> value;
             try {
-              controller->add(decode(event));
+              value.emplace(decode(event));
             } catch (...) {
               controller->addError(std::current_exception());
+              return;
             }
+            if constexpr (kDropRepeats) {
+              if (*last == *value) return;
+              *last = *value;
+            }
+            controller->add(std::move(*value));
           },
           [weak](std::exception_ptr error) {
             if (auto controller = weak.lock()) controller->addError(std::move(error));
           });
     });
-    _controller.setOnCancel([source] { source->subscription.cancel(); });
+    _controller.setOnCancel([source] {
+      source->subscription.cancel();
+      source->last->reset();
+    });
   }
 
   [[nodiscard]] tk::Stream<T> stream() const { return _controller.stream(); }
@@ -48,6 +62,8 @@ class DecodedEventStream {
     tk::Stream<tk::EncodableValue> events;
     Decode decode;
     tk::StreamSubscription<tk::EncodableValue> subscription;
+    // The last event delivered, with kDropRepeats.
+    std::shared_ptr<std::optional<T>> last;
   };
 
   tk::StreamController<T> _controller;

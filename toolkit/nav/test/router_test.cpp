@@ -3,6 +3,7 @@
 
 #include "toolkit/async/delay.hpp"
 #include "toolkit/nav/modal_routes.hpp"
+#include "toolkit/base/logger.hpp"
 #include "toolkit/nav/router.hpp"
 #include "toolkit/testing/matchers.hpp"
 #include "toolkit/testing/widget_tester.hpp"
@@ -282,6 +283,22 @@ TEST_F(RouterFixture, WrongOrMissingExtraGivesTheErrorPage) {
   router->go("/sheets/typed");
   tester.pumpAndSettle();
   EXPECT_THAT(tk::find::byTextContaining("and got none"), findsOneWidget());
+}
+
+// A query may carry a secret (a sign-in link's password): error pages and
+// console lines name the path alone.
+TEST_F(RouterFixture, ErrorsNameLocationsWithoutTheirQuery) {
+  make();
+  tk::Log::ScopedCapture console;
+  for (const auto* link : {"/nowhere?pw=secret", "/loop/a?pw=secret", "/sheets/typed?pw=secret"}) {
+    router->go(link);
+    tester.pumpAndSettle();
+    ASSERT_NE(router->state(), nullptr);
+    EXPECT_THAT(tk::find::byTextContaining("secret"), findsNothing()) << link;
+  }
+  EXPECT_THAT(tk::find::byTextContaining("error: The page at /sheets/typed needs"), findsOneWidget());
+  for (const auto& line : console.lines()) EXPECT_THAT(line, ::testing::Not(::testing::HasSubstr("secret")));
+  EXPECT_FALSE(console.lines().empty());
 }
 
 TEST(RouterState, ParamsQueryAndExtraMaps) {

@@ -17,6 +17,7 @@ class RenderObjectElement;
 class TextMeasurer;
 class ImageCache;
 class MathTypesetter;
+class VideoDecoder;
 
 // Layout, paint and hit testing of the laid-out tree. Layout is incremental:
 // a node marked dirty walks up to its relayout boundary (a node whose size
@@ -37,6 +38,9 @@ class RenderPipeline {
   // Typesets the `math` primitive's formulas; without one they show their source as text.
   MathTypesetter* maths() const noexcept { return _maths; }
   void setMathTypesetter(MathTypesetter* typesetter) noexcept { _maths = typesetter; }
+  // Decodes the `video` primitive's frames; without one videos stay blank.
+  VideoDecoder* videos() const noexcept { return _videos; }
+  void setVideoDecoder(VideoDecoder* decoder) noexcept { _videos = decoder; }
   // The design system's icons, drawn by `Icon` through the image cache; install
   // them before the first frame. Without a set icons draw nothing.
   const IconSet& icons() const noexcept { return _icons; }
@@ -76,6 +80,7 @@ class RenderPipeline {
   std::shared_ptr<TextMeasurer> _text;
   ImageCache* _images = nullptr;
   MathTypesetter* _maths = nullptr;
+  VideoDecoder* _videos = nullptr;
   IconSet _icons;
   std::unordered_set<std::string> _missingIcons;
   std::vector<RenderObjectElement*> _dirty;

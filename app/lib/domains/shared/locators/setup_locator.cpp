@@ -7,6 +7,7 @@
 #include "app/lib/domains/main/modules/analytics/facebook_ads_tracking_service.hpp"
 #include "app/lib/domains/main/modules/analytics/tiktok_ads_tracking_service.hpp"
 #include "app/lib/domains/main/modules/auth/infra/services/supabase_auth_service.hpp"
+#include "app/lib/domains/main/modules/local_notifs/domain/usecases/launch_activity_reminders.hpp"
 #include "app/lib/domains/main/modules/sheets/data/review_sheets_data_source_impl.hpp"
 #include "app/lib/domains/main/modules/sheets/data/review_sheets_repository_impl.hpp"
 #include "app/lib/domains/main/modules/sheets/domain/usecases/create_memo_card.hpp"
@@ -59,7 +60,7 @@ void registerUseCaseOver(Locator& locator) {
       [](Locator& self) { return std::make_shared<UseCase>(self.get<R>()); });
 }
 
-void _initUsecases(Locator& locator) {
+void _initUsecases(Locator& locator, const SharedLocatorDependencies& deps) {
   registerUseCaseOver<DeleteMemocardGroup, ReviewSheetsRepository>(locator);
   registerUseCaseOver<UpdateReviewSheet, ReviewSheetsRepository>(locator);
   registerUseCaseOver<CreateQuiz, ReviewSheetsRepository>(locator);
@@ -68,6 +69,9 @@ void _initUsecases(Locator& locator) {
   registerUseCaseOver<CreateMemoCard, ReviewSheetsRepository>(locator);
   registerUseCaseOver<UpdateMemoCard, ReviewSheetsRepository>(locator);
   registerUseCaseOver<DeleteMemoCard, ReviewSheetsRepository>(locator);
+  locator.registerLazySingleton<LaunchActivityReminders>([deps](Locator&) {
+    return std::make_shared<LaunchActivityReminders>(RemindersDependencies{.translate = deps->translate});
+  });
 }
 
 }  // namespace
@@ -76,7 +80,7 @@ void setupLocator(Locator& locator, LocatorDependencies dependencies) {
   auto deps = std::make_shared<const LocatorDependencies>(std::move(dependencies));
   _initRepositories(locator, deps);
   _initServices(locator, deps);
-  _initUsecases(locator);
+  _initUsecases(locator, deps);
 }
 
 }  // namespace quorvel

@@ -60,22 +60,38 @@ void UserManager::updateAppLaunchCount(tk::PreferencesStore& preferences) {
 }
 
 tk::Future<std::optional<UserProfile>> UserManager::initUserProfile(std::shared_ptr<AuthManager> authManager) {
+  auto load = co_await initUserProfileResult(std::move(authManager));
+  co_return std::move(load.profile);
+}
+
+tk::Future<UserManager::ProfileLoad> UserManager::initUserProfileResult(std::shared_ptr<AuthManager> authManager) {
   auto self = shared_from_this();
+  using Kind = ProfileLoad::Kind;
+  // Known: an auth user or a saved profile id. A failure for such a user is
+  // not "no profile".
+  bool known = false;
   try {
     const auto savedId = _deps.preferences->getInt(kUserProfileIdKey);
+    known = savedId.has_value();
     co_await _deps.recoverSession();
     const auto authUser = user();
     const std::optional<std::string> currentUserId = authUser ? std::optional(authUser->id) : std::nullopt;
+    known = known || currentUserId.has_value();
     tk::Log::debug("initUserProfile: currentUserId={}, userProfileId={}", currentUserId.value_or("null"),
                    savedId ? std::to_string(*savedId) : "null");
 
-    if (!currentUserId && !savedId) co_return std::nullopt;
+    if (!currentUserId && !savedId) co_return ProfileLoad{};
 
+    bool failed = false;
     if (currentUserId) {
-      auto profile = co_await _deps.userRepository->getCurrentUserProfile();
-      if (!profile && savedId) {
+      auto read = co_await _deps.userRepository->readCurrentUserProfile();
+      failed = !read;
+      std::optional<UserProfile> profile = read ? *read : std::nullopt;
+      if (read && !profile && savedId) {
         tk::Log::debug("No profile for uuid {} — relinking profile id {}", *currentUserId, *savedId);
-        profile = co_await _deps.userRepository->updateUserProfileUuid(*savedId, *currentUserId);
+        auto relinked = co_await _deps.userRepository->relinkUserProfileUuid(*savedId, *currentUserId);
+        failed = !relinked;
+        if (relinked) profile = *relinked;
       }
       if (profile) {
         _setProfile(profile);
@@ -84,16 +100,17 @@ tk::Future<std::optional<UserProfile>> UserManager::initUserProfile(std::shared_
       } else if (auto cached = co_await _deps.offlineCache->loadUserProfileForUuid(*currentUserId)) {
         _setProfile(std::move(cached));
         _needsRefreshWhenOnline = true;
+        failed = false;
       }
       notifyListeners();
     } else {
       tk::Log::debug("Recreating anonymous user for profile id {}", *savedId);
-      if (!authManager) co_return std::nullopt;
+      if (!authManager) co_return ProfileLoad{.kind = Kind::failed};
       const auto oldOwner = co_await _deps.offlineCache->readCachedOwnerUuid();
       const auto signUp = co_await authManager->signUpAnonymously();
       if (!signUp) {
         tk::Log::debug("Anonymous recovery failed: {}", signUp.error().message());
-        co_return std::nullopt;
+        co_return ProfileLoad{.kind = Kind::failed};
       }
       const std::string newUserId = signUp->id();
       (void)co_await _deps.authService->updateUserMetadata(Json{{"user_profile_id", *savedId}});
@@ -104,24 +121,25 @@ tk::Future<std::optional<UserProfile>> UserManager::initUserProfile(std::shared_
           tk::Log::debug("initUserProfile recovery refresh: {}", e.what());
         }
       }
-      auto profile = co_await _deps.userRepository->updateUserProfileUuid(*savedId, newUserId);
+      auto relinked = co_await _deps.userRepository->relinkUserProfileUuid(*savedId, newUserId);
+      const std::optional<UserProfile> profile = relinked ? *relinked : std::nullopt;
       if (profile && oldOwner) co_await _deps.offlineCache->migrateCacheOwner(*oldOwner, newUserId);
-      if (!profile) co_return std::nullopt;
+      if (!profile) co_return ProfileLoad{.kind = relinked ? Kind::noProfile : Kind::failed};
       _setProfile(profile);
       co_await _deps.offlineCache->saveUserProfile(*profile);
       _needsRefreshWhenOnline = oldOwner && *oldOwner != profile->uuid();
       notifyListeners();
     }
 
-    if (!_userProfile) co_return std::nullopt;
+    if (!_userProfile) co_return ProfileLoad{.kind = failed ? Kind::failed : Kind::noProfile};
     co_await _bindOfflineCacheToProfile(*_userProfile);
     co_await _refreshStreakAndWeek();
     updateAppLaunchCount(*_deps.preferences);
-    co_return _userProfile;
+    co_return ProfileLoad{.kind = Kind::loaded, .profile = _userProfile};
   } catch (const std::exception& e) {
     tk::Log::debug("Exception in initUserProfile: {}", e.what());
   }
-  co_return std::nullopt;
+  co_return ProfileLoad{.kind = known ? Kind::failed : Kind::noProfile};
 }
 
 tk::Future<void> UserManager::_bindOfflineCacheToProfile(UserProfile profile) {

@@ -77,8 +77,20 @@ class UserManager final : public tk::ChangeNotifier,
   // Minutes of the current week, Monday first; zeros without a profile.
   [[nodiscard]] std::vector<std::int64_t> currentWeekTimeSpent() const;
 
+  // What the launch-time load came to. `failed` only for a known user (an
+  // auth user or a saved profile id) whose profile could be neither read nor
+  // taken from the offline cache: that user is not a new one, and must not
+  // be sent to onboarding (a second profile) but asked to try again.
+  struct ProfileLoad {
+    enum class Kind { loaded, noProfile, failed };
+    Kind kind = Kind::noProfile;
+    std::optional<UserProfile> profile;  // set only when loaded
+  };
+
   // The launch-time load. Never fails: any error gives none.
   tk::Future<std::optional<UserProfile>> initUserProfile(std::shared_ptr<AuthManager> authManager);
+  // The same load, telling "no profile" from "load failed".
+  tk::Future<ProfileLoad> initUserProfileResult(std::shared_ptr<AuthManager> authManager);
   tk::Future<std::optional<UserProfile>> fetchUserProfile() override;
   tk::Future<std::optional<UserProfile>> markSheetsDemoCompleted() override;
 

@@ -3,7 +3,9 @@
 namespace quorvel {
 
 namespace {
-std::optional<std::string> textOrNull(const Json& object, const char* key) {
+// Lenient: anything but a text reads as absent (named apart from the strict
+// readers other models keep, since unity batches put them in one unit).
+std::optional<std::string> stringOrAbsent(const Json& object, const char* key) {
   auto it = object.find(key);
   if (it == object.end() || !it->is_string()) return std::nullopt;
   return it->get<std::string>();
@@ -12,7 +14,7 @@ std::optional<std::string> textOrNull(const Json& object, const char* key) {
 
 std::optional<GenerationTimeEntry> GenerationTimeEntry::fromJson(const Json& value) {
   if (!value.is_object()) return std::nullopt;
-  return GenerationTimeEntry(textOrNull(value, "started_at"), textOrNull(value, "suspect_at"));
+  return GenerationTimeEntry(stringOrAbsent(value, "started_at"), stringOrAbsent(value, "suspect_at"));
 }
 
 Json GenerationTimeEntry::toJson() const {

@@ -178,6 +178,54 @@ TEST_F(UserManagerTest, CreationFillsDefaultsAndSendsTheAdvertisingIds) {
   EXPECT_THAT(analytics.analytics->eventNames(), ElementsAre("fcm_token_missing"));
 }
 
+// What the launch load came to: a known user (session or saved profile id)
+// whose profile is out of reach is a failed load, never "no profile".
+struct LaunchLoadCase {
+  const char* name;
+  bool session;
+  std::optional<std::int64_t> savedId;
+  std::optional<std::string> rowOwner;  // the backend's one profile row, id 42
+  bool cached;                          // an offline copy of user-a's profile
+  bool online;
+  UserManager::ProfileLoad::Kind expected;
+};
+
+class LaunchLoadTest : public testing::ProfileBackendFixture, public ::testing::WithParamInterface<LaunchLoadCase> {
+ protected:
+  tk::LocalZone::Override zone{"Europe/Paris"};
+};
+
+TEST_P(LaunchLoadTest, TellsNoProfileFromAFailedLoad) {
+  const auto& c = GetParam();
+  if (c.session) signInAs("user-a", false);
+  if (c.savedId) prefs->setInt(UserManager::kUserProfileIdKey, *c.savedId);
+  if (c.rowOwner) serverRow = profileRow(*c.rowOwner, 42);
+  if (c.cached) await(cache->saveUserProfile(UserProfile::fromJson(profileRow("user-a", 42))));
+  online = c.online;
+
+  const auto load = await(manager->initUserProfileResult(authManager));
+  EXPECT_EQ(load.kind, c.expected);
+  EXPECT_EQ(load.profile.has_value(), c.expected == UserManager::ProfileLoad::Kind::loaded);
+  EXPECT_EQ(manager->userProfile().has_value(), load.profile.has_value());
+  // The old form still answers the profile or none.
+  EXPECT_EQ(await(makeManager()->initUserProfile(authManager)).has_value(), load.profile.has_value());
+}
+
+using Kind = UserManager::ProfileLoad::Kind;
+INSTANTIATE_TEST_SUITE_P(
+    Launches, LaunchLoadTest,
+    ::testing::Values(LaunchLoadCase{"FirstLaunch", false, std::nullopt, std::nullopt, false, true, Kind::noProfile},
+                      LaunchLoadCase{"SessionWithItsRow", true, std::nullopt, "user-a", false, true, Kind::loaded},
+                      LaunchLoadCase{"SessionWithoutARow", true, std::nullopt, std::nullopt, false, true, Kind::noProfile},
+                      LaunchLoadCase{"SessionRelinksTheSavedId", true, 42, "old-user", false, true, Kind::loaded},
+                      LaunchLoadCase{"SavedIdWithNoRowLeft", true, 42, std::nullopt, false, true, Kind::noProfile},
+                      LaunchLoadCase{"OfflineWithTheCache", true, 42, std::nullopt, true, false, Kind::loaded},
+                      LaunchLoadCase{"OfflineWithoutCache", true, std::nullopt, std::nullopt, false, false, Kind::failed},
+                      LaunchLoadCase{"OfflineSavedIdWithoutCache", true, 42, "user-a", false, false, Kind::failed},
+                      LaunchLoadCase{"LostSessionOffline", false, 42, "old-anon", false, false, Kind::failed},
+                      LaunchLoadCase{"LostSessionProfileGone", false, 42, std::nullopt, false, true, Kind::noProfile}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // Streaks count local calendar days, in a zone east and a zone west of UTC.
 class StreakTest : public testing::ProfileBackendFixture, public ::testing::WithParamInterface<const char*> {
  protected:

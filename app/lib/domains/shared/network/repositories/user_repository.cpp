@@ -4,7 +4,9 @@
 
 #include "app/lib/domains/shared/extensions/enum_descriptor.hpp"
 #include "app/lib/domains/shared/managers/analytics_manager.hpp"
+#include "app/lib/domains/shared/network/failures/server_failure.hpp"
 #include "app/lib/domains/shared/network/wire_json.hpp"
+#include "platform/supabase/postgrest_exception.hpp"
 #include "toolkit/base/calendar_day.hpp"
 #include "toolkit/base/logger.hpp"
 
@@ -59,22 +61,27 @@ Json UserRepository::updateRow(const ProfileUpdate& u) {
 
 std::string UserRepository::localDayText(const tk::DateTime& day) { return tk::CalendarDay::ofLocal(day).toIsoString(); }
 
-tk::Future<std::optional<UserProfile>> UserRepository::getCurrentUserProfile() const {
+tk::Future<UserRepository::ProfileRead> UserRepository::readCurrentUserProfile() const {
   auto client = _client;
   auto userId = currentAuthUserId(*client);
   if (!userId) {
     AnalyticsManager::instance().logError("get_current_user_profile_no_user_id_error");
-    co_return std::nullopt;
+    co_return std::optional<UserProfile>();
   }
   try {
     auto response = co_await client->from("user_profiles").select().eq("uuid", *userId).maybeSingle().execute();
-    if (response.data.is_null()) co_return std::nullopt;
-    co_return UserProfile::fromJson(fromWire(response.data));
+    if (response.data.is_null()) co_return std::optional<UserProfile>();
+    co_return std::optional(UserProfile::fromJson(fromWire(response.data)));
   } catch (const std::exception& e) {
     AnalyticsManager::instance().logError("get_current_user_profile_error");
     tk::Log::debug("getCurrentUserProfile failed: {}", e.what());
-    co_return std::nullopt;
+    co_return tl::unexpected<Failure>(ServerFailure(e.what()));
   }
+}
+
+tk::Future<std::optional<UserProfile>> UserRepository::getCurrentUserProfile() const {
+  auto read = co_await readCurrentUserProfile();
+  co_return read ? *read : std::nullopt;
 }
 
 tk::Future<std::optional<UserProfile>> UserRepository::createUserProfile(NewProfile profile) const {
@@ -110,8 +117,8 @@ tk::Future<std::optional<UserProfile>> UserRepository::updateUser(ProfileUpdate 
   }
 }
 
-tk::Future<std::optional<UserProfile>> UserRepository::updateUserProfileUuid(std::int64_t profileId,
-                                                                           std::string uuid) const {
+tk::Future<UserRepository::ProfileRead> UserRepository::relinkUserProfileUuid(std::int64_t profileId,
+                                                                            std::string uuid) const {
   auto client = _client;
   try {
     auto response = co_await client->from("user_profiles")
@@ -120,11 +127,22 @@ tk::Future<std::optional<UserProfile>> UserRepository::updateUserProfileUuid(std
                         .select()
                         .single()
                         .execute();
-    co_return UserProfile::fromJson(fromWire(response.data));
+    co_return std::optional(UserProfile::fromJson(fromWire(response.data)));
+  } catch (const platform::supabase::PostgrestException& e) {
+    tk::Log::debug("updateUserProfileUuid failed: {}", e.what());
+    // The backend's "no row" for a single row: nothing of the caller's has that id.
+    if (e.code() == "PGRST116") co_return std::optional<UserProfile>();
+    co_return tl::unexpected<Failure>(ServerFailure(e.what()));
   } catch (const std::exception& e) {
     tk::Log::debug("updateUserProfileUuid failed: {}", e.what());
-    co_return std::nullopt;
+    co_return tl::unexpected<Failure>(ServerFailure(e.what()));
   }
+}
+
+tk::Future<std::optional<UserProfile>> UserRepository::updateUserProfileUuid(std::int64_t profileId,
+                                                                           std::string uuid) const {
+  auto relinked = co_await relinkUserProfileUuid(profileId, std::move(uuid));
+  co_return relinked ? *relinked : std::nullopt;
 }
 
 tk::Future<bool> UserRepository::existByEmail(std::string email) const {

@@ -12,6 +12,7 @@
 #include "app/lib/domains/shared/models/notifs_config.hpp"
 #include "app/lib/domains/shared/models/time_spent_week.hpp"
 #include "app/lib/domains/shared/models/user_profile.hpp"
+#include "app/lib/domains/shared/network/failures/failure.hpp"
 #include "platform/supabase/supabase_client.hpp"
 #include "toolkit/async/future.hpp"
 #include "toolkit/base/date_time.hpp"
@@ -63,6 +64,17 @@ class UserRepository {
     std::optional<std::int64_t> studyFieldTopicId;
   };
 
+  // A read of one profile row: the row, none when the backend answered that
+  // there is no such row, or the failure (no network, a refused request, an
+  // unreadable row), so that a returning user is not taken for a new one.
+  using ProfileRead = FailureOr<std::optional<UserProfile>>;
+
+  tk::Future<ProfileRead> readCurrentUserProfile() const;
+  // Moves the profile `profileId` to the auth user `uuid`; none when no row
+  // the caller may write has that id.
+  tk::Future<ProfileRead> relinkUserProfileUuid(std::int64_t profileId, std::string uuid) const;
+
+  // The two reads above with any failure given as none.
   tk::Future<std::optional<UserProfile>> getCurrentUserProfile() const;
   tk::Future<std::optional<UserProfile>> createUserProfile(NewProfile profile) const;
   tk::Future<std::optional<UserProfile>> updateUser(ProfileUpdate update) const;
