@@ -104,28 +104,30 @@ function(_quorvel_make_pch name)
   target_compile_options(${name} PRIVATE -Xclang -fno-pch-timestamp)
 endfunction()
 
-# quorvel_library(NAME SOURCES ... DEPS ...)
+# quorvel_library(NAME SOURCES ... DEPS ... [PCH <header> ...]): PCH adds headers of
+# ours that most of its units parse (the toolkit's widgets, the async core) to its
+# precompiled header, named as included (<toolkit/ui/widgets.hpp>).
 function(quorvel_library name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PCH" ${ARGN})
   add_library(${name} STATIC ${ARG_SOURCES})
   target_link_libraries(${name} PUBLIC quorvel_options ${ARG_DEPS})
   _quorvel_unity(${name} ${QUORVEL_UNITY_LIBRARY_BYTES})
-  _quorvel_pch(${name})
+  _quorvel_pch(${name} ${ARG_PCH})
 endfunction()
 
-# quorvel_test(NAME SOURCES ... DEPS ... [ENV VAR=value ...]): one GoogleTest
-# program, one CTest test. Paths a test needs come through ENV, not compile
-# definitions: a clone's folder in a compile command keeps the compiler cache
-# from serving another clone.
+# quorvel_test(NAME SOURCES ... DEPS ... [ENV VAR=value ...] [PCH <header> ...]): one
+# GoogleTest program, one CTest test. Paths a test needs come through ENV, not
+# compile definitions: a clone's folder in a compile command keeps the compiler
+# cache from serving another clone. PCH as for quorvel_library.
 function(quorvel_test name)
   if(NOT QUORVEL_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;ENV" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;ENV;PCH" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE quorvel_options ${ARG_DEPS} GTest::gmock GTest::gtest_main)
   _quorvel_unity(${name} ${QUORVEL_UNITY_TEST_BYTES})
-  _quorvel_pch(${name} <gmock/gmock.h> <gtest/gtest.h>)
+  _quorvel_pch(${name} <gmock/gmock.h> <gtest/gtest.h> ${ARG_PCH})
   # One CTest entry per program: a sanitizer start-up per test case would cost more
   # than most of the cases themselves.
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
