@@ -16,6 +16,7 @@
 
 #include <md4c.h>
 
+#include "bench/ratio_reporter.hpp"
 #include "app/lib/domains/shared/ui/components/blocks/markdown_document.hpp"
 #include "app/lib/domains/shared/ui/components/blocks/markdown_latex_text.hpp"
 #include "toolkit/async/clock.hpp"
@@ -169,47 +170,16 @@ void BM_PlainTextBuild(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainTextBuild)->Unit(benchmark::kMillisecond);
 
-// Keeps each benchmark's time per iteration to print the ratios at the end.
-class RatioReporter final : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const auto& run : runs) {
-      if (run.run_type == Run::RT_Iteration) times[run.benchmark_name()] = run.GetAdjustedRealTime() * unitFactor(run);
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> times;  // nanoseconds
-
- private:
-  static double unitFactor(const Run& run) {
-    switch (run.time_unit) {
-      case benchmark::kSecond: return 1e9;
-      case benchmark::kMillisecond: return 1e6;
-      case benchmark::kMicrosecond: return 1e3;
-      default: return 1;
-    }
-  }
-};
-
-void printRatio(const RatioReporter& r, const char* what, const char* a, const char* b, double target) {
-  const auto x = r.times.find(a);
-  const auto y = r.times.find(b);
-  if (x == r.times.end() || y == r.times.end() || y->second <= 0) return;
-  const double ratio = x->second / y->second;
-  std::printf("%s: %s / %s = %.2f (target at most %.0f: %s)\n", what, a, b, ratio, target,
-              ratio <= target ? "met" : "NOT MET");
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   std::printf("study text: %zu bytes\n", text().size());
-  RatioReporter reporter;
+  bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  printRatio(reporter, "document", "BM_MarkdownDocument", "BM_Md4cParse", 3);
-  printRatio(reporter, "first frame", "BM_MarkdownLatexTextBuild", "BM_PlainTextBuild", 2);
+  reporter.printRatio("document", "BM_MarkdownDocument", "BM_Md4cParse", 3);
+  reporter.printRatio("first frame", "BM_MarkdownLatexTextBuild", "BM_PlainTextBuild", 2);
   benchmark::Shutdown();
   return 0;
 }

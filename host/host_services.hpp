@@ -20,6 +20,10 @@ struct HostServicesOptions {
   std::filesystem::path dataDirectory;
   // Links to open once the app listens (--link), in order.
   std::vector<std::string> launchLinks;
+  // The icon set's folder (@tabler/icons "icons") the widgets extension's
+  // symbols are drawn from; empty: node_modules/@tabler/icons/icons found
+  // from the working directory upwards.
+  std::filesystem::path iconDirectory;
 };
 
 // Every host end of the app's channels, served on `hostMessenger` for as long

@@ -5,6 +5,7 @@
 list(APPEND QUORVEL_DESIGN_SOURCES
   lib/domains/shared/ui/components/blocks/latex_formula_scanner.cpp
   lib/domains/shared/ui/components/blocks/markdown_document.cpp
+  lib/domains/shared/ui/components/blocks/markdown_entity.cpp
   lib/domains/shared/ui/components/blocks/markdown_latex_text.cpp)
 list(APPEND QUORVEL_DESIGN_TEST_SOURCES
   test/domains/shared/ui/components/blocks/markdown_document_test.cpp

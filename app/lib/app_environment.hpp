@@ -35,6 +35,9 @@ struct AppEnvironment {
   std::map<std::string, std::string, std::less<>> settings;
   // The locator to fill; null: the process-wide one.
   Locator* locator = nullptr;
+  // Keep the video decoder the binding has (a test harness's) instead of
+  // installing FFmpeg's over the asset directory.
+  bool keepBindingVideoDecoder = false;
 
   [[nodiscard]] std::optional<std::string> setting(std::string_view name) const {
     auto it = settings.find(name);

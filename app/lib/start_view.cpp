@@ -5,6 +5,7 @@
 
 #include "app/lib/domains/main/modules/auth/presentation/manager/auth_manager.hpp"
 #include "app/lib/domains/shared/constants/custom_images.hpp"
+#include "app/lib/domains/shared/constants/custom_videos.hpp"
 #include "app/lib/domains/shared/contracts/connectivity_status.hpp"
 #include "app/lib/domains/shared/contracts/topics_fetcher.hpp"
 #include "app/lib/domains/shared/managers/app_manager.hpp"
@@ -20,6 +21,7 @@
 #include "toolkit/base/logger.hpp"
 #include "toolkit/ui/state.hpp"
 #include "toolkit/ui/widgets.hpp"
+#include "toolkit/ui/widgets/video_player.hpp"
 #include "toolkit/ui/widgets/localizations_scope.hpp"
 
 namespace quorvel {
@@ -30,11 +32,6 @@ constexpr double kStartLogoSize = 124;
 constexpr double kStartLogoRadius = 28;
 constexpr double kStartBrandingWidth = 140;
 constexpr double kStartBrandingBottom = 48;
-
-template <class T>
-std::shared_ptr<T> startViewOptional(tk::BuildContext& context) {
-  return context.maybeRead<T>() != nullptr ? context.readShared<T>() : nullptr;
-}
 
 // Ends a load whose failure must not hold the launch back.
 tk::Future<void> settleStartViewLoad(tk::Future<void> load, const char* what) {
@@ -73,13 +70,22 @@ class StartViewState final : public tk::State<StartView> {
   }
 
  private:
-  // The logo animation's place. Until the toolkit plays videos this is a
-  // still of the logo; the animated logo (CustomVideos::logoAnimated(),
-  // looping, mixed with other audio, shown once initialized) goes here.
-  static tk::WidgetPtr logo() {
-    return tk::ClipRRect(tk::BorderRadius::circular(kStartLogoRadius),
-                         tk::Image::asset(CustomImages::studyPlanNotificationPreviewAppIcon(),
-                                          {.width = kStartLogoSize, .height = kStartLogoSize, .fit = tk::BoxFit::cover}));
+  // The animated logo, looping and mixed with other apps' audio; nothing
+  // shows in its square until the first frame is decoded, then it plays.
+  tk::WidgetPtr logo() {
+    std::weak_ptr<tk::StateBase> weak = weak_from_this();
+    return tk::ClipRRect(
+        tk::BorderRadius::circular(kStartLogoRadius),
+        tk::SizedBox({.width = kStartLogoSize, .height = kStartLogoSize},
+                     tk::VideoPlayer({.asset = CustomVideos::logoAnimated(),
+                                      .looping = true,
+                                      .mixWithOthers = true,
+                                      .playing = _logoReady,
+                                      .onInitialized =
+                                          [weak] {
+                                            auto self = std::static_pointer_cast<StartViewState>(weak.lock());
+                                            if (self && self->mounted()) self->setState([&] { self->_logoReady = true; });
+                                          }})));
   }
 
   tk::WidgetPtr retryPanel(tk::BuildContext& context) {
@@ -97,7 +103,7 @@ class StartViewState final : public tk::State<StartView> {
 
   // A failed load is tried again when the network comes back.
   void listenForNetwork() {
-    _connectivity = startViewOptional<ConnectivityStatus>(context());
+    _connectivity = context().maybeReadShared<ConnectivityStatus>();
     if (!_connectivity) return;
     _wasOffline = _connectivity->isOffline();
     _connectivityListener = tk::ScopedListener(_connectivity->changes(), [this] {
@@ -134,7 +140,7 @@ class StartViewState final : public tk::State<StartView> {
     auto users = context.readShared<UserManager>();
     auto auth = context.readShared<AuthManager>();
     auto app = context.readShared<AppManager>();
-    auto topics = startViewOptional<TopicsFetcher>(context);
+    auto topics = context.maybeReadShared<TopicsFetcher>();
     // The community subsystem's sheets and creator-packs managers are read
     // here once they exist, so that they are made before the first query.
 
@@ -174,6 +180,7 @@ class StartViewState final : public tk::State<StartView> {
   }
 
   LaunchDataSynchronization _sync;
+  bool _logoReady = false;
   bool _loadFailed = false;
   bool _running = false;
   std::shared_ptr<ConnectivityStatus> _connectivity;

@@ -17,6 +17,7 @@
 #include "app/lib/domains/main/modules/local_notifs/domain/usecases/launch_activity_reminders.hpp"
 #include "app/lib/domains/main/modules/sheets/data/review_sheets_data_source_impl.hpp"
 #include "app/lib/domains/main/modules/sheets/data/review_sheets_repository_impl.hpp"
+#include "app/lib/domains/shared/constants/custom_videos.hpp"
 #include "app/lib/domains/shared/contracts/coach_daily_advice.hpp"
 #include "app/lib/domains/shared/contracts/connectivity_status.hpp"
 #include "app/lib/domains/shared/contracts/topics_fetcher.hpp"
@@ -38,6 +39,7 @@
 #include "platform/signin/recording_apple_sign_in.hpp"
 #include "platform/signin/recording_google_sign_in.hpp"
 #include "platform/testing/fake_web_socket_connector.hpp"
+#include "toolkit/testing/future_results.hpp"
 #include "toolkit/async/completer.hpp"
 #include "toolkit/base/crypto.hpp"
 #include "toolkit/base/in_memory_preferences_store.hpp"
@@ -48,6 +50,7 @@
 #include "toolkit/ui/provider/provider_scope.hpp"
 #include "toolkit/ui/widgets/box.hpp"
 #include "toolkit/ui/widgets/builders.hpp"
+#include "toolkit/ui/widgets/video_player.hpp"
 
 namespace quorvel::start_view_test {
 
@@ -211,12 +214,7 @@ class StartViewTest : public ::testing::Test {
 
   template <class T>
   T await(const tk::Future<T>& future) {
-    EXPECT_TRUE(tester.loop().runUntil([&] { return future.isDone(); }));
-    if constexpr (std::is_void_v<T>) {
-      future.get();
-    } else {
-      return future.get();
-    }
+    return tk::testing::awaitDone(tester.loop(), future);
   }
 
   // A device that went through onboarding once (anonymous account, one
@@ -294,6 +292,22 @@ TEST_F(StartViewTest, AFirstLaunchGoesToOnboardingWithoutLoadingAnything) {
   EXPECT_EQ(topics->calls, 1);
   EXPECT_FALSE(retryShown());
   EXPECT_FALSE(activityRemindersPending());
+}
+
+TEST_F(StartViewTest, TheLogoStartsLoopingOnceItsFirstFrameIsDecoded) {
+  now = launch();
+  showStartView();
+  const auto logo = tk::find::byType<tk::VideoPlayer>();
+  const auto options = [&] { return dynamic_cast<const tk::VideoPlayer&>(tester.element(logo).widget()).options(); };
+  EXPECT_EQ(options().asset, CustomVideos::logoAnimated());
+  EXPECT_TRUE(options().looping);
+  EXPECT_TRUE(options().mixWithOthers);
+  EXPECT_FALSE(options().playing);
+
+  tester.initializeVideo(logo);
+  tester.pump();
+  EXPECT_TRUE(options().playing);
+  settle();
 }
 
 TEST_F(StartViewTest, AKnownUserOfflineGetsTheCachedProfileSheetsAndFolders) {

@@ -9,29 +9,29 @@
 
 namespace vorlix {
 
-// The app-side facade of the engagement SDK's core, reached over the method
-// channel "vorlix_core". Only the calls the app uses so far are here.
+// The app's side of the engagement SDK's core: configuration, events,
+// identity and the push token, through VorlixCorePlatform::instance(). Every
+// call but identify and updateUser is guarded: it never fails.
 class VorlixCore {
  public:
-  static constexpr const char* kChannelName = "vorlix_core";
+  static VorlixCore& instance();
 
-  virtual ~VorlixCore() = default;
+  // Method "configure" {"appId": the SDK application key}.
+  tk::Future<void> configure();
+  // Method "track" {"name"} and "props" only when given.
+  tk::Future<void> track(std::string name, std::optional<nlohmann::ordered_json> props = std::nullopt);
+  // Method "identify" {"externalId", "attributes"}. A blank id fails with an
+  // ArgumentError before anything is sent; the native side's errors reach the caller.
+  tk::Future<void> identify(std::string externalId, VorlixUserAttributes attributes);
+  // Method "updateUser" {"attributes"}; errors reach the caller.
+  tk::Future<void> updateUser(VorlixUserAttributes attributes);
+  tk::Future<void> logout();
+  // Method "registerPushToken" {"token", "platform": "ios", "pushOptIn"}; a
+  // blank token sends nothing.
+  tk::Future<void> registerPushToken(std::string token, bool pushOptIn);
 
-  // Method "track" with the arguments "name" and, when given, "props".
-  // Completes when sent; every error is swallowed, so it never fails.
-  virtual tk::Future<void> track(std::string name, std::optional<nlohmann::ordered_json> props) = 0;
-
-  // Method "identify" with "externalId" and "attributes". A blank id fails
-  // with std::invalid_argument ("must not be blank") before anything is sent;
-  // the native side's errors reach the caller.
-  virtual tk::Future<void> identify(std::string externalId, VorlixUserAttributes attributes) = 0;
-  // Method "logout"; never fails.
-  virtual tk::Future<void> logout() = 0;
-  // Method "registerPushToken" with "token", "platform" ("ios") and
-  // "pushOptIn". A blank token is not sent; never fails.
-  virtual tk::Future<void> registerPushToken(std::string token, bool pushOptIn) = 0;
-  // Method "updateUser" with "attributes"; the native side's errors reach the caller.
-  virtual tk::Future<void> updateUser(VorlixUserAttributes attributes) = 0;
+ private:
+  VorlixCore() = default;
 };
 
 }  // namespace vorlix

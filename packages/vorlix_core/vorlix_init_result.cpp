@@ -4,37 +4,42 @@
 
 namespace vorlix {
 
-namespace {
+namespace vorlix_init_result_detail {
 
 constexpr std::array<std::string_view, 4> kStatusNames{"ready", "unavailable", "notConfigured", "unknown"};
 
-std::optional<std::string> textAt(const nlohmann::ordered_json& answer, const char* key) {
-  if (!answer.is_object()) return std::nullopt;
-  const auto it = answer.find(key);
-  if (it == answer.end() || !it->is_string()) return std::nullopt;
-  return it->get<std::string>();
+std::optional<std::string> textAt(const tk::EncodableValue& answer, const char* key) {
+  const auto* map = answer.getIf<tk::EncodableMap>();
+  const auto* value = map != nullptr ? map->find(key) : nullptr;
+  return value != nullptr ? value->asString() : std::nullopt;
 }
 
-}  // namespace
+}  // namespace vorlix_init_result_detail
 
-std::string_view toString(VorlixInitStatus status) { return kStatusNames.at(static_cast<std::size_t>(status)); }
+std::string_view toString(VorlixInitStatus status) {
+  return vorlix_init_result_detail::kStatusNames.at(static_cast<std::size_t>(status));
+}
 
-std::string_view toString(VorlixInitReason reason) {
+std::string_view toString(VorlixUnavailableReason reason) {
   switch (reason) {
-    case VorlixInitReason::disabled:
+    case VorlixUnavailableReason::disabled:
       return "disabled";
   }
   return "disabled";
 }
 
-VorlixInitResult VorlixInitResult::fromAnswer(const nlohmann::ordered_json& answer) {
+VorlixInitResult VorlixInitResult::fromMap(const tk::EncodableValue& answer) {
+  using vorlix_init_result_detail::kStatusNames;
   VorlixInitResult result;
-  if (const auto status = textAt(answer, "status")) {
-    for (std::size_t i = 0; i < kStatusNames.size(); ++i) {
+  if (const auto status = vorlix_init_result_detail::textAt(answer, "status")) {
+    // "unknown" itself is no answer a native side gives: only the first three.
+    for (std::size_t i = 0; i + 1 < kStatusNames.size(); ++i) {
       if (kStatusNames[i] == *status) result.status = static_cast<VorlixInitStatus>(i);
     }
   }
-  if (textAt(answer, "reason") == "disabled") result.reason = VorlixInitReason::disabled;
+  if (vorlix_init_result_detail::textAt(answer, "reason") == "disabled") {
+    result.reason = VorlixUnavailableReason::disabled;
+  }
   return result;
 }
 

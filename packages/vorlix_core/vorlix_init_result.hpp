@@ -4,25 +4,25 @@
 #include <string>
 #include <string_view>
 
-#include "toolkit/base/json.hpp"
+#include "toolkit/channels/encodable_value.hpp"
 
 namespace vorlix {
 
 enum class VorlixInitStatus { ready, unavailable, notConfigured, unknown };
-enum class VorlixInitReason { disabled };
+enum class VorlixUnavailableReason { disabled };
 
 std::string_view toString(VorlixInitStatus status);
-std::string_view toString(VorlixInitReason reason);
+std::string_view toString(VorlixUnavailableReason reason);
 
 // What a native part of the SDK answers to "initialize".
 struct VorlixInitResult {
   VorlixInitStatus status = VorlixInitStatus::unknown;
-  std::optional<VorlixInitReason> reason;
+  std::optional<VorlixUnavailableReason> reason;
 
-  // From the answer {"status": name, "reason": name}: a status it does not
-  // know, or an answer that is not such a map, reads as unknown; a reason it
-  // does not know is left out.
-  static VorlixInitResult fromAnswer(const nlohmann::ordered_json& answer);
+  // From the answer {"status": name, "reason": name}, the two keys read
+  // independently: a status it does not know, a missing key or an answer that
+  // is no map reads as unknown; a reason other than "disabled" as none.
+  static VorlixInitResult fromMap(const tk::EncodableValue& answer);
 
   // "VorlixInitResult(ready)", "VorlixInitResult(unavailable, disabled)".
   [[nodiscard]] std::string toString() const;

@@ -8,21 +8,23 @@
 
 namespace vorlix {
 
-// The SDK's push router: hands a push's data (a JSON object) to the native
-// side over "vorlix_core". Each answers whether the SDK took the push as its
-// own; false on any failure or a null answer, never an error.
+// Hands pushes to the SDK through VorlixCorePlatform::instance(). Each answers
+// whether the SDK took the push as its own: false on any failure or a null
+// answer, never an error.
 class VorlixPush {
  public:
-  virtual ~VorlixPush() = default;
+  static VorlixPush& instance();
 
   // Method "handlePushTap" {"data"}: the user opened the push.
-  virtual tk::Future<bool> handleTap(nlohmann::ordered_json data) = 0;
-  // Method "handlePushForeground" {"data", "title", "body"} (title and body
-  // left out when absent): a push shown while the app is in front.
-  virtual tk::Future<bool> handleForeground(nlohmann::ordered_json data, std::optional<std::string> title,
-                                            std::optional<std::string> body) = 0;
+  tk::Future<bool> handleTap(nlohmann::ordered_json data);
+  // Method "handlePushForeground" {"data"} and "title", "body" when given.
+  tk::Future<bool> handleForeground(nlohmann::ordered_json data, std::optional<std::string> title = std::nullopt,
+                                    std::optional<std::string> body = std::nullopt);
   // Method "handlePushMessage" {"data"}: a data-only push.
-  virtual tk::Future<bool> handleMessage(nlohmann::ordered_json data) = 0;
+  tk::Future<bool> handleMessage(nlohmann::ordered_json data);
+
+ private:
+  VorlixPush() = default;
 };
 
 }  // namespace vorlix

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -14,12 +16,23 @@ struct VorlixUserAttributes {
   std::optional<std::string> email;
   std::optional<std::string> name;
   std::optional<std::string> language;
+  // A label of the user's plan, chosen by the caller.
+  std::optional<std::string> plan;
+  // Kept sorted, so equal entries compare and hash equal in any order given.
   std::optional<std::map<std::string, std::string>> customAttributes;
 
-  // {"email", "name", "language", "customAttributes"}, absent ones left out.
+  // {"email", "name", "language", "plan", "customAttributes"}, absent ones left out.
   [[nodiscard]] nlohmann::ordered_json toMap() const;
+  // "VorlixUserAttributes(" + the map form + ")".
+  [[nodiscard]] std::string toString() const;
+  [[nodiscard]] std::size_t hash() const noexcept;
 
   friend bool operator==(const VorlixUserAttributes&, const VorlixUserAttributes&) = default;
 };
 
 }  // namespace vorlix
+
+template <>
+struct std::hash<vorlix::VorlixUserAttributes> {
+  std::size_t operator()(const vorlix::VorlixUserAttributes& attributes) const noexcept { return attributes.hash(); }
+};

@@ -5,20 +5,21 @@
 
 namespace vorlix {
 
-// The SDK's notifications part, over the method channel "vorlix_notifications".
+// The SDK's push and in-app message framework, through VorlixNotificationsPlatform::instance().
 // Neither call ever fails.
 class VorlixNotifications {
  public:
-  static constexpr const char* kChannelName = "vorlix_notifications";
-
-  virtual ~VorlixNotifications() = default;
+  static VorlixNotifications& instance();
 
   // Method "initialize"; status unknown on any failure.
-  virtual tk::Future<VorlixInitResult> initialize() = 0;
+  tk::Future<VorlixInitResult> initialize();
   // Method "start" {"requestPushPermission": false,
   // "installsNotificationDelegate": true}: the app asks for the permission
-  // itself; the SDK only shows and routes its own notifications.
-  virtual tk::Future<void> start() = 0;
+  // itself; the framework only installs its notification delegate.
+  tk::Future<void> start();
+
+ private:
+  VorlixNotifications() = default;
 };
 
 }  // namespace vorlix

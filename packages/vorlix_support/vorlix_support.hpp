@@ -5,18 +5,19 @@
 
 namespace vorlix {
 
-// The SDK's support messenger, over the method channel "vorlix_support".
+// The SDK's support messenger, through VorlixSupportPlatform::instance().
 // Neither call ever fails.
 class VorlixSupport {
  public:
-  static constexpr const char* kChannelName = "vorlix_support";
-
-  virtual ~VorlixSupport() = default;
+  static VorlixSupport& instance();
 
   // Method "initialize"; status unknown on any failure.
-  virtual tk::Future<VorlixInitResult> initialize() = 0;
-  // Method "presentMessenger": shows the support messenger.
-  virtual tk::Future<void> presentMessenger() = 0;
+  tk::Future<VorlixInitResult> initialize();
+  // Method "presentMessenger": shows the support messenger over the app.
+  tk::Future<void> presentMessenger();
+
+ private:
+  VorlixSupport() = default;
 };
 
 }  // namespace vorlix

@@ -1,7 +1,10 @@
 #include "platform/host/vorlix_recording_host.hpp"
 
 #include <algorithm>
+#include <deque>
 #include <map>
+
+#include "toolkit/async/completer.hpp"
 
 #include "toolkit/channels/encodable_value.hpp"
 #include "toolkit/channels/method_channel.hpp"
@@ -41,21 +44,44 @@ struct VorlixRecordingHost::State {
   std::vector<Call> calls;
   std::optional<std::string> externalId;
   std::map<std::pair<std::string, std::string>, ScriptedVorlixFailure> failures;
+  std::map<std::pair<std::string, std::string>, Scripted> scripts;
+  std::deque<tk::Completer<tk::EncodableValue>> held;
 
-  tk::EncodableValue handle(const std::string& channel, const tk::MethodCall& call) {
+  tk::Future<tk::EncodableValue> answer(const std::string& channel, const tk::MethodCall& call) {
     calls.push_back({channel, call});
     if (auto it = failures.find({channel, call.method}); it != failures.end()) {
       const auto failure = std::move(it->second);
       failures.erase(it);
       throw tk::PlatformException(failure.code, failure.message);
     }
+    if (auto it = scripts.find({channel, call.method}); it != scripts.end()) {
+      const auto& scripted = it->second;
+      switch (scripted.kind) {
+        case Scripted::Kind::value:
+          return tk::Future<tk::EncodableValue>::value(scripted.value);
+        case Scripted::Kind::platformError:
+          throw tk::PlatformException(scripted.code, scripted.message);
+        case Scripted::Kind::notImplemented:
+          throw tk::MissingPluginException();
+        case Scripted::Kind::held:
+          held.emplace_back();
+          return held.back().future();
+      }
+    }
+    return tk::Future<tk::EncodableValue>::value(handle(channel, call));
+  }
+
+  tk::EncodableValue handle(const std::string& channel, const tk::MethodCall& call) {
     if (channel == kCoreChannel) return core(call);
     if (call.method == "initialize") {
       if (channel == kAnalyticsChannel) return initAnswerOf(settings.analytics);
       if (channel == kNotificationsChannel) return initAnswerOf(settings.notifications);
       if (channel == kSupportChannel) return initAnswerOf(settings.support);
     }
-    if ((channel == kAnalyticsChannel && call.method == "screen") ||
+    if (channel == kAnalyticsChannel && call.method == "replayMaskRules") return settings.replayRules;
+    if ((channel == kAnalyticsChannel &&
+         (call.method == "screen" || call.method == "recordBridgedError" || call.method == "setReplayMasks" ||
+          call.method == "setReplayFrame")) ||
         (channel == kNotificationsChannel && call.method == "start") ||
         (channel == kSupportChannel && call.method == "presentMessenger")) {
       return {};
@@ -98,14 +124,46 @@ VorlixRecordingHost::VorlixRecordingHost(std::shared_ptr<tk::BinaryMessenger> me
 VorlixRecordingHost::VorlixRecordingHost(std::shared_ptr<tk::BinaryMessenger> messenger, Settings settings)
     : _state(std::make_shared<State>()), _messenger(std::move(messenger)) {
   _state->settings = std::move(settings);
-  std::weak_ptr<State> weak = _state;
   for (const char* channel : {kCoreChannel, kAnalyticsChannel, kNotificationsChannel, kSupportChannel}) {
-    tk::MethodChannel(channel, _messenger).setMethodCallHandler([weak, channel = std::string(channel)](tk::MethodCall call) {
-      auto state = weak.lock();
-      if (!state) throw tk::MissingPluginException();
-      return state->handle(channel, call);
-    });
+    serve(channel, true);
   }
+}
+
+void VorlixRecordingHost::serve(const std::string& channel, bool serving) {
+  if (!serving) {
+    _messenger->setMessageHandler(channel, nullptr);
+    return;
+  }
+  std::weak_ptr<State> weak = _state;
+  tk::MethodChannel(channel, _messenger).setMethodCallHandler([weak, channel](tk::MethodCall call) {
+    auto state = weak.lock();
+    if (!state) throw tk::MissingPluginException();
+    return state->answer(channel, call);
+  });
+}
+
+void VorlixRecordingHost::script(std::string channel, std::string method, Scripted answer) {
+  _state->scripts.insert_or_assign({std::move(channel), std::move(method)}, std::move(answer));
+}
+
+void VorlixRecordingHost::unscript(const std::string& channel, const std::string& method) {
+  _state->scripts.erase({channel, method});
+}
+
+std::size_t VorlixRecordingHost::heldCount() const { return _state->held.size(); }
+
+void VorlixRecordingHost::answerHeld(tk::EncodableValue value) {
+  if (_state->held.empty()) return;
+  auto completer = std::move(_state->held.front());
+  _state->held.pop_front();
+  completer.complete(std::move(value));
+}
+
+void VorlixRecordingHost::failHeld(std::string code, std::string message) {
+  if (_state->held.empty()) return;
+  auto completer = std::move(_state->held.front());
+  _state->held.pop_front();
+  completer.completeError(tk::PlatformException(std::move(code), std::move(message)));
 }
 
 VorlixRecordingHost::~VorlixRecordingHost() {

@@ -89,11 +89,35 @@ void EventLoop::quit() {
   _foreignCv.notify_one();
 }
 
+void EventLoop::setUncaughtErrorHandler(ErrorHandler handler) {
+  if (!handler) {
+    _errorHandler = nullptr;
+    return;
+  }
+  _errorHandler = [handler = std::move(handler)](std::exception_ptr error, const StackTrace&) {
+    handler(std::move(error));
+    return true;
+  };
+}
+
 void EventLoop::reportUncaught(std::exception_ptr error) noexcept {
   if (_errorHandler && !_shuttingDown) {
+    StackTrace stack;
     try {
-      _errorHandler(error);
-      return;
+      stack = StackTrace::current(1);
+    } catch (...) {
+      // Without a stack the error is still reported.
+    }
+    reportUncaught(std::move(error), stack);
+    return;
+  }
+  reportUncaught(std::move(error), StackTrace::empty());
+}
+
+void EventLoop::reportUncaught(std::exception_ptr error, const StackTrace& stack) noexcept {
+  if (_errorHandler && !_shuttingDown) {
+    try {
+      if (_errorHandler(error, stack)) return;
     } catch (...) {
       // A failing handler must not take the loop down; fall through to stderr.
     }

@@ -15,6 +15,7 @@
 
 #include "toolkit/async/clock.hpp"
 #include "toolkit/async/unique_function.hpp"
+#include "toolkit/base/stack_trace.hpp"
 
 namespace tk {
 
@@ -39,6 +40,8 @@ class EventLoop {
  public:
   using Task = UniqueFunction<void()>;
   using ErrorHandler = std::function<void(std::exception_ptr)>;
+  // Answers whether it handled the error; one it did not is also written to stderr.
+  using UncaughtErrorHandler = std::function<bool(std::exception_ptr, const StackTrace&)>;
 
   EventLoop();  // real time
   explicit EventLoop(Clock& clock);
@@ -68,8 +71,15 @@ class EventLoop {
   void quit();  // any thread
 
   // Where errors nobody handled end up (a failing task, an un-awaited future).
-  void setUncaughtErrorHandler(ErrorHandler handler) { _errorHandler = std::move(handler); }
+  // A handler that answers nothing handles every error.
+  void setUncaughtErrorHandler(ErrorHandler handler);
+  void setUncaughtErrorHandler(UncaughtErrorHandler handler) { _errorHandler = std::move(handler); }
+  void setUncaughtErrorHandler(std::nullptr_t) { _errorHandler = nullptr; }
+  // The current handler (null when none), so that another can go in front of it.
+  [[nodiscard]] const UncaughtErrorHandler& uncaughtErrorHandler() const noexcept { return _errorHandler; }
+  // With the stack of the caller when none is given.
   void reportUncaught(std::exception_ptr error) noexcept;
+  void reportUncaught(std::exception_ptr error, const StackTrace& stack) noexcept;
 
   WorkerPool& workers();
 
@@ -130,7 +140,7 @@ class EventLoop {
   bool _quit = false;
   int _keepAlive = 0;  // guarded by _foreignMutex
 
-  ErrorHandler _errorHandler;
+  UncaughtErrorHandler _errorHandler;
   std::unique_ptr<WorkerPool> _workers;
   bool _shuttingDown = false;
 };

@@ -3,11 +3,10 @@
 #include <cstdint>
 #include <optional>
 
+#include "toolkit/base/brightness.hpp"
 #include "toolkit/channels/encodable_value.hpp"
 
 namespace tk {
-
-enum class Brightness { light, dark };
 
 // How the host draws the status bar and the navigation bar. Colours are ARGB
 // (0xFF000000 is opaque black); an absent field leaves the host's choice.

@@ -156,6 +156,7 @@ struct ItemJson {
     if (d.opacity != 1) out["opacity"] = d.opacity;
     if (d.tint) out["tint"] = d.tint->value;
     if (d.blend != BlendMode::srcOver) out["blend"] = blendName(d.blend);
+    if (options != nullptr && options->image) options->image(d, out);
     return out;
   }
   json operator()(const DrawText& d) const {
@@ -201,18 +202,24 @@ struct ItemJson {
   }
   json operator()(const Pop&) const { return {{"op", "pop"}}; }
   json operator()(const DrawPicture& d) const {
+    if (options != nullptr && options->picture) return options->picture(d);
     json items = json::array();
     if (d.picture && depth < maxDepth) {
-      for (const DisplayItem& item : d.picture->items) items.push_back(std::visit(ItemJson{depth + 1}, item));
+      for (const DisplayItem& item : d.picture->items) items.push_back(std::visit(ItemJson{depth + 1, options}, item));
     }
     return {{"op", "picture"}, {"offset", pointJson(d.offset)}, {"items", std::move(items)}};
   }
 
   static constexpr int maxDepth = 64;  // deeper is a cycle
   int depth = 0;
+  const ItemJsonOptions* options = nullptr;
 };
 
 }  // namespace
+
+nlohmann::json toJson(const DisplayItem& item, const ItemJsonOptions& options) {
+  return std::visit(ItemJson{0, &options}, item);
+}
 
 nlohmann::json toJson(const DisplayList& list) {
   json items = json::array();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <nlohmann/json_fwd.hpp>
 
 #include "toolkit/paint/display_list.hpp"
@@ -70,5 +72,15 @@ namespace tk {
 //   "picture"   {"offset": point, "items": [item, ...]}  (a recorded sub-list drawn
 //               moved by offset; its pops never close what was open around it)
 nlohmann::json toJson(const DisplayList& list);
+
+// How one item is written, for a host that sends pictures and pixels apart
+// from the list: `picture`, when set, writes a "picture" item instead of
+// inlining it; `image`, when set, adds to an "image" item (an id of pixels
+// the page already has).
+struct ItemJsonOptions {
+  std::function<nlohmann::json(const DrawPicture&)> picture;
+  std::function<void(const DrawImage&, nlohmann::json& item)> image;
+};
+nlohmann::json toJson(const DisplayItem& item, const ItemJsonOptions& options);
 
 }  // namespace tk

@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "toolkit/ui/render_object_widget.hpp"
+#include "toolkit/ui/shown_children.hpp"
 #include "toolkit/ui/widgets/image.hpp"
 #include "toolkit/ui/widgets/text.hpp"
 #include "toolkit/ui/widgets/text_field.hpp"
@@ -21,17 +22,8 @@ namespace {
 void collect(Element& e, bool skipOffstage, std::vector<Element*>& out) {
   out.push_back(&e);
   if (skipOffstage) {
-    if (auto* r = e.asRenderObject()) {
-      if (r->kind() == "offstage" && r->props().value("offstage", false)) return;
-      if (r->kind() == "indexedStack") {
-        const int index = r->props().value("index", 0);
-        int i = 0;
-        e.forEachChild([&](Element& child) {
-          if (i++ == index) collect(child, skipOffstage, out);
-        });
-        return;
-      }
-    }
+    forEachShownChild(e, [&](Element& child) { collect(child, skipOffstage, out); });
+    return;
   }
   e.forEachChild([&](Element& child) { collect(child, skipOffstage, out); });
 }

@@ -23,6 +23,19 @@ T settle(EventLoop& loop, const Future<T>& future) {
   }
 }
 
+// Runs the loop until the future is done, waiting for other threads' posts (a
+// worker's job, a request in flight) without letting the clock move; then gives
+// its value (its error rethrown). One that can never finish is a test failure.
+template <class T>
+T awaitDone(EventLoop& loop, const Future<T>& future) {
+  EXPECT_TRUE(loop.runUntil([&] { return future.isDone(); })) << "the future can no longer finish";
+  if constexpr (std::is_void_v<T>) {
+    future.get();
+  } else {
+    return future.get();
+  }
+}
+
 // True when the (finished) future failed with an E; false on a value or any other error.
 template <class E, class T>
 bool failedWith(const Future<T>& future) {

@@ -1,7 +1,7 @@
 #include "toolkit/testing/widget_tester.hpp"
 #include "toolkit/base/exception_text.hpp"
 
-#include "toolkit/nav/navigator.hpp"
+#include "toolkit/nav/system_back.hpp"
 
 #include <gtest/gtest.h>
 
@@ -124,26 +124,7 @@ void WidgetTester::fail(const std::string& what, const Finder& finder) const {
 }
 
 bool WidgetTester::pageBack() {
-  std::vector<NavigatorState*> shown;
-  for (auto* e : collectElements(_binding->rootElement(), true)) {
-    if (auto* nav = dynamic_cast<NavigatorState*>(e->stateOrNull())) shown.push_back(nav);
-  }
-  if (shown.empty()) return false;
-  // From the outermost navigator, into the one inside its top page while that one can pop.
-  NavigatorState* target = shown.front();
-  for (bool deeper = true; deeper;) {
-    deeper = false;
-    Route* top = target->topRoute();
-    if (top == nullptr || !top->isPage()) break;
-    for (auto* nav : shown) {
-      if (nav != target && nav->canPop() && ModalRoute::peek(nav->context()) == top) {
-        target = nav;
-        deeper = true;
-        break;
-      }
-    }
-  }
-  const bool popped = target->maybePop();
+  const bool popped = handleSystemBack(_binding->rootElement());
   idle();
   return popped;
 }
@@ -180,10 +161,7 @@ Rect WidgetTester::rectOf(const Finder& finder) const { return renderTarget(find
 Size WidgetTester::sizeOf(const Finder& finder) const { return renderTarget(finder).size(); }
 
 std::shared_ptr<PointerDispatcher> WidgetTester::pressAt(Offset position) {
-  auto result = _binding->hitTest(position);
-  auto dispatcher = std::make_shared<PointerDispatcher>(_binding->handlers());
-  dispatcher->down(HitTester::entries(result, position), position);
-  return dispatcher;
+  return PointerDispatcher::press(*_binding, position);
 }
 
 std::shared_ptr<PointerDispatcher> WidgetTester::press(const Finder& finder, std::optional<Offset> localPosition) {

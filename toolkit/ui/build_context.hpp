@@ -94,6 +94,11 @@ class BuildContext {
     requireProvider(typeid(detail::ProviderTag<T>), typeid(T));
     return std::static_pointer_cast<T>(providerValue(typeid(detail::ProviderTag<T>)));
   }
+  // The provided object, or null when no provider of T is above the reader.
+  template <class T>
+  std::shared_ptr<T> maybeReadShared() {
+    return std::static_pointer_cast<T>(providerValue(typeid(detail::ProviderTag<T>)));
+  }
   template <class T>
   T& watch() {
     T& value = read<T>();

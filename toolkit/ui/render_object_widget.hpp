@@ -57,6 +57,17 @@ class RenderObjectWidget : public Widget {
   bool hitTestChildren(HitTestResult& result, RenderObjectElement& self, Offset position) const;
   // The transform from `child`'s coordinates to this node's (its offset by default).
   virtual Matrix childTransform(const RenderObjectElement& self, const RenderObjectElement& child) const;
+  // Whether the node's paint draws `child` (an offstage child or a hidden
+  // child of an indexed stack is laid out, not painted).
+  virtual bool paintsChild(const RenderObjectElement& /*self*/, const RenderObjectElement& /*child*/) const {
+    return true;
+  }
+  // The rectangle, in this node's coordinates, its paint clips `child` to
+  // (the bounds of a rounded clip); none when it does not clip.
+  virtual std::optional<Rect> childPaintClip(const RenderObjectElement& /*self*/,
+                                             const RenderObjectElement& /*child*/) const {
+    return std::nullopt;
+  }
   // The node's layout owns its children's widgets (layout builders, lazy lists).
   virtual bool buildsChildrenInLayout() const { return false; }
 

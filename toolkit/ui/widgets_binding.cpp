@@ -174,11 +174,29 @@ void WidgetsBinding::forEachObserver(F&& f) {
   }
 }
 
+void WidgetsBinding::setErrorHandler(std::function<void(std::exception_ptr)> handler) {
+  if (!handler) {
+    _errorHandler = nullptr;
+    return;
+  }
+  _errorHandler = [handler = std::move(handler)](const ErrorDetails& details) { handler(details.exception); };
+}
+
 void WidgetsBinding::reportError(std::exception_ptr error) {
+  ErrorDetails details{.exception = std::move(error)};
+  try {
+    details.stack = StackTrace::current(1);
+  } catch (...) {
+    // Without a stack the error is still reported.
+  }
+  reportError(details);
+}
+
+void WidgetsBinding::reportError(const ErrorDetails& details) {
   if (_errorHandler) {
-    _errorHandler(std::move(error));
+    _errorHandler(details);
   } else {
-    _loop.reportUncaught(std::move(error));
+    _loop.reportUncaught(details.exception, details.stack);
   }
 }
 

@@ -9,6 +9,7 @@
 #include "toolkit/async/event_loop.hpp"
 #include "toolkit/ui/app_lifecycle.hpp"
 #include "toolkit/ui/build_owner.hpp"
+#include "toolkit/ui/error_details.hpp"
 #include "toolkit/ui/focus/focus_manager.hpp"
 #include "toolkit/ui/frame_scheduler.hpp"
 #include "toolkit/ui/handler_registry.hpp"
@@ -50,6 +51,10 @@ class WidgetsBinding {
   void scheduleFrame() { _scheduler->scheduleFrame(); }
   void addPostFrameCallback(FrameScheduler::FrameCallback callback) {
     _scheduler->addPostFrameCallback(std::move(callback));
+  }
+  // Runs at every frame from now on, after the frame's build, layout and paint.
+  void addPersistentFrameCallback(FrameScheduler::FrameCallback callback) {
+    _scheduler->addPersistentFrameCallback(std::move(callback));
   }
   // A frame's work: builds what is dirty, unmounts what was removed, lays out
   // and paints what changed.
@@ -105,8 +110,15 @@ class WidgetsBinding {
   void setPlatform(std::unique_ptr<PlatformMessenger> platform) { _platform = std::move(platform); }
 
   // Errors of builds and frame callbacks; the loop's uncaught-error handler by default.
-  void setErrorHandler(std::function<void(std::exception_ptr)> handler) { _errorHandler = std::move(handler); }
+  using ErrorHandler = std::function<void(const ErrorDetails&)>;
+  void setErrorHandler(ErrorHandler handler) { _errorHandler = std::move(handler); }
+  void setErrorHandler(std::function<void(std::exception_ptr)> handler);
+  void setErrorHandler(std::nullptr_t) { _errorHandler = nullptr; }
+  // The current handler (null when none), so that another can go in front of it.
+  [[nodiscard]] const ErrorHandler& errorHandler() const noexcept { return _errorHandler; }
+  // With the stack of the caller.
   void reportError(std::exception_ptr error);
+  void reportError(const ErrorDetails& details);
 
  private:
   void attachPendingRoot();
@@ -130,7 +142,7 @@ class WidgetsBinding {
   RenderPipeline _pipeline;
   DisplayList _displayList;
   bool _inFrame = false;
-  std::function<void(std::exception_ptr)> _errorHandler;
+  ErrorHandler _errorHandler;
   WidgetPtr _app;
   bool _rootPending = false;
   std::unique_ptr<Element> _root;

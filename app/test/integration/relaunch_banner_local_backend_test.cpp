@@ -17,6 +17,7 @@
 #include "devbackend/test/test_server.hpp"
 #include "platform/http/curl_http_client.hpp"
 #include "platform/testing/fake_web_socket_connector.hpp"
+#include "toolkit/testing/future_results.hpp"
 #include "toolkit/base/in_memory_preferences_store.hpp"
 #include "toolkit/base/local_zone.hpp"
 #include "toolkit/l10n/date_format.hpp"
@@ -90,12 +91,7 @@ class RelaunchBannerLocalBackendTest : public ::testing::Test {
 
   template <class T>
   T await(const tk::Future<T>& future) {
-    EXPECT_TRUE(tester.loop().runUntil([&] { return future.isDone(); }));
-    if constexpr (std::is_void_v<T>) {
-      future.get();
-    } else {
-      return future.get();
-    }
+    return tk::testing::awaitDone(tester.loop(), future);
   }
 };
 

@@ -15,10 +15,10 @@
 #include "app/lib/domains/shared/network/repositories/user_repository.hpp"
 #include "app/test/support/local_backend_fixture.hpp"
 #include "devbackend/backend.hpp"
-#include "packages/vorlix_core/recording_vorlix_core.hpp"
-#include "packages/vorlix_core/recording_vorlix_push.hpp"
-#include "packages/vorlix_notifications/recording_vorlix_notifications.hpp"
-#include "packages/vorlix_support/recording_vorlix_support.hpp"
+#include "packages/vorlix_core/recording_vorlix_core_platform.hpp"
+#include "packages/vorlix_core/scoped_platform.hpp"
+#include "packages/vorlix_notifications/recording_vorlix_notifications_platform.hpp"
+#include "packages/vorlix_support/recording_vorlix_support_platform.hpp"
 #include "platform/plugins/recording_push_messaging.hpp"
 #include "toolkit/base/in_memory_preferences_store.hpp"
 #include "toolkit/base/logger.hpp"
@@ -168,27 +168,29 @@ TEST_F(SupportLocalBackendTest, AnUnreachableBackendGivesAnEmptyList) {
 }
 
 TEST_F(SupportLocalBackendTest, InitReportsTheSupportSdksAnswer) {
-  auto support = std::make_shared<vorlix::RecordingVorlixSupport>();
-  support->initResult = {.status = vorlix::VorlixInitStatus::unavailable, .reason = vorlix::VorlixInitReason::disabled};
+  auto support = std::make_shared<vorlix::RecordingVorlixSupportPlatform>();
+  support->initResult = {.status = vorlix::VorlixInitStatus::unavailable,
+                         .reason = vorlix::VorlixUnavailableReason::disabled};
+  vorlix::ScopedPlatform<vorlix::VorlixSupportPlatform> sdk(support);
   tk::Log::ScopedCapture log;
-  await(SupportManager({.support = support}).init());
+  await(SupportManager().init());
   EXPECT_EQ(support->initializeCalls, 1);
   EXPECT_TRUE(anyLineStartsWith(log.lines(), "Vorlix Support: VorlixInitResult(unavailable, disabled)"));
 }
 
 TEST_F(SupportLocalBackendTest, TheMessengerOpenedTwiceSendsTheAttributesOnce) {
-  auto core = std::make_shared<vorlix::RecordingVorlixCore>();
+  auto core = std::make_shared<vorlix::RecordingVorlixCorePlatform>();
+  vorlix::ScopedPlatform<vorlix::VorlixCorePlatform> sdkCore(core);
+  vorlix::ScopedPlatform<vorlix::VorlixNotificationsPlatform> sdkNotifications(
+      std::make_shared<vorlix::RecordingVorlixNotificationsPlatform>());
   auto messaging = std::make_shared<platform::plugins::RecordingPushMessaging>();
   messaging->apnsToken = "apns-token";
   messaging->status = platform::plugins::PushMessaging::AuthorizationStatus::authorized;
   auto bridge = std::make_shared<VorlixManager>(
-      VorlixManager::Dependencies{.client = client,
-                                  .messaging = messaging,
-                                  .core = core,
-                                  .push = std::make_shared<vorlix::RecordingVorlixPush>(),
-                                  .notifications = std::make_shared<vorlix::RecordingVorlixNotifications>()});
-  auto messenger = std::make_shared<vorlix::RecordingVorlixSupport>();
-  SupportManager support({.support = messenger, .vorlix = bridge});
+      VorlixManager::Dependencies{.client = client, .messaging = messaging});
+  auto messenger = std::make_shared<vorlix::RecordingVorlixSupportPlatform>();
+  vorlix::ScopedPlatform<vorlix::VorlixSupportPlatform> sdkSupport(messenger);
+  SupportManager support({.vorlix = bridge});
   auto profile = await(UserRepository(client).createUserProfile({.firstName = " Ana ", .lang = "fr"}));
   ASSERT_TRUE(profile);
 

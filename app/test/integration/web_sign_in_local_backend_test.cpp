@@ -15,11 +15,13 @@
 #include "app/lib/domains/shared/navigation/placeholder_view.hpp"
 #include "app/test/support/analytics_test_scope.hpp"
 #include "devbackend/test/test_server.hpp"
-#include "packages/vorlix_analytics/recording_vorlix_analytics.hpp"
+#include "packages/vorlix_analytics/recording_vorlix_analytics_platform.hpp"
+#include "packages/vorlix_core/scoped_platform.hpp"
 #include "platform/http/curl_http_client.hpp"
 #include "platform/signin/recording_apple_sign_in.hpp"
 #include "platform/signin/recording_google_sign_in.hpp"
 #include "platform/testing/fake_web_socket_connector.hpp"
+#include "toolkit/testing/future_results.hpp"
 #include "toolkit/base/crypto.hpp"
 #include "toolkit/base/in_memory_preferences_store.hpp"
 #include "toolkit/base/logger.hpp"
@@ -72,7 +74,9 @@ class WebSignInLocalBackendTest : public ::testing::Test {
   std::shared_ptr<AppManager> app;
   std::shared_ptr<UserManager> users;
   std::shared_ptr<AuthManager> auth;
-  std::shared_ptr<vorlix::RecordingVorlixAnalytics> vorlix = std::make_shared<vorlix::RecordingVorlixAnalytics>();
+  std::shared_ptr<vorlix::RecordingVorlixAnalyticsPlatform> vorlix =
+      std::make_shared<vorlix::RecordingVorlixAnalyticsPlatform>();
+  vorlix::ScopedPlatform<vorlix::VorlixAnalyticsPlatform> vorlixScope{vorlix};
   std::unique_ptr<NavigationRouter> navigation;
   std::shared_ptr<tk::Router> router;
   std::string deviceUser;
@@ -110,12 +114,7 @@ class WebSignInLocalBackendTest : public ::testing::Test {
 
   template <class T>
   T await(const tk::Future<T>& future) {
-    EXPECT_TRUE(tester.loop().runUntil([&] { return future.isDone(); }));
-    if constexpr (std::is_void_v<T>) {
-      future.get();
-    } else {
-      return future.get();
-    }
+    return tk::testing::awaitDone(tester.loop(), future);
   }
 
   // Two accounts with profiles; the device is signed in to the first, launched.
@@ -131,8 +130,7 @@ class WebSignInLocalBackendTest : public ::testing::Test {
     app->setInitialized(true);
 
     navigation = std::make_unique<NavigationRouter>(
-        NavigationRouter::Dependencies{.appManager = app, .userManager = users, .authManager = auth,
-                                       .vorlixAnalytics = vorlix});
+        NavigationRouter::Dependencies{.appManager = app, .userManager = users, .authManager = auth});
     router = navigation->goRouter();
     tester.pumpWidget(tk::ProviderScope({tk::Provide<AppManager>::value(app), tk::Provide<UserManager>::value(users)},
                                         router->view()));

@@ -5,18 +5,19 @@
 #include <vector>
 
 #include "app/lib/domains/shared/managers/analytics_manager.hpp"
-#include "packages/vorlix_core/recording_vorlix_core.hpp"
+#include "packages/vorlix_core/recording_vorlix_core_platform.hpp"
+#include "packages/vorlix_core/scoped_platform.hpp"
 #include "platform/analytics/recording_product_analytics.hpp"
 #include "platform/crash/local_crash_reporter.hpp"
 
 namespace quorvel::testing {
 
-// Points the process-wide AnalyticsManager at recording fakes for the life of
-// a test, then puts back what was there.
+// Points the process-wide AnalyticsManager and the SDK core at recording
+// fakes for the life of a test, then puts back what was there.
 class AnalyticsTestScope {
  public:
   AnalyticsTestScope() : _previous(AnalyticsManager::instance().services()) {
-    AnalyticsManager::instance().setServices({analytics, vorlix, crash});
+    AnalyticsManager::instance().setServices({analytics, crash});
   }
   ~AnalyticsTestScope() { AnalyticsManager::instance().setServices(_previous); }
   AnalyticsTestScope(const AnalyticsTestScope&) = delete;
@@ -27,10 +28,12 @@ class AnalyticsTestScope {
 
   std::shared_ptr<platform::RecordingProductAnalytics> analytics =
       std::make_shared<platform::RecordingProductAnalytics>();
-  std::shared_ptr<vorlix::RecordingVorlixCore> vorlix = std::make_shared<vorlix::RecordingVorlixCore>();
+  std::shared_ptr<vorlix::RecordingVorlixCorePlatform> vorlix =
+      std::make_shared<vorlix::RecordingVorlixCorePlatform>();
   std::shared_ptr<platform::LocalCrashReporter> crash = std::make_shared<platform::LocalCrashReporter>();
 
  private:
+  vorlix::ScopedPlatform<vorlix::VorlixCorePlatform> _sdk{vorlix};
   AnalyticsManager::Services _previous;
 };
 

@@ -11,6 +11,7 @@
 #include "platform/http/web_socket_connector.hpp"
 #include "platform/supabase/supabase_client.hpp"
 #include "platform/testing/fake_web_socket_connector.hpp"
+#include "toolkit/testing/future_results.hpp"
 #include "toolkit/async/clock.hpp"
 #include "toolkit/async/event_loop.hpp"
 #include "toolkit/base/preferences_store.hpp"
@@ -48,12 +49,7 @@ class LocalBackendFixture : public Base {
 
   template <class T>
   T await(const tk::Future<T>& future) {
-    EXPECT_TRUE(loop.runUntil([&] { return future.isDone(); }));
-    if constexpr (std::is_void_v<T>) {
-      future.get();
-    } else {
-      return future.get();
-    }
+    return tk::testing::awaitDone(loop, future);
   }
 
   void advance(std::chrono::nanoseconds by) {

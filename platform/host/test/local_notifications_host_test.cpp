@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/plugins/channel_local_notifications.hpp"
+#include "toolkit/testing/future_results.hpp"
 #include "toolkit/async/event_loop.hpp"
 #include "toolkit/base/crypto.hpp"
 #include "toolkit/base/date_time.hpp"
@@ -54,14 +55,7 @@ struct LocalNotificationsHostTest : ::testing::Test {
 
   template <class T>
   T settled(const tk::Future<T>& future) {
-    loop.runUntilIdle();
-    EXPECT_TRUE(future.isDone());
-    return future.get();
-  }
-  void settled(const tk::Future<void>& future) {
-    loop.runUntilIdle();
-    ASSERT_TRUE(future.isDone());
-    future.get();
+    return tk::testing::settle(loop, future);
   }
   // The host's error code for the call, or "" when it succeeded.
   std::string errorCodeOf(const tk::Future<void>& future) {

@@ -75,6 +75,34 @@ TEST(EventLoop, AFailingTaskGoesToTheUncaughtHandlerAndTheLoopGoesOn) {
   EXPECT_TRUE(ranAfter);
 }
 
+TEST(EventLoop, TheUncaughtHandlerGetsTheStackAndAnswersWhetherItHandledTheError) {
+  tk::FakeClock clock;
+  tk::EventLoop loop(clock);
+  EXPECT_FALSE(loop.uncaughtErrorHandler());
+  std::string stack;
+  bool handled = true;
+  loop.setUncaughtErrorHandler([&](std::exception_ptr, const tk::StackTrace& trace) {
+    stack = trace.toString();
+    return handled;
+  });
+  loop.post([] { throw std::runtime_error("boom"); });
+  loop.runUntilIdle();
+  EXPECT_NE(stack.find("package:tk/async/event_loop.cpp"), std::string::npos) << stack;
+
+  // The getter gives the handler itself, so that another can go in front of it.
+  const auto earlier = loop.uncaughtErrorHandler();
+  handled = false;
+  EXPECT_FALSE(earlier(std::make_exception_ptr(std::runtime_error("x")), tk::StackTrace()));
+
+  // A handler of the older form handles everything; null removes it.
+  int seen = 0;
+  loop.setUncaughtErrorHandler([&](std::exception_ptr) { ++seen; });
+  EXPECT_TRUE(loop.uncaughtErrorHandler()(std::make_exception_ptr(std::runtime_error("y")), tk::StackTrace()));
+  EXPECT_EQ(seen, 1);
+  loop.setUncaughtErrorHandler(nullptr);
+  EXPECT_FALSE(loop.uncaughtErrorHandler());
+}
+
 TEST(EventLoop, CurrentIsTheInnermostLoopOfTheThread) {
   EXPECT_EQ(tk::EventLoop::currentOrNull(), nullptr);
   EXPECT_THROW(tk::EventLoop::current(), std::logic_error);

@@ -60,11 +60,15 @@ class FontCollectionTest : public tk::testing::AppFontsTest {
 TEST_F(FontCollectionTest, TheAppManifestListsManropeFromThreeHundredToEightHundred) {
   std::set<int> weights;
   for (const tk::FontFace& face : fonts()->faces()) {
-    EXPECT_EQ(face.family, "Manrope");
     EXPECT_FALSE(face.italic);
     EXPECT_TRUE(face.file.is_absolute());
     EXPECT_TRUE(fs::is_regular_file(face.file)) << face.file;
-    weights.insert(face.weight);
+    // Beside Manrope, the monospaced face code blocks use.
+    if (face.family == "Manrope") {
+      weights.insert(face.weight);
+    } else {
+      EXPECT_EQ(face.family, "Menlo");
+    }
   }
   EXPECT_EQ(weights, (std::set<int>{200, 300, 400, 500, 600, 700, 800}));
   // Each weight is its own face: wider as it gets heavier.

@@ -2,7 +2,16 @@
 
 #include <cmath>
 
+#include "toolkit/ui/widgets_binding.hpp"
+
 namespace tk {
+
+std::shared_ptr<PointerDispatcher> PointerDispatcher::press(WidgetsBinding& binding, Offset position) {
+  auto result = binding.hitTest(position);
+  auto dispatcher = std::make_shared<PointerDispatcher>(binding.handlers());
+  dispatcher->down(HitTester::entries(result, position), position);
+  return dispatcher;
+}
 
 void PointerDispatcher::send(const HitEntry& entry, const std::string& event, const nlohmann::json& payload) {
   const auto id = entry.handler(event);

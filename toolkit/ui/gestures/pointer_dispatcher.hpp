@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,6 +11,8 @@
 #include "toolkit/ui/painting/geometry.hpp"
 
 namespace tk {
+
+class WidgetsBinding;
 
 // Turns one pointer's down, moves and up over a hit-test result into gestures,
 // as a gesture arena would: raw pointer events go to every listener hit; a tap
@@ -26,6 +29,10 @@ class PointerDispatcher {
   static constexpr auto kLongPressTimeout = std::chrono::milliseconds(500);
 
   explicit PointerDispatcher(HandlerRegistry& registry) : _registry(registry) {}
+  // A finger put down at `position` of the binding's view: the laid-out tree is
+  // hit-tested there and the pointer is down on what it found. Tests and hosts
+  // both start their pointers here.
+  static std::shared_ptr<PointerDispatcher> press(WidgetsBinding& binding, Offset position);
   PointerDispatcher(const PointerDispatcher&) = delete;
   PointerDispatcher& operator=(const PointerDispatcher&) = delete;
 

@@ -625,13 +625,18 @@ void ScrollViewport::paint(PaintContext& context) const {
   context.pushClip(RRect{{0, 0, s.width, s.height}, {}});
   for (std::size_t i = 0; i < context.childCount(); ++i) {
     const auto& child = context.child(i);
-    const Offset at = child.offset();
-    const Size size = child.size();
     // Items in the cache extent are built and laid out, not drawn.
-    if (at.dx + size.width <= 0 || at.dy + size.height <= 0 || at.dx >= s.width || at.dy >= s.height) continue;
+    if (!paintsChild(context.self(), child)) continue;
     context.paintChild(i);
   }
   context.pop();
+}
+
+bool ScrollViewport::paintsChild(const RenderObjectElement& self, const RenderObjectElement& child) const {
+  const Size s = self.size();
+  const Offset at = child.offset();
+  const Size size = child.size();
+  return !(at.dx + size.width <= 0 || at.dy + size.height <= 0 || at.dx >= s.width || at.dy >= s.height);
 }
 
 bool ScrollViewport::hitTestSelf(const RenderObjectElement&, Offset) const { return _options.scrollable; }

@@ -60,6 +60,10 @@ class ScrollViewport final : public RenderObjectWidget {
   Size performLayout(LayoutContext& context, const BoxConstraints& constraints) const override;
   double computeIntrinsic(IntrinsicContext& context, IntrinsicDimension dimension, double extent) const override;
   void paint(PaintContext& context) const override;
+  bool paintsChild(const RenderObjectElement& self, const RenderObjectElement& child) const override;
+  std::optional<Rect> childPaintClip(const RenderObjectElement& self, const RenderObjectElement&) const override {
+    return Rect{0, 0, self.size().width, self.size().height};
+  }
   bool hitTestSelf(const RenderObjectElement& self, Offset position) const override;
   std::unique_ptr<Element> createElement() const override;
 

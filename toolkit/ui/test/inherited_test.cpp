@@ -155,6 +155,25 @@ TEST(Providers, AScopePumpedWithOtherTypesAnswersEachTypeWithItsOwnObject) {
   EXPECT_TRUE(tester.any(find::byText("a/b2")));
 }
 
+TEST(Providers, MaybeReadSharedKeepsTheObjectAliveOrGivesNull) {
+  WidgetTester tester;
+  std::shared_ptr<A> held;
+  std::shared_ptr<B> absent = std::make_shared<B>(B{"unset"});
+  auto probe = tk::Builder([&](tk::BuildContext& c) {
+    held = c.maybeReadShared<A>();
+    absent = c.maybeReadShared<B>();
+    return tk::SizedBox({});
+  });
+  tester.pumpWidget(tk::ProviderScope({tk::Provide<A>::lazy([](tk::BuildContext&) { return std::make_shared<A>(); })},
+                                      probe));
+  ASSERT_NE(held, nullptr);
+  EXPECT_EQ(held->from, "a");
+  EXPECT_EQ(absent, nullptr);
+  // The reader's copy outlives the scope that made it.
+  tester.pumpWidget(tk::SizedBox({}));
+  EXPECT_EQ(held->from, "a");
+}
+
 TEST(Providers, MissingProviderFailsTheBuildReadably) {
   WidgetTester tester;
   tester.pumpWidget(tk::Builder([](tk::BuildContext& c) { return tk::Text(c.read<A>().from); }));

@@ -114,6 +114,22 @@ TEST(MathPrimitive, ShowsTheFormulaOrItsSourceAsText) {
   }
 }
 
+TEST(MathPrimitive, ARefusedFormulaShowsItsFallbackInsteadOfTheSource) {
+  ScriptedTypesetter typesetter;
+  typesetter.mode = ScriptedTypesetter::Mode::refuse;
+  WidgetTester tester;
+  tester.binding().pipeline().setMathTypesetter(&typesetter);
+  tester.pumpWidget(tk::Center(tk::Math("\\$x", {.style = {.fontSize = 20}, .fallback = std::string("$$x")})));
+  EXPECT_EQ(statusOf(tester), tk::MathStatus::failed);
+  const auto d = drawn(tester);
+  const auto shown = [&](const std::string& text) {
+    return std::any_of(d.texts.begin(), d.texts.end(), [&](const auto& t) { return t.first == text; });
+  };
+  EXPECT_TRUE(shown("$$x"));
+  EXPECT_FALSE(shown("\\$x"));
+  EXPECT_EQ(typesetter.requests.at(0).source, "\\$x");
+}
+
 TEST(MathPrimitive, ALaterAnswerLaysTheFormulaOutAndALaterFailureShowsTheSource) {
   for (const bool answered : {true, false}) {
     SCOPED_TRACE(answered ? "answered" : "failed");

@@ -45,6 +45,7 @@ class Box final : public Primitive<Box, BoxOptions> {
   void writeProps(nlohmann::ordered_json& props) const override;
   Size performLayout(LayoutContext& context, const BoxConstraints& constraints) const override;
   double computeIntrinsic(IntrinsicContext& context, IntrinsicDimension dimension, double extent) const override;
+  std::optional<Rect> childPaintClip(const RenderObjectElement& self, const RenderObjectElement& child) const override;
   void paint(PaintContext& context) const override;
   bool hitTestSelf(const RenderObjectElement& self, Offset position) const override;
 };
@@ -124,6 +125,9 @@ class FittedBox final : public Primitive<FittedBox, BoxFit> {
   std::string_view kind() const override { return "fitted"; }
   void writeProps(nlohmann::ordered_json& props) const override;
   Size performLayout(LayoutContext& context, const BoxConstraints& constraints) const override;
+  std::optional<Rect> childPaintClip(const RenderObjectElement& self, const RenderObjectElement&) const override {
+    return Rect{0, 0, self.size().width, self.size().height};
+  }
   void paint(PaintContext& context) const override;
   Matrix childTransform(const RenderObjectElement& self, const RenderObjectElement& child) const override;
 };
@@ -187,6 +191,9 @@ class Clip final : public Primitive<Clip, ClipOptions> {
   Clip(ClipOptions options, WidgetPtr child) : Primitive(options, std::move(child)) {}
   std::string_view kind() const override { return "clip"; }
   void writeProps(nlohmann::ordered_json& props) const override;
+  std::optional<Rect> childPaintClip(const RenderObjectElement& self, const RenderObjectElement&) const override {
+    return Rect{0, 0, self.size().width, self.size().height};
+  }
   void paint(PaintContext& context) const override;
   bool hitTest(HitTestResult& result, RenderObjectElement& self, Offset position) const override;
 };

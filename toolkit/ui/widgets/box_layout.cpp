@@ -176,6 +176,14 @@ double Box::computeIntrinsic(IntrinsicContext& context, IntrinsicDimension dimen
   return child + insetsAlong(o.padding, dimension) + insetsAlong(o.margin, dimension);
 }
 
+std::optional<Rect> Box::childPaintClip(const RenderObjectElement& self, const RenderObjectElement&) const {
+  const auto& o = options();
+  if (o.clip == ClipBehavior::none) return std::nullopt;
+  const Size s = self.size();
+  return Rect{o.margin.left, o.margin.top, std::max(0.0, s.width - o.margin.horizontal()),
+              std::max(0.0, s.height - o.margin.vertical())};
+}
+
 void Box::paint(PaintContext& context) const {
   const auto& o = options();
   const Size s = context.size();

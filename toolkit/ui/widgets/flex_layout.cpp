@@ -272,6 +272,21 @@ void Stack::paint(PaintContext& context) const {
   if (clip) context.pop();
 }
 
+std::optional<Rect> Stack::childPaintClip(const RenderObjectElement& self, const RenderObjectElement&) const {
+  if (options().clip == ClipBehavior::none) return std::nullopt;
+  return Rect{0, 0, self.size().width, self.size().height};
+}
+
+bool IndexedStack::paintsChild(const RenderObjectElement& self, const RenderObjectElement& child) const {
+  std::size_t k = 0;
+  bool painted = false;
+  self.forEachRenderChild([&](RenderObjectElement& c) {
+    if (&c == &child) painted = static_cast<int>(k) == index();
+    ++k;
+  });
+  return painted;
+}
+
 Size IndexedStack::performLayout(LayoutContext& context, const BoxConstraints& constraints) const {
   return layoutStack(context, constraints, StackOptions{});
 }

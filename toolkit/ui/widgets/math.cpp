@@ -93,6 +93,7 @@ void RawMath::writeProps(nlohmann::ordered_json& p) const {
   if (o.math.display) p["display"] = true;
   if (auto style = props::textStyle(o.math.style); !style.empty()) p["style"] = style;
   if (o.math.scale != 1) p["scale"] = props::number(o.math.scale);
+  if (o.math.fallback) p["fallback"] = *o.math.fallback;
   if (o.textScaleFactor != 1) p["textScale"] = props::number(o.textScaleFactor);
 }
 
@@ -111,7 +112,7 @@ Size RawMath::performLayout(LayoutContext& context, const BoxConstraints& constr
 
   if (slot.status == MathStatus::failed) {
     TextLayoutRequest r;
-    r.segments.push_back({o.source, style});
+    r.segments.push_back({o.math.fallback.value_or(o.source), style});
     r.maxWidth = constraints.maxWidth;
     r.textScale = o.textScaleFactor;
     slot.fallback = context.text().layout(r);
@@ -137,7 +138,8 @@ double RawMath::computeIntrinsic(IntrinsicContext& context, IntrinsicDimension d
   const bool width = dimension == IntrinsicDimension::minWidth || dimension == IntrinsicDimension::maxWidth;
   if (slot->status == MathStatus::failed) {
     TextLayoutRequest r;
-    r.segments.push_back({options().source, resolveTextStyle(ResolvedTextStyle{}, options().math.style)});
+    r.segments.push_back({options().math.fallback.value_or(options().source),
+                          resolveTextStyle(ResolvedTextStyle{}, options().math.style)});
     r.maxWidth = width ? kInfinity : extent;
     r.textScale = options().textScaleFactor;
     const auto laid = context.text().layout(r);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "toolkit/ui/painting/text_style.hpp"
@@ -21,6 +22,9 @@ struct MathOptions {
   bool display = false;  // display style (limits under sums, larger fractions) rather than inline
   TextStyle style;       // size and colour; merged into the default text style
   double scale = 1;      // the formula's em is the style's font size times this
+  // The text shown when the typesetter refuses the source; the source itself
+  // when not given (a caller that cleaned a formula up shows it as written).
+  std::optional<std::string> fallback;
   friend bool operator==(const MathOptions&, const MathOptions&) = default;
 };
 

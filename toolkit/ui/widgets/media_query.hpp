@@ -1,12 +1,11 @@
 #pragma once
 
+#include "toolkit/base/brightness.hpp"
 #include "toolkit/ui/inherited_widget.hpp"
 #include "toolkit/ui/painting/edge_insets.hpp"
 #include "toolkit/ui/painting/geometry.hpp"
 
 namespace tk {
-
-enum class Brightness { light, dark };
 
 // What the screen is like: its logical size, the system insets (safe areas,
 // keyboard), the user's text scale, brightness and reduce-motion settings.

@@ -29,3 +29,22 @@ class Semantics final : public Primitive<Semantics, SemanticsOptions> {
 };
 
 }  // namespace tk
+
+namespace tk {
+
+struct ExcludeSemanticsOptions {
+  bool excluding = true;
+  friend bool operator==(const ExcludeSemanticsOptions&, const ExcludeSemanticsOptions&) = default;
+};
+
+// Hides its subtree from assistive technologies (a decorative picture, a
+// duplicate label); layout, paint and touches pass through.
+class ExcludeSemantics final : public Primitive<ExcludeSemantics, ExcludeSemanticsOptions> {
+ public:
+  explicit ExcludeSemantics(WidgetPtr child, ExcludeSemanticsOptions options = {})
+      : Primitive(options, std::move(child)) {}
+  std::string_view kind() const override { return "excludeSemantics"; }
+  void writeProps(nlohmann::ordered_json& props) const override { props["excluding"] = options().excluding; }
+};
+
+}  // namespace tk

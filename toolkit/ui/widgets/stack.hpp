@@ -23,6 +23,7 @@ class Stack final : public Primitive<Stack, StackOptions> {
   std::string_view kind() const override { return "stack"; }
   void writeProps(nlohmann::ordered_json& props) const override;
   Size performLayout(LayoutContext& context, const BoxConstraints& constraints) const override;
+  std::optional<Rect> childPaintClip(const RenderObjectElement& self, const RenderObjectElement& child) const override;
   void paint(PaintContext& context) const override;
 };
 
@@ -53,6 +54,7 @@ class IndexedStack final : public Primitive<IndexedStack, int> {
   IndexedStack(int index, WidgetList children) : Primitive(index, std::move(children)) {}
   int index() const noexcept { return options(); }
   std::string_view kind() const override { return "indexedStack"; }
+  bool paintsChild(const RenderObjectElement& self, const RenderObjectElement& child) const override;
   void writeProps(nlohmann::ordered_json& props) const override;
   Size performLayout(LayoutContext& context, const BoxConstraints& constraints) const override;
   void paint(PaintContext& context) const override;
@@ -65,6 +67,7 @@ class Offstage final : public Primitive<Offstage, bool> {
   Offstage(bool offstage, WidgetPtr child) : Primitive(offstage, std::move(child)) {}
   bool offstage() const noexcept { return options(); }
   std::string_view kind() const override { return "offstage"; }
+  bool paintsChild(const RenderObjectElement&, const RenderObjectElement&) const override { return !offstage(); }
   void writeProps(nlohmann::ordered_json& props) const override;
   Size performLayout(LayoutContext& context, const BoxConstraints& constraints) const override;
   double computeIntrinsic(IntrinsicContext& context, IntrinsicDimension dimension, double extent) const override;

@@ -47,6 +47,9 @@ class Locator {
     return _entries.count(std::type_index(typeid(T))) != 0;
   }
 
+  // Forgets every registration and instance (the program's shutdown).
+  void reset() { _entries.clear(); }
+
   // Whether the instance of T exists yet (false for a type not registered).
   template <class T>
   [[nodiscard]] bool isBuilt() const {

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "packages/vorlix_core/vorlix_core.hpp"
+#include "toolkit/async/event_loop.hpp"
 #include "toolkit/base/logger.hpp"
 
 namespace quorvel {
@@ -37,7 +39,10 @@ void AnalyticsManager::logEvent(std::string_view name, std::optional<Json> prope
     tk::Log::debug("[Analytics] capture failed: {}", error.what());
   }
   try {
-    if (services.vorlixCore) services.vorlixCore->track(_vorlixEventName(name), std::move(properties)).ignore();
+    // The SDK's calls run on the UI thread's loop; elsewhere there is none to send on.
+    if (tk::EventLoop::currentOrNull() != nullptr) {
+      vorlix::VorlixCore::instance().track(_vorlixEventName(name), std::move(properties)).ignore();
+    }
   } catch (const std::exception& error) {
     tk::Log::debug("[Analytics] track failed: {}", error.what());
   }

@@ -14,22 +14,21 @@
 #include "app/lib/domains/shared/contracts/json_read_error.hpp"
 #include "app/lib/domains/shared/contracts/json_serializable.hpp"
 #include "app/lib/domains/shared/utils/plain_json.hpp"
-#include "packages/vorlix_core/vorlix_core.hpp"
 #include "platform/analytics/product_analytics.hpp"
 #include "platform/crash/crash_reporter.hpp"
 
 namespace quorvel {
 
 // The one entry for product-analytics events and non-fatal errors. An event
-// goes to product analytics under the caller's name and to the SDK core as a
-// track call under its snake-case name; an error goes to crash reporting.
+// goes to product analytics under the caller's name and to the SDK core
+// (vorlix::VorlixCore, on the UI thread's loop) as a track call under its
+// snake-case name; an error goes to crash reporting.
 // Nothing here waits or throws. A process-wide instance, as the system has it;
 // its services are set once at start-up (and by tests).
 class AnalyticsManager {
  public:
   struct Services {
     std::shared_ptr<platform::ProductAnalytics> productAnalytics;
-    std::shared_ptr<vorlix::VorlixCore> vorlixCore;
     std::shared_ptr<platform::CrashReporter> crashReporter;
   };
 

@@ -1,7 +1,10 @@
 #include "app/lib/domains/shared/managers/deep_link_manager.hpp"
 
+#include <glib.h>
+
 #include <algorithm>
 #include <exception>
+#include <memory>
 
 #include "platform/plugins/app_links.hpp"
 #include "toolkit/base/exception_text.hpp"
@@ -12,28 +15,26 @@ namespace quorvel {
 namespace {
 
 struct DeepLinkParts {
-  std::string_view path;
-  std::optional<std::string_view> query;
+  std::string path;
+  std::optional<std::string> query;
 };
 
-// The generic split of RFC 3986 (appendix B): [scheme ":"] ["//" authority]
-// path ["?" query] ["#" fragment]. curl's URL parser is no help here: it reads
-// the first segment of "quorvel:///share/42" as a host.
-DeepLinkParts deepLinkParts(std::string_view link) {
-  DeepLinkParts parts;
-  auto rest = link.substr(0, link.find('#'));
-  if (const auto mark = rest.find('?'); mark != std::string_view::npos) {
-    parts.query = rest.substr(mark + 1);
-    rest = rest.substr(0, mark);
-  }
-  if (const auto colon = rest.find(':'); colon != std::string_view::npos && colon > 0 && colon < rest.find('/')) {
-    rest.remove_prefix(colon + 1);
-  }
-  if (rest.starts_with("//")) {
-    const auto pathStart = rest.find('/', 2);
-    rest = pathStart == std::string_view::npos ? std::string_view() : rest.substr(pathStart);
-  }
-  parts.path = rest;
+// GLib's generic split of a URI reference (RFC 3986): [scheme ":"] ["//"
+// authority] path ["?" query] ["#" fragment], the parts left percent-encoded
+// (a raw space or other byte outside printable ASCII comes back as its
+// escape). Nothing for a text that is not a URI reference.
+std::optional<DeepLinkParts> deepLinkParts(std::string_view link) {
+  if (link.find('\0') != std::string_view::npos) return std::nullopt;
+  const std::string text(link);
+  gchar* path = nullptr;
+  gchar* query = nullptr;
+  const bool split = g_uri_split(text.c_str(), G_URI_FLAGS_ENCODED, nullptr, nullptr, nullptr, nullptr, &path, &query,
+                                 nullptr, nullptr) != FALSE;
+  const std::unique_ptr<gchar, decltype(&g_free)> ownedPath(path, g_free);
+  const std::unique_ptr<gchar, decltype(&g_free)> ownedQuery(query, g_free);
+  if (!split) return std::nullopt;
+  DeepLinkParts parts{.path = path != nullptr ? path : ""};
+  if (query != nullptr) parts.query = query;
   return parts;
 }
 
@@ -96,9 +97,14 @@ tk::Future<void> DeepLinkManager::_init(std::shared_ptr<DeepLinkManager> self) {
 }
 
 void DeepLinkManager::_handleDeepLink(const std::string& link) {
-  const auto path = deepLinkParts(link).path;
+  const auto parts = deepLinkParts(link);
+  if (!parts) {
+    // GLib's reason quotes the link, which may hold a password.
+    tk::Log::console("[DeepLink] a link that is not an address was ignored");
+    return;
+  }
   for (const auto& [pattern, handler] : _routes) {
-    auto params = _matchRouteWithParams(path, pattern);
+    auto params = _matchRouteWithParams(parts->path, pattern);
     if (!params) continue;
     // A handler that throws must not end the subscription, which would drop
     // every later link.
@@ -113,8 +119,10 @@ void DeepLinkManager::_handleDeepLink(const std::string& link) {
 
 void DeepLinkManager::_tellLocation(const std::string& link) const {
   if (!_locationListener) return;
+  auto location = locationOf(link);
+  if (!location) return;
   try {
-    _locationListener(locationOf(link));
+    _locationListener(*location);
   } catch (...) {
     tk::Log::console("[DeepLink] the router could not take a link: {}", tk::describeException(std::current_exception()));
   }
@@ -137,11 +145,12 @@ std::optional<DeepLinkManager::Params> DeepLinkManager::_matchRouteWithParams(st
   return params;
 }
 
-std::string DeepLinkManager::locationOf(std::string_view link) {
+std::optional<std::string> DeepLinkManager::locationOf(std::string_view link) {
   const auto parts = deepLinkParts(link);
-  std::string location = parts.path.starts_with('/') ? "" : "/";
-  location.append(parts.path);
-  if (parts.query) location.append("?").append(*parts.query);
+  if (!parts) return std::nullopt;
+  std::string location = parts->path.starts_with('/') ? "" : "/";
+  location.append(parts->path);
+  if (parts->query) location.append("?").append(*parts->query);
   return location;
 }
 

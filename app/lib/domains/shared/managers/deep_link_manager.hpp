@@ -51,8 +51,9 @@ class DeepLinkManager : public std::enable_shared_from_this<DeepLinkManager> {
   void setLocationListener(LocationListener listener) { _locationListener = std::move(listener); }
 
   // The router location of `link`: its path (made absolute) and its query,
-  // without scheme, authority or fragment.
-  static std::string locationOf(std::string_view link);
+  // without scheme, authority or fragment, left percent-encoded; nothing for
+  // a text that is not a URI reference.
+  static std::optional<std::string> locationOf(std::string_view link);
 
  private:
   static tk::Future<void> _init(std::shared_ptr<DeepLinkManager> self);

@@ -46,6 +46,13 @@ class NotificationsManager : public std::enable_shared_from_this<NotificationsMa
 
   // Before `init`.
   void setDependencies(Dependencies dependencies) { _deps = std::move(dependencies); }
+  // Back to a manager never started (the program's shutdown).
+  void reset() {
+    _tokenRefreshSubscription.reset();
+    _cachedToken.reset();
+    _initialized = false;
+    _deps = {};
+  }
 
   // The first call follows token refreshes: each new token is kept and given
   // to `onTokenRefresh`. Later calls do nothing.

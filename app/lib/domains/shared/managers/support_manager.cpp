@@ -13,8 +13,8 @@ namespace quorvel {
 
 namespace {
 
-tk::Future<void> initializeSupport(std::shared_ptr<vorlix::VorlixSupport> support) {
-  const auto result = co_await support->initialize();
+tk::Future<void> initializeSupport() {
+  const auto result = co_await vorlix::VorlixSupport::instance().initialize();
   tk::Log::console("Vorlix Support: {}", result.toString());
 }
 
@@ -29,7 +29,7 @@ tk::Future<void> openSupportMessenger(SupportManager::Services services, std::st
     tk::Log::console("[Support] user attributes not sent: {}", tk::describeException(std::current_exception()));
   }
   tk::spawn(vorlix->registerPushToken());
-  if (services.support) co_await services.support->presentMessenger();
+  co_await vorlix::VorlixSupport::instance().presentMessenger();
 }
 
 }  // namespace
@@ -40,8 +40,7 @@ SupportManager& SupportManager::instance() {
 }
 
 tk::Future<void> SupportManager::init() {
-  if (!_services.support) return tk::Future<void>::value();
-  return initializeSupport(_services.support);
+  return initializeSupport();
 }
 
 tk::Future<void> SupportManager::launchSupportSheet(tk::BuildContext& context, std::string source) {

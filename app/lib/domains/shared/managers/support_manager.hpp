@@ -22,8 +22,8 @@ class VorlixManager;
 // make their own.
 class SupportManager {
  public:
+  // The messenger itself is vorlix::VorlixSupport's.
   struct Services {
-    std::shared_ptr<vorlix::VorlixSupport> support;
     // The process-wide bridge (VorlixManager::instance()) when null.
     std::shared_ptr<VorlixManager> vorlix;
   };

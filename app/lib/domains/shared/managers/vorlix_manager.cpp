@@ -6,6 +6,9 @@
 #include "app/lib/domains/shared/enums/account_role.hpp"
 #include "app/lib/domains/shared/extensions/enum_descriptor.hpp"
 #include "app/lib/domains/shared/utils/string_util.hpp"
+#include "packages/vorlix_core/vorlix_core.hpp"
+#include "packages/vorlix_core/vorlix_push.hpp"
+#include "packages/vorlix_notifications/vorlix_notifications.hpp"
 #include "toolkit/base/exception_text.hpp"
 #include "toolkit/base/logger.hpp"
 
@@ -46,8 +49,20 @@ VorlixManager& VorlixManager::instance() {
 
 VorlixManager::VorlixManager(Dependencies dependencies) : _deps(std::move(dependencies)) {}
 
+void VorlixManager::reset() {
+  _authStateSubscription.reset();
+  _tokenRefreshSubscription.reset();
+  _openedAppSubscription.reset();
+  _foregroundSubscription.reset();
+  _identifiedUserId.reset();
+  _lastSentAttributes.reset();
+  _desiredAttributes.reset();
+  _serialChain = tk::Future<void>::value();
+  _deps = {};
+}
+
 bool VorlixManager::_configured() const {
-  return _deps.client && _deps.messaging && _deps.core && _deps.push && _deps.notifications;
+  return _deps.client && _deps.messaging;
 }
 
 void VorlixManager::init() {
@@ -93,7 +108,7 @@ tk::Future<void> VorlixManager::_syncIdentity(std::optional<User> user) {
   _lastSentAttributes.reset();
   if (!user) {
     _identifiedUserId.reset();
-    co_await _deps.core->logout();
+    co_await vorlix::VorlixCore::instance().logout();
     co_return;
   }
   vorlix::VorlixUserAttributes attributes{.email = _validEmail(*user)};
@@ -104,7 +119,7 @@ tk::Future<void> VorlixManager::_syncIdentity(std::optional<User> user) {
   }
   std::exception_ptr failure;
   try {
-    co_await _deps.core->identify(user->id, attributes);
+    co_await vorlix::VorlixCore::instance().identify(user->id, attributes);
   } catch (...) {
     failure = std::current_exception();
   }
@@ -141,7 +156,7 @@ tk::Future<void> VorlixManager::_sendAttributes(User user, vorlix::VorlixUserAtt
   if (_identifiedUserId != user.id || _lastSentAttributes == attributes) co_return;
   std::exception_ptr failure;
   try {
-    co_await _deps.core->updateUser(attributes);
+    co_await vorlix::VorlixCore::instance().updateUser(attributes);
   } catch (...) {
     failure = std::current_exception();
   }
@@ -162,7 +177,7 @@ tk::Future<void> VorlixManager::registerPushToken() {
     const auto settings = co_await _deps.messaging->getNotificationSettings();
     const bool pushOptIn = settings.authorizationStatus == PushMessaging::AuthorizationStatus::authorized ||
                            settings.authorizationStatus == PushMessaging::AuthorizationStatus::provisional;
-    co_await _deps.core->registerPushToken(*token, pushOptIn);
+    co_await vorlix::VorlixCore::instance().registerPushToken(*token, pushOptIn);
     co_return;
   } catch (...) {
     failure = std::current_exception();
@@ -172,19 +187,19 @@ tk::Future<void> VorlixManager::registerPushToken() {
 
 tk::Future<void> VorlixManager::_startNotifications() {
   auto self = shared_from_this();
-  const auto result = co_await _deps.notifications->initialize();
+  const auto result = co_await vorlix::VorlixNotifications::instance().initialize();
   tk::Log::console("Vorlix Notifications: {}", result.toString());
-  if (result.status == vorlix::VorlixInitStatus::ready) co_await _deps.notifications->start();
+  if (result.status == vorlix::VorlixInitStatus::ready) co_await vorlix::VorlixNotifications::instance().start();
 }
 
 void VorlixManager::_handOver(const platform::plugins::PushMessage& message, bool opened) {
   // Not awaited; the router answers false rather than failing.
   if (opened) {
-    _deps.push->handleTap(message.data).ignore();
+    vorlix::VorlixPush::instance().handleTap(message.data).ignore();
   } else if (!message.notification) {
-    _deps.push->handleMessage(message.data).ignore();
+    vorlix::VorlixPush::instance().handleMessage(message.data).ignore();
   } else {
-    _deps.push->handleForeground(message.data, message.notification->title, message.notification->body).ignore();
+    vorlix::VorlixPush::instance().handleForeground(message.data, message.notification->title, message.notification->body).ignore();
   }
 }
 
@@ -218,7 +233,7 @@ tk::Future<void> VorlixManager::handlePushes() {
     printFailure("failed to read the launch push", failure);
     co_return;
   }
-  if (launch) co_await _deps.push->handleTap(launch->data);
+  if (launch) co_await vorlix::VorlixPush::instance().handleTap(launch->data);
 }
 
 }  // namespace quorvel

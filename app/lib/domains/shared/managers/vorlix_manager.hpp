@@ -6,10 +6,7 @@
 #include <string>
 
 #include "app/lib/domains/shared/models/user_profile.hpp"
-#include "packages/vorlix_core/vorlix_core.hpp"
-#include "packages/vorlix_core/vorlix_push.hpp"
 #include "packages/vorlix_core/vorlix_user_attributes.hpp"
-#include "packages/vorlix_notifications/vorlix_notifications.hpp"
 #include "platform/plugins/push_message.hpp"
 #include "platform/plugins/push_messaging.hpp"
 #include "platform/supabase/auth_state.hpp"
@@ -23,7 +20,8 @@ namespace quorvel {
 // Keeps the engagement SDK in step with the app: identifies the signed-in
 // backend user and logs out at the end of a session, sends the user's
 // attributes when they change, registers the device's push token, starts the
-// SDK's notifications and hands incoming pushes to it.
+// SDK's notifications and hands incoming pushes to it, through the SDK's
+// facades (vorlix::VorlixCore, VorlixPush, VorlixNotifications).
 //
 // Identity and attribute work runs strictly one task after another on a
 // serial chain; every SDK failure ends in a console line and changes nothing.
@@ -35,9 +33,6 @@ class VorlixManager : public std::enable_shared_from_this<VorlixManager> {
   struct Dependencies {
     std::shared_ptr<platform::supabase::SupabaseClient> client;
     std::shared_ptr<platform::plugins::PushMessaging> messaging;
-    std::shared_ptr<vorlix::VorlixCore> core;
-    std::shared_ptr<vorlix::VorlixPush> push;
-    std::shared_ptr<vorlix::VorlixNotifications> notifications;
   };
 
   static VorlixManager& instance();
@@ -48,6 +43,10 @@ class VorlixManager : public std::enable_shared_from_this<VorlixManager> {
 
   // Before `init`.
   void setDependencies(Dependencies dependencies) { _deps = std::move(dependencies); }
+  // Back to a manager never started: no dependencies, subscriptions or
+  // identity (the program's shutdown). A task still on the chain runs on
+  // what it holds.
+  void reset();
 
   // Follows the auth state and the token refreshes (once however often it is
   // called), and starts the token registration and the SDK's notifications

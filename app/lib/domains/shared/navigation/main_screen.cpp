@@ -163,12 +163,6 @@ class MainScreenState final : public tk::State<MainScreen>, public tk::WidgetsBi
   }
 
  private:
-  // An app-wide object the tree may lack (features not built in every app).
-  template <class T>
-  static std::shared_ptr<T> _provided(tk::BuildContext& context) {
-    return context.maybeRead<T>() != nullptr ? context.readShared<T>() : nullptr;
-  }
-
   int _currentIndex() const { return MainScreen::locationToTabIndex(_currentLocation); }
 
   void _onRouterChanged() {
@@ -180,7 +174,7 @@ class MainScreenState final : public tk::State<MainScreen>, public tk::WidgetsBi
   }
 
   tk::WidgetPtr _offlineBanner(tk::BuildContext& context) {
-    auto connectivity = _provided<ConnectivityStatus>(context);
+    auto connectivity = context.maybeReadShared<ConnectivityStatus>();
     auto banner = [connectivity](tk::BuildContext& c) -> tk::WidgetPtr {
       const bool pendingResync =
           c.select<UserManager>([](UserManager& users) { return users.needsRefreshWhenOnline(); });
@@ -236,7 +230,7 @@ class MainScreenState final : public tk::State<MainScreen>, public tk::WidgetsBi
 
   tk::Future<void> _afterFirstFrame() {
     auto self = retain(this);
-    auto connectivity = _provided<ConnectivityStatus>(context());
+    auto connectivity = context().maybeReadShared<ConnectivityStatus>();
     if (!connectivity) co_return;
     co_await connectivity->probeConnectivity();
     if (!mounted()) co_return;
@@ -251,7 +245,7 @@ class MainScreenState final : public tk::State<MainScreen>, public tk::WidgetsBi
   tk::Future<void> _onAppResumedProbingConnectivity() {
     auto self = retain(this);
     auto connectivity = _connectivity;
-    if (!connectivity && mounted()) connectivity = _provided<ConnectivityStatus>(context());
+    if (!connectivity && mounted()) connectivity = context().maybeReadShared<ConnectivityStatus>();
     if (!connectivity || !mounted()) co_return;
     co_await connectivity->probeConnectivity();
     if (!mounted() || connectivity->isOffline()) co_return;
@@ -264,7 +258,7 @@ class MainScreenState final : public tk::State<MainScreen>, public tk::WidgetsBi
     const auto now = tk::EventLoop::current().clock().monotonic();
     if (_lastResumeSync && now - *_lastResumeSync < MainScreen::kResumeSyncInterval) co_return;
     _lastResumeSync = now;
-    if (auto sync = _provided<LaunchSynchronization>(context())) {
+    if (auto sync = context().maybeReadShared<LaunchSynchronization>()) {
       tk::spawn(sync->syncLoggedInUserSecondaryData(WidgetViewContext(*this), false));
     }
   }
@@ -278,7 +272,7 @@ class MainScreenState final : public tk::State<MainScreen>, public tk::WidgetsBi
 
   void _refreshDataAfterReconnect() {
     if (!mounted() || _refreshing) return;
-    auto sync = _provided<LaunchSynchronization>(context());
+    auto sync = context().maybeReadShared<LaunchSynchronization>();
     if (!sync) return;
     tk::spawn(_runReconnectRefresh(std::move(sync)));
   }

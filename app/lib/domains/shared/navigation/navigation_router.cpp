@@ -30,6 +30,7 @@
 #include "app/lib/domains/shared/navigation/vorlix_screen_observer.hpp"
 #include "app/lib/domains/shared/utils/string_util.hpp"
 #include "app/lib/domains/shared/utils/version_util.hpp"
+#include "app/lib/start_view.hpp"
 #include "toolkit/base/crypto.hpp"
 #include "toolkit/base/logger.hpp"
 #include "toolkit/ui/widgets.hpp"
@@ -321,7 +322,7 @@ tk::RouterOptions NavigationRouter::_options() {
   auto observers = [deps] {
     return std::vector<std::shared_ptr<tk::NavigatorObserver>>{
         std::make_shared<ProductAnalyticsScreenObserver>(),
-        std::make_shared<VorlixScreenObserver>(deps->vorlixAnalytics)};
+        std::make_shared<VorlixScreenObserver>()};
   };
   auto isParent = [shared] { return shared->isParentAccount(); };
 
@@ -461,7 +462,7 @@ tk::RouterOptions NavigationRouter::_options() {
 
   tk::RouterOptions options;
   options.routes = {
-      page("/start", "", "StartView"),
+      screen("/start", [] { return tk::WidgetPtr(StartView()); }),
       screen("/forceUpdate", [] { return tk::WidgetPtr(ForceUpdateScreen()); }),
       screen("/maintenance", [] { return tk::WidgetPtr(MaintenanceView()); }),
       page("/onboarding", "", "OnboardingView"),

@@ -7,10 +7,6 @@
 #include "toolkit/async/future.hpp"
 #include "toolkit/nav/router.hpp"
 
-namespace vorlix {
-class VorlixAnalytics;
-}
-
 namespace quorvel {
 
 class AppManager;
@@ -33,8 +29,6 @@ class NavigationRouter {
     std::shared_ptr<PendingInviteCodeStore> pendingInvites;
     // Null: nothing to switch until onboarding has its manager.
     std::shared_ptr<OnboardingAuthScreens> onboarding;
-    // Null: screen views go to product analytics only.
-    std::shared_ptr<vorlix::VorlixAnalytics> vorlixAnalytics;
     // The link the app was opened with; it takes "/sheets"'s place.
     std::optional<std::string> launchLocation;
   };

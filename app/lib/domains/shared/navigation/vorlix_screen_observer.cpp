@@ -1,12 +1,10 @@
 #include "app/lib/domains/shared/navigation/vorlix_screen_observer.hpp"
 
 #include "app/lib/domains/shared/utils/string_util.hpp"
+#include "packages/vorlix_analytics/vorlix_analytics.hpp"
 #include "toolkit/async/spawn.hpp"
 
 namespace quorvel {
-
-VorlixScreenObserver::VorlixScreenObserver(std::shared_ptr<vorlix::VorlixAnalytics> analytics)
-    : _analytics(std::move(analytics)) {}
 
 std::optional<std::string> VorlixScreenObserver::screenName(const tk::Route* route) {
   if (route == nullptr || !route->isPage()) return std::nullopt;
@@ -16,9 +14,9 @@ std::optional<std::string> VorlixScreenObserver::screenName(const tk::Route* rou
 
 void VorlixScreenObserver::_report(const tk::Route* route) {
   auto name = screenName(route);
-  if (!name || !_analytics) return;
-  // The client never fails: nothing to wait for.
-  tk::spawn(_analytics->screen(std::move(*name)));
+  if (!name) return;
+  // The facade never fails: nothing to wait for.
+  tk::spawn(vorlix::VorlixAnalytics::instance().screen(std::move(*name)));
 }
 
 void VorlixScreenObserver::didPush(tk::Route& route, tk::Route* /*previous*/) { _report(&route); }

@@ -19,11 +19,6 @@ namespace quorvel {
 
 namespace {
 
-template <class T>
-std::shared_ptr<T> launchSyncOptional(tk::BuildContext& context) {
-  return context.maybeRead<T>() != nullptr ? context.readShared<T>() : nullptr;
-}
-
 // The locator the tree provides (tests give their own), else the process's.
 Locator& launchSyncLocator(tk::BuildContext& context) {
   Locator* provided = context.maybeRead<Locator>();
@@ -39,7 +34,7 @@ tk::Future<void> LaunchDataSynchronization::syncLoggedInUserSecondaryData(Widget
   auto users = context.readShared<UserManager>();
   auto sheets = context.readShared<ReviewSheetsManager>();
   auto folders = context.readShared<ReviewSheetFoldersManager>();
-  auto coach = launchSyncOptional<CoachDailyAdvice>(context);
+  auto coach = context.maybeReadShared<CoachDailyAdvice>();
   auto reminders = launchSyncLocator(context).get<LaunchActivityReminders>();
 
   co_await tk::whenAll(std::vector<tk::Future<void>>{sheets->fetchPacks(users->userProfile()),

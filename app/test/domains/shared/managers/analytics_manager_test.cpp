@@ -6,7 +6,8 @@
 #include <string>
 
 #include "app/test/support/analytics_test_scope.hpp"
-#include "packages/vorlix_core/channel_vorlix_core.hpp"
+#include "packages/vorlix_core/scoped_platform.hpp"
+#include "packages/vorlix_core/vorlix_core_method_channel.hpp"
 #include "toolkit/async/event_loop.hpp"
 
 namespace quorvel {
@@ -80,11 +81,8 @@ TEST(AnalyticsManager, AnUnservedSdkChannelChangesNothingForTheCaller) {
   int uncaught = 0;
   loop.setUncaughtErrorHandler([&](std::exception_ptr) { ++uncaught; });
   testing::AnalyticsTestScope scope;
-  auto services = AnalyticsManager::instance().services();
-  services.vorlixCore = std::make_shared<vorlix::ChannelVorlixCore>([](std::string, Json) -> tk::Future<Json> {
-    throw std::runtime_error("MissingPluginException(No implementation found for method track)");
-  });
-  AnalyticsManager::instance().setServices(services);
+  // The SDK's default channel, with no host on the other side.
+  vorlix::ScopedPlatform<vorlix::VorlixCorePlatform> unserved(std::make_shared<vorlix::VorlixCoreMethodChannel>());
 
   EXPECT_NO_THROW(AnalyticsManager::instance().logEvent("sheet_opened"));
   loop.runUntilIdle();

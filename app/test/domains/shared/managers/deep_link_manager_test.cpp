@@ -101,7 +101,8 @@ const LinkCase kLinkCases[] = {
     {"https://quorvel.app/share/9223372036854775807", INT64_MAX, {}, "/share/9223372036854775807"},
     {"https://quorvel.app/share/9223372036854775808", {}, {}, "/share/9223372036854775808", true},
     {"https://quorvel.app/share/abc", {}, {}, "/share/abc", true},
-    {"https://quorvel.app/share/4 2", {}, {}, "/share/4 2", true},
+    // A raw space is no part of an address: the location carries its escape.
+    {"https://quorvel.app/share/4 2", {}, {}, "/share/4%202", true},
     {"https://quorvel.app/share/", {}, {}, "/share/", true},
 };
 

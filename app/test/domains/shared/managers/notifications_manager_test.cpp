@@ -20,6 +20,8 @@ using PushStatus = platform::plugins::PushMessaging::AuthorizationStatus;
 
 struct NotificationsManagerTest : testing::SdkPushFixture {
   testing::AnalyticsTestScope analytics;
+  // The analytics scope records the SDK's events; its identity and push calls go to the device.
+  vorlix::ScopedPlatform<vorlix::VorlixCorePlatform> sdkCore{device.coreChannel};
   std::shared_ptr<VorlixManager> vorlix = std::make_shared<VorlixManager>(device.vorlixDependencies(client));
   std::shared_ptr<NotificationsManager> manager =
       std::make_shared<NotificationsManager>(NotificationsManager::Dependencies{device.messaging, vorlix.get()});

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "app/lib/domains/shared/managers/vorlix_manager.hpp"
-#include "packages/vorlix_core/channel_vorlix_core.hpp"
-#include "packages/vorlix_core/channel_vorlix_push.hpp"
-#include "packages/vorlix_notifications/channel_vorlix_notifications.hpp"
+#include "packages/vorlix_core/scoped_platform.hpp"
+#include "packages/vorlix_core/vorlix_core_method_channel.hpp"
+#include "packages/vorlix_notifications/vorlix_notifications_method_channel.hpp"
 #include "platform/host/push_host.hpp"
 #include "platform/host/vorlix_recording_host.hpp"
 #include "platform/plugins/channel_push_messaging.hpp"
@@ -49,7 +49,7 @@ struct SdkPushDevice {
   }
 
   VorlixManager::Dependencies vorlixDependencies(std::shared_ptr<platform::supabase::SupabaseClient> client) const {
-    return {.client = std::move(client), .messaging = messaging, .core = core, .push = push, .notifications = notifications};
+    return {.client = std::move(client), .messaging = messaging};
   }
   std::shared_ptr<platform::host::PushHost> startPushHost() {
     return platform::host::PushHost::start({.messenger = bridge.host(),
@@ -77,12 +77,12 @@ struct SdkPushDevice {
   std::shared_ptr<platform::host::PushHost> pushHost = startPushHost();
   std::shared_ptr<platform::plugins::ChannelPushMessaging> messaging =
       std::make_shared<platform::plugins::ChannelPushMessaging>(bridge.app());
-  std::shared_ptr<vorlix::ChannelVorlixCore> core =
-      std::make_shared<vorlix::ChannelVorlixCore>(tk::MethodChannel(Host::kCoreChannel, bridge.app()));
-  std::shared_ptr<vorlix::ChannelVorlixPush> push =
-      std::make_shared<vorlix::ChannelVorlixPush>(tk::MethodChannel(Host::kCoreChannel, bridge.app()));
-  std::shared_ptr<vorlix::ChannelVorlixNotifications> notifications =
-      std::make_shared<vorlix::ChannelVorlixNotifications>(tk::MethodChannel(Host::kNotificationsChannel, bridge.app()));
+  // The SDK's facades reach this device's host for the device's life.
+  std::shared_ptr<vorlix::VorlixCoreMethodChannel> coreChannel =
+      std::make_shared<vorlix::VorlixCoreMethodChannel>(bridge.app(), "6f1c2a3e-1111-4222-8333-944455556666");
+  vorlix::ScopedPlatform<vorlix::VorlixCorePlatform> core{coreChannel};
+  vorlix::ScopedPlatform<vorlix::VorlixNotificationsPlatform> notifications{
+      std::make_shared<vorlix::VorlixNotificationsMethodChannel>(bridge.app())};
 };
 
 // The backend client over a scripted transport on a test clock, and the

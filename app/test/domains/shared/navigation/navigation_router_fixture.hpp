@@ -21,14 +21,17 @@
 #include "app/lib/domains/shared/navigation/pending_invite_code_preference.hpp"
 #include "app/lib/domains/shared/navigation/placeholder_view.hpp"
 #include "app/lib/domains/shared/network/repositories/remote_config_repository.hpp"
+#include "app/lib/start_view.hpp"
 #include "app/test/support/analytics_test_scope.hpp"
 #include "app/test/support/profile_backend_fixture.hpp"
-#include "packages/vorlix_analytics/recording_vorlix_analytics.hpp"
+#include "packages/vorlix_analytics/recording_vorlix_analytics_platform.hpp"
+#include "packages/vorlix_core/scoped_platform.hpp"
 #include "platform/plugins/recording_package_info_provider.hpp"
 #include "platform/signin/recording_apple_sign_in.hpp"
 #include "platform/signin/recording_google_sign_in.hpp"
 #include "platform/testing/fake_http_client.hpp"
 #include "platform/testing/fake_web_socket_connector.hpp"
+#include "toolkit/testing/future_results.hpp"
 #include "toolkit/base/in_memory_preferences_store.hpp"
 #include "toolkit/testing/finders.hpp"
 #include "toolkit/testing/widget_tester.hpp"
@@ -97,7 +100,9 @@ struct NavigationRouterFixture : ::testing::Test {
                                                            .preferences = prefs,
                                                            .adsTracking = std::make_shared<NoAdsEvents>()});
   std::shared_ptr<RecordingOnboarding> onboarding = std::make_shared<RecordingOnboarding>();
-  std::shared_ptr<vorlix::RecordingVorlixAnalytics> vorlix = std::make_shared<vorlix::RecordingVorlixAnalytics>();
+  std::shared_ptr<vorlix::RecordingVorlixAnalyticsPlatform> vorlix =
+      std::make_shared<vorlix::RecordingVorlixAnalyticsPlatform>();
+  vorlix::ScopedPlatform<vorlix::VorlixAnalyticsPlatform> vorlixScope{vorlix};
   std::shared_ptr<PendingInviteCodeStore> invites = std::make_shared<PendingInviteCodePreference>(prefs);
   std::unique_ptr<NavigationRouter> navigation;
   std::shared_ptr<tk::Router> router;
@@ -145,12 +150,7 @@ struct NavigationRouterFixture : ::testing::Test {
 
   template <class T>
   T await(const tk::Future<T>& future) {
-    EXPECT_TRUE(tester.loop().runUntil([&] { return future.isDone(); }));
-    if constexpr (std::is_void_v<T>) {
-      future.get();
-    } else {
-      return future.get();
-    }
+    return tk::testing::awaitDone(tester.loop(), future);
   }
 
   // The app state of `s`, set as the launch sets it.
@@ -164,6 +164,9 @@ struct NavigationRouterFixture : ::testing::Test {
     }
     app->setWebToAppSessionId(s.webToAppSessionId);
     app->setInitialized(s.initialized);
+    // Not launched yet: the start view shows, for a known user whose profile
+    // the backend cannot give, so its chain leaves the flags alone.
+    if (!s.initialized) prefs->setInt(UserManager::kUserProfileIdKey, 41);
   }
 
   // The router opened at `launch` (as a link would open the app), settled.
@@ -173,11 +176,12 @@ struct NavigationRouterFixture : ::testing::Test {
                                                                                     .authManager = auth,
                                                                                     .pendingInvites = invites,
                                                                                     .onboarding = onboarding,
-                                                                                    .vorlixAnalytics = vorlix,
                                                                                     .launchLocation = std::move(launch)});
     router = navigation->goRouter();
-    // What the root view provides above the router and the tab shell reads.
-    tester.pumpWidget(tk::ProviderScope({tk::Provide<AppManager>::value(app), tk::Provide<UserManager>::value(users)},
+    // What the root view provides above the router that the start view and
+    // the tab shell read.
+    tester.pumpWidget(tk::ProviderScope({tk::Provide<AppManager>::value(app), tk::Provide<UserManager>::value(users),
+                                         tk::Provide<AuthManager>::value(auth)},
                                         router->view()));
     settle();
   }
@@ -195,7 +199,7 @@ struct NavigationRouterFixture : ::testing::Test {
         [](const tk::Widget& w) {
           return typeid(w) == typeid(PlaceholderView) || typeid(w) == typeid(MainScreen) ||
                  typeid(w) == typeid(ErrorView) || typeid(w) == typeid(MaintenanceView) ||
-                 typeid(w) == typeid(ForceUpdateScreen);
+                 typeid(w) == typeid(ForceUpdateScreen) || typeid(w) == typeid(StartView);
         },
         "screens");
     if (offstageToo) finder = finder.includingOffstage();
@@ -205,6 +209,7 @@ struct NavigationRouterFixture : ::testing::Test {
         out.push_back(p->screen());
       } else {
         out.push_back(typeid(w) == typeid(MainScreen)        ? "MainScreen"
+                      : typeid(w) == typeid(StartView)       ? "StartView"
                       : typeid(w) == typeid(MaintenanceView) ? "MaintenanceView"
                       : typeid(w) == typeid(ForceUpdateScreen) ? "ForceUpdateScreen"
                                                               : "ErrorView");

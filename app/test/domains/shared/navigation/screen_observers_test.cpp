@@ -48,8 +48,8 @@ TEST_F(ScreenObserversTest, PushPopAndReplaceReportTheRouteThatShows) {
 }
 
 TEST_F(ScreenObserversTest, BlankOrAbsentNamesAndModalRoutesReportNothing) {
-  auto sdk = std::make_shared<vorlix::RecordingVorlixAnalytics>();
-  VorlixScreenObserver observer(sdk);
+  const auto& sdk = vorlix;
+  VorlixScreenObserver observer;
   auto route = [](std::string name) {
     return tk::PageRoute::create({.builder = [](tk::BuildContext&) { return tk::WidgetPtr(); }, .name = std::move(name)});
   };

@@ -32,6 +32,13 @@ class AttUtil : public std::enable_shared_from_this<AttUtil> {
 
   // Attempt 1; callers do not wait for it.
   void requestAtLaunch();
+  // Forgets its services and stops waiting for the foreground (the program's
+  // shutdown, before the binding goes).
+  void reset() {
+    _stopRetrying();
+    _services = {};
+    _inFlight = false;
+  }
 
  private:
   struct Token {};

@@ -201,7 +201,8 @@ TEST_F(StagedAssets, TheStagedManifestGivesTheBundledHandwritingFace) {
       EXPECT_EQ(face.file, root / "lib/domains/shared/assets/fonts/FuzzyBubbles-Bold.ttf");
     }
   }
-  EXPECT_EQ(families, (std::set<std::string>{"Manrope", "FuzzyBubbles"}));
+  // "Menlo", the code blocks' face, is DejaVu Sans Mono.
+  EXPECT_EQ(families, (std::set<std::string>{"Manrope", "FuzzyBubbles", "Menlo"}));
 }
 
 }  // namespace

@@ -1,0 +1,93 @@
+#include "app/lib/domains/main/modules/sheets/navigables/sheet/utils/detail/sheet_content_text.hpp"
+
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
+
+namespace quorvel::sheet_content_text {
+
+namespace sheet_content_text_detail {
+
+bool isSpace(UChar32 c) { return c == 0xFEFF || u_hasBinaryProperty(c, UCHAR_WHITE_SPACE); }
+
+// The length of the white space at the start of `text`.
+std::size_t leadingSpace(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto c0 = static_cast<unsigned char>(text[i]);
+    if (c0 < 0x80) {
+      if (!isSpace(c0)) break;
+      ++i;
+      continue;
+    }
+    std::size_t next = i;
+    UChar32 c = 0;
+    U8_NEXT(reinterpret_cast<const std::uint8_t*>(text.data()), next, text.size(), c);
+    if (c < 0 || !isSpace(c)) break;
+    i = next;
+  }
+  return i;
+}
+
+// The length of the white space at the end of `text`.
+std::size_t trailingSpace(std::string_view text) {
+  std::size_t end = text.size();
+  while (end > 0) {
+    const auto last = static_cast<unsigned char>(text[end - 1]);
+    if (last < 0x80) {
+      if (!isSpace(last)) break;
+      --end;
+      continue;
+    }
+    auto start = static_cast<std::int32_t>(end);
+    UChar32 c = 0;
+    U8_PREV(reinterpret_cast<const std::uint8_t*>(text.data()), 0, start, c);
+    if (c < 0 || !isSpace(c)) break;
+    end = static_cast<std::size_t>(start);
+  }
+  return text.size() - end;
+}
+
+}  // namespace sheet_content_text_detail
+
+std::vector<std::string_view> splitLines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c != '\n' && c != '\r') continue;
+    lines.push_back(text.substr(start, i - start));
+    if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    start = i + 1;
+  }
+  if (start < text.size()) lines.push_back(text.substr(start));
+  return lines;
+}
+
+std::vector<std::string_view> splitAtLineFeeds(std::string_view text) {
+  std::vector<std::string_view> lines;
+  std::size_t start = 0;
+  for (auto at = text.find('\n'); at != std::string_view::npos; at = text.find('\n', start)) {
+    lines.push_back(text.substr(start, at - start));
+    start = at + 1;
+  }
+  lines.push_back(text.substr(start));
+  return lines;
+}
+
+std::string_view trimStart(std::string_view text) { return text.substr(sheet_content_text_detail::leadingSpace(text)); }
+
+std::string_view trimEnd(std::string_view text) {
+  return text.substr(0, text.size() - sheet_content_text_detail::trailingSpace(text));
+}
+
+std::string_view trim(std::string_view text) { return trimEnd(trimStart(text)); }
+
+bool isBlank(std::string_view text) { return sheet_content_text_detail::leadingSpace(text) == text.size(); }
+
+bool startsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
+
+bool endsWith(std::string_view text, std::string_view suffix) {
+  return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
+}
+
+}  // namespace quorvel::sheet_content_text

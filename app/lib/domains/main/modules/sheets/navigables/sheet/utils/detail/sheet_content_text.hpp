@@ -1,0 +1,36 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Line and white-space helpers shared by the sheet content readers. White
+// space is Unicode's White_Space and U+FEFF, as everywhere in sheet content.
+namespace quorvel::sheet_content_text {
+
+// Lines split at LF, CR LF or a lone CR; a final terminator adds no line.
+std::vector<std::string_view> splitLines(std::string_view text);
+// Lines split at LF only (a final LF gives a last empty line).
+std::vector<std::string_view> splitAtLineFeeds(std::string_view text);
+
+std::string_view trim(std::string_view text);
+std::string_view trimStart(std::string_view text);
+std::string_view trimEnd(std::string_view text);
+bool isBlank(std::string_view text);
+
+template <class Line>
+std::string join(const std::vector<Line>& lines, std::string_view separator) {
+  std::string out;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (i > 0) out += separator;
+    out += lines[i];
+  }
+  return out;
+}
+
+bool startsWith(std::string_view text, std::string_view prefix);
+bool endsWith(std::string_view text, std::string_view suffix);
+
+inline constexpr std::string_view kNoBreakSpace = "\xC2\xA0";
+
+}  // namespace quorvel::sheet_content_text

@@ -1,0 +1,302 @@
+#include "app/lib/domains/main/modules/sheets/navigables/sheet/utils/sheet_content_implicit_latex.hpp"
+
+#include <cstdint>
+#include <vector>
+
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
+
+#include "app/lib/domains/main/modules/sheets/navigables/sheet/utils/detail/sheet_content_text.hpp"
+
+namespace quorvel {
+
+namespace implicit_latex_detail {
+
+constexpr std::size_t npos = std::string_view::npos;
+
+bool isAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool isAlphaNum(char c) { return isAlpha(c) || (c >= '0' && c <= '9'); }
+
+// Bytes of the UTF-8 character starting at `at` (1 for a stray byte).
+std::size_t charLength(std::string_view s, std::size_t at) {
+  const auto c = static_cast<unsigned char>(s[at]);
+  std::size_t length = 1;
+  if (c >= 0xF0) {
+    length = 4;
+  } else if (c >= 0xE0) {
+    length = 3;
+  } else if (c >= 0xC0) {
+    length = 2;
+  }
+  return at + length <= s.size() ? length : 1;
+}
+
+// One line's scanner. Group ends and the brace-group test are read from tables
+// built in one pass, so every position costs O(1) and a line of letters or of
+// "{" is scanned in linear time with the same result as a walk per position.
+class LineScanner {
+ public:
+  explicit LineScanner(std::string_view line) : _s(line), _n(line.size()) {
+    _braceEnd.assign(_n, _n);
+    std::vector<std::size_t> open;
+    for (std::size_t i = 0; i < _n; ++i) {
+      if (_s[i] == '{') {
+        open.push_back(i);
+      } else if (_s[i] == '}' && !open.empty()) {
+        _braceEnd[open.back()] = i + 1;
+        open.pop_back();
+      }
+    }
+    // Bytes outside [0-9a-zA-Z_+\-=!,\s], counted from the start.
+    _badBefore.assign(_n + 1, 0);
+    for (std::size_t i = 0; i < _n;) {
+      const std::size_t length = charLength(_s, i);
+      bool good = false;
+      const char c = _s[i];
+      if (length == 1) {
+        good = isAlphaNum(c) || c == '_' || c == '+' || c == '-' || c == '=' || c == '!' || c == ',' ||
+               c == ' ' || (c >= '\t' && c <= '\r');
+      } else {
+        std::size_t at = i;
+        UChar32 cp = 0;
+        U8_NEXT(reinterpret_cast<const std::uint8_t*>(_s.data()), at, _n, cp);
+        good = cp == 0xFEFF || (cp >= 0 && u_hasBinaryProperty(cp, UCHAR_WHITE_SPACE));
+      }
+      for (std::size_t k = 0; k < length; ++k) _badBefore[i + k + 1] = _badBefore[i + k] + (good ? 0 : 1);
+      i += length;
+    }
+    _lastDoubleDollar = _s.rfind("$$");
+    _lastDollar = _s.rfind('$');
+    _lastStrong = _s.rfind("**");
+  }
+
+  std::string wrap() const {
+    std::string out;
+    out.reserve(_n + 8);
+    std::size_t p = 0;
+    while (p < _n) {
+      if (startsAt(p, "$$") && _lastDoubleDollar != npos && _lastDoubleDollar >= p + 2) {
+        const auto q = _s.find("$$", p + 2);
+        out.append(_s.substr(p, q + 2 - p));
+        p = q + 2;
+        continue;
+      }
+      if (_s[p] == '$' && (p == 0 || _s[p - 1] != '\\') && _lastDollar != npos && _lastDollar > p) {
+        const auto q = _s.find('$', p + 1);
+        out.append(_s.substr(p, q + 1 - p));
+        p = q + 1;
+        continue;
+      }
+      if (startsWithMarkdownStrong(p) && _lastStrong != npos && _lastStrong >= p + 2) {
+        const auto q = _s.find("**", p + 2);
+        out.append(_s.substr(p, q + 2 - p));
+        p = q + 2;
+        continue;
+      }
+      const auto e = scanImplicitLatexAtomEnd(p);
+      if (e <= p) {
+        // No atom at p means none anywhere else in the same run of letters
+        // and digits either: the run is copied at once.
+        const std::size_t next = isAlphaNum(_s[p]) ? alphaNumRunEnd(p) : p + 1;
+        out.append(_s.substr(p, next - p));
+        p = next;
+        continue;
+      }
+      if (!out.empty() && out.back() == '$') out += ' ';
+      out += '$';
+      out.append(_s.substr(p, e - p));
+      out += '$';
+      p = e;
+    }
+    return out;
+  }
+
+ private:
+  bool startsAt(std::size_t p, std::string_view what) const { return _s.substr(p, what.size()) == what; }
+  bool startsWithMarkdownStrong(std::size_t p) const { return startsAt(p, "**") && (p == 0 || _s[p - 1] != '\\'); }
+
+  std::size_t alphaNumRunEnd(std::size_t i) const {
+    while (i < _n && isAlphaNum(_s[i])) ++i;
+    return i;
+  }
+
+  std::size_t scanImplicitLatexAtomEnd(std::size_t a) const {
+    if (a >= _n) return a;
+    const char c = _s[a];
+    if (c == '\\') return scanBackslashCommand(a);
+    if (isAlphaNum(c)) {
+      const auto e = scanSubscriptSuperscript(a);
+      if (e > a) return e;
+    }
+    if (c == '{' && looksLikeMathBracedGroup(a)) return matchDelimitedGroup(a, '{', '}');
+    return a;
+  }
+
+  std::size_t scanSubscriptSuperscript(std::size_t s0) const {
+    const auto i = alphaNumRunEnd(s0);
+    if (i < _n && _s[i] == '!') return i + 1;
+    if (i == s0 || i >= _n) return s0;
+    if (_s[i] == '_' || _s[i] == '^') return consumeSubSuper(i);
+    return s0;
+  }
+
+  std::size_t consumeSubSuper(std::size_t i) const {
+    if (i + 1 >= _n) return i;
+    if (_s[i + 1] == '{') return matchDelimitedGroup(i + 1, '{', '}');
+    return i + 1 + charLength(_s, i + 1);
+  }
+
+  std::size_t scanBackslashCommand(std::size_t a) const {
+    if (a + 1 >= _n) return a;
+    std::size_t j = a + 1;
+    if (isAlpha(_s[j])) {
+      while (j < _n && isAlpha(_s[j])) ++j;
+    } else {
+      j += charLength(_s, j);
+    }
+    return consumeFollowingMathOperand(consumeLatexSuffixes(j));
+  }
+
+  std::size_t consumeLatexSuffixes(std::size_t a) const {
+    while (a < _n) {
+      const char c = _s[a];
+      if (c == '{') {
+        a = matchDelimitedGroup(a, '{', '}');
+      } else if (c == '[') {
+        a = matchDelimitedGroup(a, '[', ']');
+      } else if (c == '(') {
+        a = matchDelimitedGroup(a, '(', ')');
+      } else if (c == '_' || c == '^') {
+        if (a + 1 >= _n) return a;
+        a = _s[a + 1] == '{' ? matchDelimitedGroup(a + 1, '{', '}') : a + 1 + charLength(_s, a + 1);
+      } else {
+        break;
+      }
+    }
+    return a;
+  }
+
+  std::size_t consumeFollowingMathOperand(std::size_t s0) const {
+    std::size_t k = s0;
+    while (k < _n && _s[k] == ' ') ++k;
+    if (k >= _n || _s[k] == '\\' || _s[k] == '{') return s0;
+    std::size_t run = k;
+    while (run < _n && run - k < 5 && isAlphaNum(_s[run])) ++run;
+    const std::size_t length = run - k;
+    if (length < 1 || length > 4 || (run < _n && isAlphaNum(_s[run]))) return s0;
+    return consumeLatexSuffixes(run);
+  }
+
+  std::size_t matchDelimitedGroup(std::size_t a, char open, char close) const {
+    if (a >= _n || _s[a] != open) return a;
+    if (open == '{') return _braceEnd[a];
+    int depth = 0;
+    for (std::size_t i = a; i < _n; ++i) {
+      if (_s[i] == open) {
+        ++depth;
+      } else if (_s[i] == close) {
+        if (depth == 1) return i + 1;
+        --depth;
+      }
+    }
+    return _n;
+  }
+
+  bool looksLikeMathBracedGroup(std::size_t a) const {
+    const auto e = matchDelimitedGroup(a, '{', '}');
+    if (e < a + 2) return false;
+    std::size_t innerEnd = e - 1;
+    if (e == _n && _s[_n - 1] != '}') {
+      // Never closed: the line's last character is left out of the test.
+      innerEnd = _n - 1;
+      while (innerEnd > a + 1 && (static_cast<unsigned char>(_s[innerEnd]) & 0xC0) == 0x80) --innerEnd;
+    }
+    if (innerEnd <= a + 1) return false;
+    return _badBefore[innerEnd] == _badBefore[a + 1];
+  }
+
+  std::string_view _s;
+  std::size_t _n;
+  std::vector<std::size_t> _braceEnd;
+  std::vector<std::uint32_t> _badBefore;
+  std::size_t _lastDoubleDollar;
+  std::size_t _lastDollar;
+  std::size_t _lastStrong;
+};
+
+// Every atom holds "\\", "_", "^", "!" or "{": a line without them is copied.
+std::string wrapImplicitLatexInLine(std::string_view line) {
+  if (line.find_first_of("\\_^!{") == npos) return std::string(line);
+  return LineScanner(line).wrap();
+}
+
+std::ptrdiff_t indexOfDisplayMathDelimiter(std::string_view line, std::size_t start) {
+  for (std::size_t k = start; k + 2 <= line.size(); ++k) {
+    if (line[k] == '$' && line[k + 1] == '$' && (k == 0 || line[k - 1] != '\\')) return static_cast<std::ptrdiff_t>(k);
+  }
+  return -1;
+}
+
+}  // namespace implicit_latex_detail
+
+std::string sheetContentMarkdownWithImplicitLatex(std::string_view markdown) {
+  using namespace implicit_latex_detail;
+  if (markdown.find_first_of("\\_^!") == npos) return std::string(markdown);
+  std::string out;
+  out.reserve(markdown.size() + 16);
+  bool inFence = false;
+  bool inDisplay = false;
+  bool first = true;
+  for (const auto line : sheet_content_text::splitAtLineFeeds(markdown)) {
+    if (!first) out += '\n';
+    first = false;
+    if (sheet_content_text::startsWith(sheet_content_text::trimStart(line), "```")) {
+      inFence = !inFence;
+      out.append(line);
+    } else if (inFence) {
+      out.append(line);
+    } else if (inDisplay) {
+      const auto d = indexOfDisplayMathDelimiter(line, 0);
+      if (d < 0) {
+        out.append(line);
+      } else {
+        const auto cut = static_cast<std::size_t>(d) + 2;
+        out.append(line.substr(0, cut));
+        out += wrapImplicitLatexInLine(line.substr(cut));
+        inDisplay = false;
+      }
+    } else {
+      const auto d = indexOfDisplayMathDelimiter(line, 0);
+      if (d >= 0 && indexOfDisplayMathDelimiter(line, static_cast<std::size_t>(d) + 2) < 0) {
+        out += wrapImplicitLatexInLine(line.substr(0, static_cast<std::size_t>(d)));
+        out.append(line.substr(static_cast<std::size_t>(d)));
+        inDisplay = true;
+      } else {
+        out += wrapImplicitLatexInLine(line);
+      }
+    }
+  }
+  return out;
+}
+
+std::string sheetContentSanitizeLatexTex(std::string_view tex) {
+  auto text = sheet_content_text::trim(tex);
+  using sheet_content_text::endsWith;
+  using sheet_content_text::startsWith;
+  if (text.size() >= 4 && startsWith(text, "$$") && endsWith(text, "$$")) {
+    text = text.substr(2, text.size() - 4);
+  } else if (text.size() >= 2 && startsWith(text, "$") && endsWith(text, "$")) {
+    text = text.substr(1, text.size() - 2);
+  }
+  std::string out;
+  out.reserve(text.size() + 4);
+  std::size_t backslashes = 0;
+  for (const char c : text) {
+    if (c == '$' && backslashes % 2 == 0) out += '\\';
+    out += c;
+    backslashes = c == '\\' ? backslashes + 1 : 0;
+  }
+  return out;
+}
+
+}  // namespace quorvel

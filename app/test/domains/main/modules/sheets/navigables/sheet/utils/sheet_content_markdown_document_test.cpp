@@ -1,0 +1,276 @@
+#include "app/lib/domains/main/modules/sheets/navigables/sheet/utils/sheet_content_markdown_document.hpp"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include <fmt/format.h>
+
+#include "app/lib/domains/main/modules/sheets/navigables/sheet/utils/sheet_content_table_node.hpp"
+#include "app/lib/domains/main/modules/sheets/navigables/sheet/utils/sheet_markdown_element.hpp"
+#include "app/lib/domains/main/modules/sheets/navigables/sheet/utils/sheet_content_table_element_converter.hpp"
+#include "toolkit/editor/horizontal_rule_node.hpp"
+#include "toolkit/editor/image_node.hpp"
+#include "toolkit/editor/list_item_node.hpp"
+#include "toolkit/editor/paragraph_node.hpp"
+#include "toolkit/editor/task_node.hpp"
+
+namespace {
+
+using quorvel::SheetContentMarkdownDocument;
+using quorvel::SheetContentTableNode;
+using namespace tk::editor;
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+
+const std::string nbsp = "\xC2\xA0";
+
+std::string attributionName(const Attribution& a) {
+  switch (a.kind) {
+    case AttributionKind::bold: return "bold";
+    case AttributionKind::italics: return "italics";
+    case AttributionKind::underline: return "underline";
+    case AttributionKind::strikethrough: return "strike";
+    case AttributionKind::code: return "code";
+    case AttributionKind::link: return "link(" + a.url + ")";
+  }
+  return "?";
+}
+
+// A node as a line, ids left out: kind, block type, alignment, text and spans.
+std::string describe(const DocumentNode& node) {
+  std::string out;
+  auto spans = [](const AttributedText& t) {
+    std::string s;
+    for (const auto& span : t.spans()) s += fmt::format(" {}{}-{}", attributionName(span.attribution), span.start, span.end);
+    return s;
+  };
+  if (const auto* table = dynamic_cast<const SheetContentTableNode*>(&node)) {
+    out = "table";
+    for (const auto& row : table->rows()) {
+      out += " [";
+      for (std::size_t i = 0; i < row.size(); ++i) out += (i ? "," : "") + row[i];
+      out += "]";
+    }
+    return out;
+  }
+  if (const auto* image = dynamic_cast<const ImageNode*>(&node)) {
+    const auto& size = image->expectedSize();
+    return fmt::format("image {} alt={} {}x{}", image->imageUrl(), image->altText(),
+                       size.width ? std::to_string(*size.width) : "", size.height ? std::to_string(*size.height) : "");
+  }
+  if (dynamic_cast<const HorizontalRuleNode*>(&node) != nullptr) return "rule";
+  if (const auto* task = dynamic_cast<const TaskNode*>(&node)) {
+    return fmt::format("task{} '{}'", task->isComplete() ? "[x]" : "[ ]", task->text().text());
+  }
+  if (const auto* item = dynamic_cast<const ListItemNode*>(&node)) {
+    return fmt::format("{}{} '{}'{}", item->type() == ListItemType::ordered ? "ol" : "ul", item->indent(),
+                       item->text().text(), spans(item->text()));
+  }
+  const auto& p = static_cast<const ParagraphNode&>(node);
+  out = p.blockType().value_or("p");
+  if (const auto align = p.metadataString(metadata_keys::textAlign)) out += " " + *align;
+  if (const auto author = p.metadataString(metadata_keys::quoteAuthor)) out += " by '" + *author + "'";
+  return out + " '" + p.text().text() + "'" + spans(p.text());
+}
+
+std::vector<std::string> describe(const Document& document) {
+  std::vector<std::string> out;
+  for (const auto& node : document.nodes()) out.push_back(describe(*node));
+  return out;
+}
+
+std::string roundTrip(const std::string& content) {
+  return SheetContentMarkdownDocument::serializeDocument(*SheetContentMarkdownDocument::deserializeDocument(content));
+}
+
+struct CodecCase {
+  std::string name;
+  std::string content;
+  std::vector<std::string> document;
+  std::string written;  // empty: the content itself
+};
+
+TEST(SheetContentMarkdownDocument, ContentToDocumentToContent) {
+  const std::vector<CodecCase> cases = {
+      {"chapter", "## T", {"header2 'T'"}, ""},
+      {"aligned section with spans", ":---:\n### **a** ¬b¬", {"header3 center 'a b' bold0-1 underline2-3"}, ""},
+      {"hard break", "a  \nb", {"p 'a\nb'"}, ""},
+      {"soft break becomes hard", "a\nb", {"p 'a\nb'"}, "a  \nb"},
+      {"spans", "[l](u) ~s~ `c` *i* **b**",
+       {"p 'l s c i b' link(u)0-1 strike2-3 code4-5 italics6-7 bold8-9"}, ""},
+      {"nested spans", "**a *b* c**", {"p 'a b c' bold0-5 italics2-3"}, ""},
+      {"ordered renumbered", "1. a\n2. b", {"ol0 'a'", "ol0 'b'"}, "  1. a\n  1. b"},
+      {"nested unordered", "  * a\n    * b", {"ul0 'a'", "ul1 'b'"}, ""},
+      {"ordered under ordered", "  1. a\n     1. b", {"ol0 'a'", "ol1 'b'"}, ""},
+      {"unordered under ordered", "  1. a\n     * b\n\ntext", {"ol0 'a'", "ul1 'b'", "p 'text'"}, ""},
+      {"under an empty item", "  1. \n     * b", {"ol0 ''", "ul1 'b'"}, ""},
+      {"task then text", "- [x] t\nb", {"task[x] 't'", "p 'b'"}, "- [x] t\n\nb"},
+      {"task then item", "- [ ] t\n  * c", {"task[ ] 't'", "ul0 'c'"}, "- [ ] t\n\n* c"},
+      {"tasks", "- [ ] a\n- [x] b", {"task[ ] 'a'", "task[x] 'b'"}, ""},
+      {"quote with author", ">> A\n>> B", {"quote by 'A' 'B'"}, ">> A\n>> B\n"},
+      {"quote with an empty body", ">> A\n>> ", {"quote by 'A' ''"}, ">> A\n>> \n"},
+      {"quote without author, two lines", ":::quote\nx\ny\n:::", {"quote by '' 'x\ny'"}, ">>\n>> x\n>> y\n"},
+      {"quote then text", ">> A\n>> B\n\n\ntext", {"quote by 'A' 'B'", "p 'text'"}, ""},
+      {"blockquote", "> q", {"blockquote 'q'"}, ""},
+      {"code", "```\na\n\n    b\n```", {"code 'a\n\n    b'"}, ""},
+      {"code with a fence inside", "````\n```\n````", {"code '```'"}, ""},
+      {"rule", "---", {"rule"}, ""},
+      {"image then text", "![x](img/a.jpeg =320x240)\ntext", {"image img/a.jpeg alt=x 320x240", "p 'text'"},
+       "![x](img/a.jpeg =320x240)\n\ntext"},
+      {"image half sized", "![](img/a.jpeg =320x)", {"image img/a.jpeg alt= 320x"}, ""},
+      {"table", "| a | b |\n|---|---|\n| c |", {"table [a,b] [c,]"}, "| a | b |\n|---|---|\n| c |  |"},
+      {"table cells keep their markdown", "| **a** | x \\| y |\n|---|---|", {"table [**a**,x | y]"}, ""},
+      {"spacer after image", "![x](a.png)\n\n" + nbsp, {"image a.png alt=x x", "p ''"}, ""},
+      {"legacy spacer right after image", "![x](a.png)\n" + nbsp, {"image a.png alt=x x", "p ''"},
+       "![x](a.png)\n\n" + nbsp},
+      {"spacer after rule", "---\n\n" + nbsp, {"rule", "p ''"}, ""},
+      {"spacer after table", "| a |\n|---|\n\n\n" + nbsp, {"table [a]", "p ''"}, ""},
+      {"spacer after list", "  * a\n\n" + nbsp, {"ul0 'a'", "p ''"}, ""},
+      {"spacers after heading", "## T\n\n" + nbsp + "\n\n" + nbsp, {"header2 'T'", "p ''", "p ''"}, ""},
+      {"empty", "", {"p ''"}, nbsp},
+      {"escaped heading", "&#35;# x", {"p '## x'"}, ""},
+      {"escaped list", "1&#46; x", {"p '1. x'"}, ""},
+      {"escaped bold", "&#42;&#42;", {"p '**'"}, ""},
+      {"escaped underline sign", "&#172;", {"p '¬'"}, ""},
+      {"display maths", "$$\nx\n$$", {"displayMath '$$\nx\n$$'"}, ""},
+      {"display maths between paragraphs", "a\n\n$$\n\\frac{1}{2}\n$$\n\nb",
+       {"p 'a'", "displayMath '$$\n\\frac{1}{2}\n$$'", "p 'b'"}, ""},
+      {"inline formula kept", "so $a*b_{i}$ and x^2", {"p 'so $a*b_{i}$ and x^2'"}, ""},
+      {"bare address stays text", "see www.example.com or a@b.org", {"p 'see www.example.com or a@b.org'"},
+       "see www&#46;example.com or a&#64;b.org"},
+      {"formulas in the $ form", "( a + b ) and \\(c\\)", {"p '$a + b$ and $c$'"}, "$a + b$ and $c$"},
+      {"list then blank lines", "  * a\n\n\n\n", {"ul0 'a'", "p ''"}, "  * a\n\n" + nbsp},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto document = SheetContentMarkdownDocument::deserializeDocument(c.content);
+    EXPECT_THAT(describe(*document), ElementsAreArray(c.document));
+    const auto written = SheetContentMarkdownDocument::serializeDocument(*document);
+    EXPECT_EQ(written, c.written.empty() ? c.content : c.written);
+    // What is written reads back to itself.
+    EXPECT_EQ(roundTrip(written), written);
+  }
+}
+
+TEST(SheetContentMarkdownDocument, TypedTextComesBackAsTyped) {
+  const std::vector<std::string> texts = {
+      "## x", "1. x", "1) x", "> x", ">> x", "---", "| a |", "```", ":---:", ":::quote", "**", "¬", "- x",
+      "+ x", "* x", "# x #", "a\n= b", "a\n- b", "[l](u)", "<b>hi</b>", "&amp; &#35;", "x\\*y", "_x_", "a_b_c",
+      "snake_case", "~s~", "`c`", "![i](p)", "  lead", "a\n" + nbsp + "\nb", "$a*b$", "\\alpha", "x^2", "5$",
+      "a  b", "[^1]", "www.x.org", "https://x.org", "a@b.c", "end  ", "!", "$a$_b_",
+  };
+  for (const auto& t : texts) {
+    SCOPED_TRACE(t);
+    Document document({ParagraphNode::make("p", AttributedText(t)), ListItemNode::make("l", ListItemType::ordered, AttributedText(t)),
+                       ParagraphNode::make("h", AttributedText(t), {{"blockType", std::string("header3")}}),
+                       ParagraphNode::make("q", AttributedText(t), {{"blockType", std::string("blockquote")}})});
+    const auto written = SheetContentMarkdownDocument::serializeDocument(document);
+    const auto read = SheetContentMarkdownDocument::deserializeDocument(written);
+    ASSERT_EQ(read->size(), 4U) << written;
+    for (std::size_t i = 0; i < 4; ++i) {
+      const auto node = std::dynamic_pointer_cast<const TextNode>(read->nodeAt(i));
+      ASSERT_NE(node, nullptr) << written;
+      // A heading is one line: its line feeds are written as blanks.
+      auto expected = t;
+      if (i == 2) std::replace(expected.begin(), expected.end(), '\n', ' ');
+      EXPECT_EQ(node->text().text(), expected) << written;
+      EXPECT_TRUE(node->text().spans().empty()) << written;
+    }
+  }
+}
+
+TEST(SheetContentMarkdownDocument, SpansSurviveAWriteAndARead) {
+  const std::vector<AttributedText> texts = {
+      AttributedText("bold then plain", {{Attribution::bold(), 0, 4}}),
+      AttributedText("trailing blank ", {{Attribution::bold(), 9, 15}}),
+      AttributedText("over\nlines", {{Attribution::underline(), 0, 10}}),
+      AttributedText("a*b", {{Attribution::bold(), 0, 3}}),
+      AttributedText("code `tick`", {{Attribution::code(), 5, 11}}),
+      AttributedText("link text", {{Attribution::link("https://x.org/a b"), 0, 4}}),
+      AttributedText("overlap", {{Attribution::bold(), 0, 4}, {Attribution::underline(), 2, 7}}),
+      AttributedText("bold\nover lines", {{Attribution::bold(), 0, 9}}),
+      AttributedText("a\n- b", {{Attribution::bold(), 0, 5}}),
+  };
+  for (const auto& t : texts) {
+    Document document({ParagraphNode::make("p", t)});
+    const auto written = SheetContentMarkdownDocument::serializeDocument(document);
+    const auto read = SheetContentMarkdownDocument::deserializeDocument(written);
+    const auto node = std::dynamic_pointer_cast<const TextNode>(read->nodeAt(0));
+    ASSERT_NE(node, nullptr);
+    auto expected = t;
+    // Emphasis markers never touch blanks: the span loses its blank.
+    if (t.text() == "trailing blank ") expected = AttributedText("trailing blank ", {{Attribution::bold(), 9, 14}});
+    EXPECT_EQ(node->text(), expected) << written;
+  }
+}
+
+TEST(SheetContentMarkdownDocument, WritesEveryNodeKindAsTheStoredFormatSays) {
+  Document document({
+      ParagraphNode::make("1", AttributedText("Title"), {{"blockType", std::string("header2")}, {"textAlign", std::string("right")}}),
+      ParagraphNode::make("2", AttributedText("Body"), {{"textAlign", std::string("justify")}}),
+      ParagraphNode::make("3", AttributedText("line\nbreak")),
+      ListItemNode::make("4", ListItemType::unordered, AttributedText("u")),
+      ListItemNode::make("5", ListItemType::unordered, AttributedText("v"), 1),
+      ListItemNode::make("6", ListItemType::ordered, AttributedText("o")),
+      TaskNode::make("7", AttributedText("t"), true),
+      ImageNode::make("8", "img/p.png", "alt", {std::nullopt, 90}),
+      HorizontalRuleNode::make("9"),
+      ParagraphNode::make("10", AttributedText("Body\nmore"), {{"blockType", std::string("quote")}, {"quoteAuthor", std::string(" Me ")}}),
+      SheetContentTableNode::make("11", {}),
+      ParagraphNode::make("12", AttributedText("end")),
+  });
+  EXPECT_EQ(SheetContentMarkdownDocument::serializeDocument(document),
+            "---:\n## Title\n\n"
+            "-::-\nBody\n\n"
+            "line  \nbreak\n\n"
+            "  * u\n    * v\n\n"
+            "  1. o\n\n"
+            "- [x] t\n\n"
+            "![alt](img/p.png =x90)\n\n"
+            "---\n"
+            ">> Me\n>> Body\n>> more\n\n\n"
+            "\n"  // the table without rows writes nothing
+            "end");
+}
+
+TEST(SheetContentMarkdownDocument, SpacerHelpers) {
+  EXPECT_TRUE(SheetContentMarkdownDocument::isSpacerParagraphText(nbsp));
+  EXPECT_TRUE(SheetContentMarkdownDocument::isSpacerParagraphText(" " + nbsp + " "));
+  EXPECT_FALSE(SheetContentMarkdownDocument::isSpacerParagraphText(""));
+  EXPECT_FALSE(SheetContentMarkdownDocument::isSpacerParagraphText("a" + nbsp));
+  EXPECT_EQ(SheetContentMarkdownDocument::normalizeBlockNodesBeforeSpacerParagraphs("---\n" + nbsp + "\n| a |\n" + nbsp),
+            "---\n\n" + nbsp + "\n| a |\n\n" + nbsp);
+  EXPECT_EQ(SheetContentMarkdownDocument::normalizeBlockNodesBeforeSpacerParagraphs("text\n" + nbsp), "text\n" + nbsp);
+  EXPECT_EQ(SheetContentMarkdownDocument::normalizeBlockNodesBeforeSpacerParagraphs(""), "");
+  // Legacy text: the blank lines after the first of a run become spacers.
+  EXPECT_EQ(SheetContentMarkdownDocument::markdownForReadView("a\n\n\n\nb"), "a\n\n" + nbsp + "\n" + nbsp + "\nb");
+}
+
+TEST(SheetContentTableNode, DefaultCopiesAndContent) {
+  const auto table = SheetContentTableNode::createDefault();
+  EXPECT_EQ(table->rows(), (SheetContentTableNode::Rows{{"", ""}, {"", ""}}));
+  EXPECT_EQ(table->blockType(), "table");
+  const auto copy = table->copyWithRows({{"a|b", "c"}});
+  EXPECT_EQ(copy->id(), table->id());
+  EXPECT_NE(*copy, *table);
+  EXPECT_EQ(*copy, *SheetContentTableNode::make(table->id(), {{"a|b", "c"}}));
+  EXPECT_NE(*copy, *ParagraphNode::make(table->id(), AttributedText{}, copy->metadata()));
+
+  EXPECT_EQ(copy->copyContent(UpstreamDownstreamNodeSelection::all()).value(), "| a\\|b | c |\n|---|---|");
+  EXPECT_EQ(copy->copyContent(UpstreamDownstreamNodeSelection::collapsed(UpstreamDownstreamNodePosition::downstream())).value(),
+            std::nullopt);
+  const auto error = copy->copyContent(TextNodeSelection{0, 1});
+  ASSERT_FALSE(error.has_value());
+  EXPECT_THAT(error.error(), ::testing::HasSubstr("upstream/downstream node selection"));
+}
+
+TEST(SheetContentTableElementConverter, TablesWithoutRowsGiveNoNode) {
+  using quorvel::SheetMarkdownElement;
+  auto empty = SheetMarkdownElement::element("table", {SheetMarkdownElement::element("thead", {SheetMarkdownElement::element("tr")})});
+  EXPECT_EQ(quorvel::SheetContentTableElementConverter::convert(empty), nullptr);
+  EXPECT_EQ(quorvel::SheetContentTableElementConverter::convert(SheetMarkdownElement::element("p")), nullptr);
+}
+
+}  // namespace

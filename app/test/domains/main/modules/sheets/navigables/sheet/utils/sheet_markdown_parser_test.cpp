@@ -1,0 +1,134 @@
+#include "app/lib/domains/main/modules/sheets/navigables/sheet/utils/sheet_markdown_parser.hpp"
+
+#include <gtest/gtest.h>
+
+#include "app/lib/domains/main/modules/sheets/navigables/sheet/utils/sheet_content_implicit_latex.hpp"
+#include "app/lib/domains/main/modules/sheets/navigables/sheet/utils/sheet_content_quote_block_syntax.hpp"
+
+namespace quorvel {
+namespace {
+
+// A compact picture of a tree: tag[attr=value](children) and "text".
+std::string show(const SheetMarkdownElement& e) {
+  if (e.isText()) return "\"" + e.text + "\"";
+  std::string out = e.tag;
+  for (const auto& [key, value] : e.attributes) out += "[" + key + "=" + value + "]";
+  if (!e.children.empty()) {
+    out += "(";
+    for (std::size_t i = 0; i < e.children.size(); ++i) out += (i ? " " : "") + show(e.children[i]);
+    out += ")";
+  }
+  return out;
+}
+
+std::string show(const std::vector<SheetMarkdownElement>& elements) {
+  std::string out;
+  for (std::size_t i = 0; i < elements.size(); ++i) out += (i ? " | " : "") + show(elements[i]);
+  return out;
+}
+
+std::string readSide(std::string_view text) {
+  return show(SheetMarkdownParser::parse(text, sheetContentReadMarkdownExtensionSet()));
+}
+
+struct ParseCase {
+  const char* name;
+  const char* markdown;
+  const char* expected;
+};
+
+class SheetQuoteSyntaxTest : public ::testing::TestWithParam<ParseCase> {};
+
+TEST_P(SheetQuoteSyntaxTest, ReadsQuotes) { EXPECT_EQ(readSide(GetParam().markdown), GetParam().expected); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Quotes, SheetQuoteSyntaxTest,
+    ::testing::Values(
+        ParseCase{"aloneIsBody", ">> A", R"(sheet-quote[author=]("A"))"},
+        ParseCase{"firstOfTwoIsAuthor", ">> A\n>> B", R"(sheet-quote[author=A]("B"))"},
+        ParseCase{"blankLineMakesTwo", ">> A\n\n>> B", R"(sheet-quote[author=]("A") | sheet-quote[author=]("B"))"},
+        ParseCase{"bareMarksEmptyAuthor", ">>\n>> body\n>> more", R"(sheet-quote[author=]("body
+more"))"},
+        ParseCase{"noBlankIsNestedBlockquote", ">>x", R"(blockquote(blockquote(p("x"))))"},
+        ParseCase{"legacyUnclosedRunsToEnd", ":::quote A\nline 1\nline 2\n", R"(sheet-quote[author=A]("line 1
+line 2"))"},
+        ParseCase{"legacyClosed", ":::quote\nb\n:::\nafter", R"(sheet-quote[author=]("b") | p("after"))"},
+        ParseCase{"legacyTrailingBlankDeclined", ":::quote ", R"(p(":::quote"))"},
+        ParseCase{"interruptsParagraph", "text\n>> Q", R"(p("text") | sheet-quote[author=]("Q"))"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+class SheetInlineMathTest : public ::testing::TestWithParam<ParseCase> {};
+
+TEST_P(SheetInlineMathTest, ReadsFormulas) { EXPECT_EQ(readSide(GetParam().markdown), GetParam().expected); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Formulas, SheetInlineMathTest,
+    ::testing::Values(
+        ParseCase{"spacedParentheses", "( a + b )", R"(p(latex[MathStyle=text]("a + b")))"},
+        ParseCase{"tightParenthesesAreText", "(a + b)", "p(\"(a + b)\")"},
+        ParseCase{"followedByLetterIsText", "$x$a", R"(p("$x$a"))"},
+        // The lazy formula runs on to the next "$" that a blank follows.
+        ParseCase{"runsToAClosingThatEndsAWord", "$x$a $y$", R"(p(latex[MathStyle=text]("x$a $y")))"},
+        ParseCase{"chemistryAlone", "\\ce{H2O}", R"(p(latex[MathStyle=text]("H2O")))"},
+        ParseCase{"displayInText", "so $$a$$ here", R"(p("so " latex[MathStyle=display]("a") " here"))"},
+        ParseCase{"bracketDisplay", "\\[a\\] then", R"(p(latex[MathStyle=display]("a") " then"))"},
+        ParseCase{"asterisksStayInTheFormula", "$a*b*c$", R"(p(latex[MathStyle=text]("a*b*c")))"},
+        ParseCase{"insideBold", "**$x$**", R"(p(strong(latex[MathStyle=text]("x"))))"},
+        ParseCase{"notInCodeSpans", "`$x$`", R"(p(code("$x$")))"},
+        ParseCase{"notInFences", "```\n$x$\n```", R"(pre(code("$x$
+")))"},
+        ParseCase{"displayBlock", "$$\na\nb\n$$\nafter", R"(p(latex[MathStyle=display]("a
+b")) | p("after"))"},
+        ParseCase{"displayBlockUnclosed", "$\nx", R"(p(latex[MathStyle=display]("x")))"},
+        ParseCase{"oneLineDisplayBlock", "\\[ x \\]", R"(p(latex[MathStyle=display]("x")))"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SheetInlineMathTest, ChemistryAfterTheImplicitPassKeepsItsCommand) {
+  EXPECT_EQ(readSide(sheetContentMarkdownWithImplicitLatex("l'eau \\ce{H2O}")),
+            R"(p("l'eau " latex[MathStyle=text]("\ce{H2O}")))");
+  // Bold is left alone by the pass, so the syntax's own entry reads it.
+  EXPECT_EQ(readSide(sheetContentMarkdownWithImplicitLatex("**\\ce{H2O}**")),
+            R"(p(strong(latex[MathStyle=text]("H2O"))))");
+}
+
+class SheetBlockSyntaxTest : public ::testing::TestWithParam<ParseCase> {};
+
+TEST_P(SheetBlockSyntaxTest, ReadsTheDialect) { EXPECT_EQ(readSide(GetParam().markdown), GetParam().expected); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Dialect, SheetBlockSyntaxTest,
+    ::testing::Values(
+        ParseCase{"spacer", "a\n\xC2\xA0\nb", R"(p("a") | sheet-spacer | p("b"))"},
+        ParseCase{"twoNoBreakSpacesAreNoSpacer", "\xC2\xA0\xC2\xA0", "p(\"\xC2\xA0\xC2\xA0\")"},
+        ParseCase{"centredParagraph", ":---:\ntext", R"(p[align=center]("text"))"},
+        ParseCase{"justifiedHeading", "-::-\n### T", R"(h3[align=justify]("T"))"},
+        ParseCase{"leftMarker", ":---\ntext", R"(p[align=left]("text"))"},
+        ParseCase{"markerEndingTheTextDropped", "a\n\n---:", R"(p("a"))"},
+        ParseCase{"markerBeforeBlankDropped", "---:\n\nb", R"(p("b"))"},
+        ParseCase{"underline", "a \xC2\xAC" "b" "\xC2\xAC c", R"(p("a " u("b") " c"))"},
+        ParseCase{"underlinePairsWithinOneContainer", "\xC2\xAC" "a **b\xC2\xAC** c",
+                  "p(\"\xC2\xAC" "a \" strong(\"b\xC2\xAC\") \" c\")"},
+        ParseCase{"emoji", "ok :smile: :nope:", "p(\"ok \xF0\x9F\x98\x84 :nope:\")"},
+        ParseCase{"rawHtmlStaysText", "<sheet-quote author=x>hi</sheet-quote>",
+                  R"(p("<sheet-quote author=x>hi</sheet-quote>"))"},
+        ParseCase{"orderedStart", "5. a\n6. b", R"(ol[start=5](li("a") li("b")))"},
+        ParseCase{"task", "- [x] done", R"(ul(li[class=task-list-item](input[type=checkbox][checked=true] "done")))"},
+        ParseCase{"sizedImage", "![s](<img/a b.jpeg =320x240>)", R"(p(img[alt=s][src=img/a b.jpeg =320x240]))"},
+        ParseCase{"strikeOneTilde", "~a~", R"(p(del("a")))"},
+        // Not supported by the parser: footnotes and alerts read as text.
+        ParseCase{"footnoteIsText", "a[^1]\n\n[^1]: note", R"(p("a[^1]") | p("[^1]: note"))"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SheetMarkdownParserTest, EditorModeKeepsTableCellsAsWritten) {
+  SheetMarkdownParserOptions editor{.quotes = true, .inlineInTableCells = false};
+  EXPECT_EQ(show(SheetMarkdownParser::parse("| **a** | b\\|c |\n|---|---|\n| `x` |", editor)),
+            R"(table(thead(tr(th("**a**") th("b|c"))) tbody(tr(td("`x`") td))))");
+}
+
+TEST(SheetMarkdownParserTest, PrivateUseCharactersOfTheTextSurvive) {
+  const std::string text = "a \xF3\xB0\x80\x80 $x$";
+  EXPECT_EQ(readSide(text), "p(\"a \xF3\xB0\x80\x80 \" latex[MathStyle=text](\"x\"))");
+}
+
+}  // namespace
+}  // namespace quorvel

@@ -1,0 +1,107 @@
+// The sheet content readers under random input: chapters, segments, read-view
+// preparation, the parser, the sanitizer on every formula and the image
+// references must hold on any text; text without "\", "_", "^" or "!" comes
+// back from the implicit maths pass unchanged; table rows written and read
+// back come back padded. libFuzzer entry point; in ordinary builds a replay
+// main runs the corpus.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/lib/domains/main/modules/sheets/navigables/sheet/utils/sheet_content_chapter.hpp"
+#include "app/lib/domains/main/modules/sheets/navigables/sheet/utils/sheet_content_implicit_latex.hpp"
+#include "app/lib/domains/main/modules/sheets/navigables/sheet/utils/sheet_content_markdown_segments.hpp"
+#include "app/lib/domains/main/modules/sheets/navigables/sheet/utils/sheet_content_read_view_markdown.hpp"
+#include "app/lib/domains/main/modules/sheets/navigables/sheet/utils/sheet_content_sheet_image_storage.hpp"
+#include "app/lib/domains/main/modules/sheets/navigables/sheet/utils/sheet_content_table_markdown.hpp"
+#include "app/lib/domains/main/modules/sheets/navigables/sheet/utils/sheet_markdown_parser.hpp"
+#include "app/lib/domains/shared/utils/string_util.hpp"
+
+namespace {
+
+using namespace quorvel;
+
+[[noreturn]] void fail(const char* what, std::string_view a, std::string_view b) {
+  std::fprintf(stderr, "%s\n--- input\n%.*s\n--- output\n%.*s\n", what, static_cast<int>(a.size()), a.data(),
+               static_cast<int>(b.size()), b.data());
+  std::abort();
+}
+
+// Every formula sanitized, every image address parsed.
+void visit(const SheetMarkdownElement& e) {
+  if (e.tag == "latex") {
+    const auto tex = sheetContentSanitizeLatexTex(e.textContent());
+    (void)tex;
+  } else if (e.tag == "img") {
+    const auto reference = SheetContentSheetImageStorage::parseMarkdownImageHref(e.attribute("src").value_or(""));
+    (void)reference;
+  }
+  for (const auto& child : e.children) visit(child);
+}
+
+void readBlock(std::string_view block) {
+  for (const auto& segment : splitMarkdownBlockSegments(block)) {
+    if (segment.kind != SheetContentMarkdownBlockSegmentKind::text) continue;
+    const auto prepared = sheetContentMarkdownForReadView(segment.text);
+    for (const auto& e : SheetMarkdownParser::parse(prepared, sheetContentReadMarkdownExtensionSet())) visit(e);
+  }
+}
+
+// Rows from the input's lines and commas, cells kept to letters, digits,
+// blanks and bars (the writer escapes bars), trimmed.
+SheetContentTableRows rowsFrom(std::string_view text) {
+  SheetContentTableRows rows;
+  std::vector<std::string> row;
+  std::string cell;
+  auto endCell = [&] {
+    const auto first = cell.find_first_not_of(' ');
+    row.push_back(first == std::string::npos ? std::string() : cell.substr(first, cell.find_last_not_of(' ') - first + 1));
+    cell.clear();
+  };
+  for (const char c : text.substr(0, 2048)) {
+    if (c == '\n') {
+      endCell();
+      rows.push_back(std::move(row));
+      row.clear();
+    } else if (c == ',') {
+      endCell();
+    } else if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ' ' || c == '|') {
+      cell += c;
+    }
+  }
+  endCell();
+  rows.push_back(std::move(row));
+  return rows;
+}
+
+void checkTableRoundTrip(std::string_view text) {
+  auto rows = rowsFrom(text);
+  std::size_t columns = 0;
+  for (const auto& r : rows) columns = std::max(columns, r.size());
+  const auto written = serializeRowsToMarkdown(rows);
+  for (auto& r : rows) r.resize(columns);
+  const auto read = parseMarkdownTableFromText(written);
+  if (read != rows) fail("table rows do not come back", written, serializeRowsToMarkdown(read));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const auto text = StringUtil::toValidUtf8(std::string_view(reinterpret_cast<const char*>(data), size));
+  const auto chapters = sheetContentParseChapters(text);
+  readBlock(chapters.introduction);
+  for (const auto& chapter : chapters.chapters) readBlock(chapter.body);
+  const auto paths = SheetContentSheetImageStorage::extractPathsFromMarkdown(text);
+  (void)paths;
+
+  if (text.find_first_of("\\_^!") == std::string::npos) {
+    const auto wrapped = sheetContentMarkdownWithImplicitLatex(text);
+    if (wrapped != text) fail("text without TeX signs changed", text, wrapped);
+  }
+  checkTableRoundTrip(text);
+  return 0;
+}

@@ -1,0 +1,156 @@
+#include "toolkit/editor/attributed_text.hpp"
+
+#include <algorithm>
+#include <map>
+#include <utility>
+
+#include "toolkit/text/detail/utf16_index.hpp"
+
+namespace tk::editor {
+
+AttributedText::AttributedText(std::string text, std::vector<AttributionSpan> spans)
+    : _text(std::move(text)), _spans(std::move(spans)) {
+  _length = tk::detail::Utf16Index(_text).utf16Length();
+  normalize();
+}
+
+void AttributedText::normalize() {
+  std::map<Attribution, std::vector<std::pair<int, int>>> ranges;
+  for (auto& span : _spans) {
+    const int start = std::clamp(span.start, 0, _length);
+    const int end = std::clamp(span.end, 0, _length);
+    if (start < end) ranges[span.attribution].emplace_back(start, end);
+  }
+  std::vector<AttributionSpan> out;
+  for (auto& [attribution, list] : ranges) {
+    std::sort(list.begin(), list.end());
+    auto current = list.front();
+    for (std::size_t i = 1; i < list.size(); ++i) {
+      if (list[i].first <= current.second) {
+        current.second = std::max(current.second, list[i].second);
+      } else {
+        out.push_back({attribution, current.first, current.second});
+        current = list[i];
+      }
+    }
+    out.push_back({attribution, current.first, current.second});
+  }
+  std::sort(out.begin(), out.end(), [](const AttributionSpan& a, const AttributionSpan& b) {
+    if (a.start != b.start) return a.start < b.start;
+    if (a.end != b.end) return a.end > b.end;  // outer spans first, as nested markers open
+    return a.attribution < b.attribution;
+  });
+  _spans = std::move(out);
+}
+
+std::set<Attribution> AttributedText::attributionsAt(int offset) const {
+  std::set<Attribution> out;
+  for (const auto& span : _spans) {
+    if (span.start <= offset && offset < span.end) out.insert(span.attribution);
+  }
+  return out;
+}
+
+bool AttributedText::hasAttributionsThroughout(const std::set<Attribution>& attributions, int start, int end) const {
+  start = std::clamp(start, 0, _length);
+  end = std::clamp(end, 0, _length);
+  if (start >= end) return false;
+  for (const auto& attribution : attributions) {
+    // Spans of one attribution are merged, so one span must cover the range.
+    const bool covered = std::any_of(_spans.begin(), _spans.end(), [&](const AttributionSpan& s) {
+      return s.attribution == attribution && s.start <= start && end <= s.end;
+    });
+    if (!covered) return false;
+  }
+  return true;
+}
+
+AttributedText AttributedText::withAttribution(const Attribution& attribution, int start, int end) const {
+  auto spans = _spans;
+  spans.push_back({attribution, start, end});
+  return AttributedText(_text, std::move(spans));
+}
+
+AttributedText AttributedText::withoutAttribution(const Attribution& attribution, int start, int end) const {
+  std::vector<AttributionSpan> spans;
+  for (const auto& span : _spans) {
+    if (span.attribution != attribution || span.end <= start || end <= span.start) {
+      spans.push_back(span);
+      continue;
+    }
+    if (span.start < start) spans.push_back({attribution, span.start, start});
+    if (end < span.end) spans.push_back({attribution, end, span.end});
+  }
+  return AttributedText(_text, std::move(spans));
+}
+
+AttributedText AttributedText::toggled(const std::set<Attribution>& attributions, int start, int end) const {
+  const bool remove = hasAttributionsThroughout(attributions, start, end);
+  AttributedText out = *this;
+  for (const auto& attribution : attributions) {
+    out = remove ? out.withoutAttribution(attribution, start, end) : out.withAttribution(attribution, start, end);
+  }
+  return out;
+}
+
+std::size_t AttributedText::byteOffset(int offset) const {
+  return static_cast<std::size_t>(tk::detail::Utf16Index(_text).byteAt(offset));
+}
+
+AttributedText AttributedText::substring(int start, int end) const {
+  start = std::clamp(start, 0, _length);
+  end = std::clamp(end, start, _length);
+  const tk::detail::Utf16Index index(_text);
+  const auto from = static_cast<std::size_t>(index.byteAt(start));
+  const auto to = static_cast<std::size_t>(index.byteAt(end));
+  std::vector<AttributionSpan> spans;
+  for (const auto& span : _spans) {
+    const int s = std::max(span.start, start);
+    const int e = std::min(span.end, end);
+    if (s < e) spans.push_back({span.attribution, s - start, e - start});
+  }
+  return AttributedText(_text.substr(from, to - from), std::move(spans));
+}
+
+AttributedText AttributedText::inserted(int offset, const AttributedText& piece) const {
+  offset = std::clamp(offset, 0, _length);
+  const auto at = byteOffset(offset);
+  std::string text = _text.substr(0, at);
+  text += piece._text;
+  text.append(_text, at);
+  const int shift = piece._length;
+  std::vector<AttributionSpan> spans;
+  for (const auto& span : _spans) {
+    if (span.end <= offset) {
+      spans.push_back(span);
+    } else if (span.start >= offset) {
+      spans.push_back({span.attribution, span.start + shift, span.end + shift});
+    } else {
+      spans.push_back({span.attribution, span.start, offset});
+      spans.push_back({span.attribution, offset + shift, span.end + shift});
+    }
+  }
+  for (const auto& span : piece._spans) spans.push_back({span.attribution, span.start + offset, span.end + offset});
+  return AttributedText(std::move(text), std::move(spans));
+}
+
+AttributedText AttributedText::insertedText(int offset, std::string_view text, const std::set<Attribution>& styles) const {
+  AttributedText piece{std::string(text)};
+  std::vector<AttributionSpan> spans;
+  for (const auto& style : styles) spans.push_back({style, 0, piece._length});
+  return inserted(offset, AttributedText(std::string(text), std::move(spans)));
+}
+
+AttributedText AttributedText::removed(int start, int end) const {
+  start = std::clamp(start, 0, _length);
+  end = std::clamp(end, start, _length);
+  return substring(0, start).concatenated(substring(end));
+}
+
+AttributedText AttributedText::concatenated(const AttributedText& other) const {
+  auto spans = _spans;
+  for (const auto& span : other._spans) spans.push_back({span.attribution, span.start + _length, span.end + _length});
+  return AttributedText(_text + other._text, std::move(spans));
+}
+
+}  // namespace tk::editor
