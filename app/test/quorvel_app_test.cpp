@@ -2,6 +2,7 @@
 // the profile only once there is one, the sheet count and the interface
 // language reach the home-screen widget, and a change of locale reloads the
 // translations used outside the tree.
+#include "app/test/support/local_backend_client.hpp"
 #include "app/lib/quorvel_app.hpp"
 
 #include <gmock/gmock.h>
@@ -89,14 +90,7 @@ class QuorvelAppTest : public ::testing::Test {
   std::unique_ptr<platform::host::LocalNotificationsHost> notificationsHost =
       std::make_unique<platform::host::LocalNotificationsHost>(bridge.host(), notificationsData);
   std::shared_ptr<tk::InMemoryPreferencesStore> prefs = std::make_shared<tk::InMemoryPreferencesStore>();
-  std::shared_ptr<platform::supabase::SupabaseClient> client = [this] {
-    platform::supabase::SupabaseClientOptions options;
-    options.auth.autoRefreshToken = false;
-    return std::make_shared<platform::supabase::SupabaseClient>(
-        *platform::supabase::SupabaseSettings::make(server.url(""), devbackend::testing::kAnonKey, false),
-        std::make_shared<platform::CurlHttpClient>(), std::make_shared<platform::testing::FakeWebSocketConnector>(),
-        prefs, options);
-  }();
+  std::shared_ptr<platform::supabase::SupabaseClient> client = quorvel::testing::localBackendClient(server, prefs);
   Locator locator;
   std::shared_ptr<CountingLoader> translations = std::make_shared<CountingLoader>();
   std::shared_ptr<tk::LocalizationService> outsideTree = std::make_shared<tk::LocalizationService>(translations);

@@ -1,6 +1,7 @@
 // The start view's launch chain against the local backend on a free port: a
 // device's storage lives across launches, each launch makes its client and
 // managers anew, and the network can be cut or held at one request.
+#include "app/test/support/local_backend_client.hpp"
 #include "app/lib/start_view.hpp"
 
 #include <gtest/gtest.h>
@@ -176,11 +177,7 @@ class StartViewTest : public ::testing::Test {
 
   Launch launch() {
     Launch l;
-    platform::supabase::SupabaseClientOptions options;
-    options.auth.autoRefreshToken = false;
-    l.client = std::make_shared<platform::supabase::SupabaseClient>(
-        *platform::supabase::SupabaseSettings::make(server.url(""), devbackend::testing::kAnonKey, false), network,
-        std::make_shared<platform::testing::FakeWebSocketConnector>(), prefs, options);
+    l.client = quorvel::testing::localBackendClient(server, prefs, network);
     auto authService = SupabaseAuthService::create({.client = l.client,
                                                     .apple = std::make_shared<platform::signin::RecordingAppleSignIn>(),
                                                     .google = std::make_shared<platform::signin::RecordingGoogleSignIn>(),

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "app/test/support/local_backend_client.hpp"
 #include "app/lib/domains/shared/managers/app_manager.hpp"
 #include "app/lib/domains/shared/managers/review_sheets_manager.hpp"
 #include "app/lib/domains/shared/managers/user_manager.hpp"
@@ -43,12 +44,7 @@ class DemoUserDevice : public testing::AppEntryFixture {
   // is in the app's preferences file.
   void signInEarlier() {
     auto prefs = std::make_shared<tk::JsonFilePreferencesStore>(dataDirectory / "preferences.json");
-    platform::supabase::SupabaseClientOptions options;
-    options.auth.autoRefreshToken = false;
-    auto client = std::make_shared<platform::supabase::SupabaseClient>(
-        *platform::supabase::SupabaseSettings::make(server.url(""), devbackend::testing::kAnonKey, false),
-        std::make_shared<platform::CurlHttpClient>(), std::make_shared<platform::testing::FakeWebSocketConnector>(),
-        prefs, options);
+    auto client = quorvel::testing::localBackendClient(server, prefs);
     auto signedIn = client->auth().signInWithPassword(kDemoEmail, kDemoPassword);
     ASSERT_TRUE(tester.loop().runUntil([&] { return signedIn.isDone(); }));
     signedIn.get();

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/test/support/local_backend_client.hpp"
 #include "app/lib/domains/main/modules/sheets/data/review_sheets_data_source_impl.hpp"
 #include "app/lib/domains/main/modules/sheets/data/review_sheets_repository_impl.hpp"
 #include "app/lib/domains/shared/managers/review_sheet_folders_manager.hpp"
@@ -59,11 +60,7 @@ class RelaunchBannerLocalBackendTest : public ::testing::Test {
   RelaunchBannerLocalBackendTest() {
     tester.clock().setWallTime(std::chrono::time_point_cast<tk::Clock::WallTime::duration>(server.clock().now()));
     http = std::make_shared<platform::CurlHttpClient>();
-    platform::supabase::SupabaseClientOptions options;
-    options.auth.autoRefreshToken = false;
-    client = std::make_shared<platform::supabase::SupabaseClient>(
-        *platform::supabase::SupabaseSettings::make(server.url(""), devbackend::testing::kAnonKey, false), http,
-        std::make_shared<platform::testing::FakeWebSocketConnector>(), prefs, options);
+    client = quorvel::testing::localBackendClient(server, prefs, http);
     auto repository = std::make_shared<ReviewSheetsRepositoryImpl>(std::make_shared<ReviewSheetsDataSourceImpl>(client));
     sheets = ReviewSheetsManager::create({.client = client,
                                           .updateReviewSheet = std::make_shared<UpdateReviewSheet>(repository),

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "app/test/support/local_backend_client.hpp"
 #include "app/lib/domains/main/modules/auth/infra/services/supabase_auth_service.hpp"
 #include "app/lib/domains/main/modules/auth/presentation/manager/auth_manager.hpp"
 #include "app/lib/domains/shared/managers/ab_tests_manager.hpp"
@@ -85,11 +86,7 @@ class WebSignInLocalBackendTest : public ::testing::Test {
   WebSignInLocalBackendTest() {
     tester.clock().setWallTime(std::chrono::time_point_cast<tk::Clock::WallTime::duration>(server.clock().now()));
     http = std::make_shared<platform::CurlHttpClient>();
-    platform::supabase::SupabaseClientOptions options;
-    options.auth.autoRefreshToken = false;
-    client = std::make_shared<platform::supabase::SupabaseClient>(
-        *platform::supabase::SupabaseSettings::make(server.url(""), devbackend::testing::kAnonKey, false), http,
-        std::make_shared<platform::testing::FakeWebSocketConnector>(), prefs, options);
+    client = quorvel::testing::localBackendClient(server, prefs, http);
     auto authService =
         SupabaseAuthService::create({.client = client,
                                      .apple = std::make_shared<platform::signin::RecordingAppleSignIn>(),

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <memory>
 
+#include "app/test/support/local_backend_client.hpp"
 #include "app/test/support/analytics_test_scope.hpp"
 #include "devbackend/test/test_server.hpp"
 #include "platform/http/curl_http_client.hpp"
@@ -34,17 +35,12 @@ class LocalBackendFixture : public Base {
   // before the loop goes. Tests close the sockets they open.
   ~LocalBackendFixture() override { loop.runUntil([] { return false; }); }
 
-  // A client of its own device (preferences), without automatic refresh so
-  // only the test clock decides when a token is stale.
+  // A client of its own device (preferences), on the fixture's HTTP client.
   std::shared_ptr<platform::supabase::SupabaseClient> makeClient(
       std::shared_ptr<tk::PreferencesStore> prefs,
       std::shared_ptr<platform::WebSocketConnector> sockets =
           std::make_shared<platform::testing::FakeWebSocketConnector>()) {
-    platform::supabase::SupabaseClientOptions options;
-    options.auth.autoRefreshToken = false;
-    return std::make_shared<platform::supabase::SupabaseClient>(
-        *platform::supabase::SupabaseSettings::make(server.url(""), devbackend::testing::kAnonKey, false), http,
-        std::move(sockets), std::move(prefs), options);
+    return localBackendClient(server, std::move(prefs), http, std::move(sockets));
   }
 
   template <class T>

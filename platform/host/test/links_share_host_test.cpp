@@ -19,9 +19,12 @@
 #include "toolkit/channels/messenger_bridge.hpp"
 #include "toolkit/channels/method_channel.hpp"
 #include "toolkit/channels/platform_exception.hpp"
+#include "toolkit/testing/scoped_environment.hpp"
 
 namespace platform::host::links_share_host_test {
 namespace {
+
+using tk::testing::ScopedEnvironment;
 
 struct LinksShareHostTest : ::testing::Test {
   tk::FakeClock clock;
@@ -44,30 +47,6 @@ struct LinksShareHostTest : ::testing::Test {
     }
     return std::nullopt;
   }
-};
-
-// A variable of the process's environment for the time of a test.
-class ScopedEnvironment {
- public:
-  ScopedEnvironment(const char* name, const char* value) : _name(name) {
-    if (const char* old = std::getenv(name)) _old = old;
-    if (value != nullptr) {
-      ::setenv(name, value, 1);
-    } else {
-      ::unsetenv(name);
-    }
-  }
-  ~ScopedEnvironment() {
-    if (_old) {
-      ::setenv(_name, _old->c_str(), 1);
-    } else {
-      ::unsetenv(_name);
-    }
-  }
-
- private:
-  const char* _name;
-  std::optional<std::string> _old;
 };
 
 TEST(UrlLauncherHostPolicyTest, OpensOnlyWebMailAndPhoneLinks) {

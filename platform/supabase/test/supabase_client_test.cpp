@@ -9,40 +9,20 @@
 #include "platform/supabase/test/test_support.hpp"
 #include "platform/testing/fake_web_socket_connector.hpp"
 #include "toolkit/base/in_memory_preferences_store.hpp"
+#include "toolkit/testing/scoped_environment.hpp"
 
 namespace platform::supabase {
 namespace {
 
+using tk::testing::ScopedEnvironment;
+
 using Answer = platform::testing::FakeHttpClient::Answer;
 using nlohmann::json;
 
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : _name(name) {
-    if (const char* old = std::getenv(name)) _old = old;
-    if (value) {
-      ::setenv(name, value, 1);
-    } else {
-      ::unsetenv(name);
-    }
-  }
-  ~ScopedEnv() {
-    if (_old) {
-      ::setenv(_name, _old->c_str(), 1);
-    } else {
-      ::unsetenv(_name);
-    }
-  }
-
- private:
-  const char* _name;
-  std::optional<std::string> _old;
-};
-
 TEST(SupabaseSettings, ComeFromTheEnvironmentOrAFileAndAreChecked) {
   {
-    ScopedEnv url("QUORVEL_BACKEND_URL", "https://project.test/");
-    ScopedEnv key("QUORVEL_ANON_KEY", "k");
+    ScopedEnvironment url("QUORVEL_BACKEND_URL", "https://project.test/");
+    ScopedEnvironment key("QUORVEL_ANON_KEY", "k");
     auto s = SupabaseSettings::load();
     ASSERT_TRUE(s) << s.error();
     EXPECT_EQ(s->url, "https://project.test");
@@ -53,8 +33,8 @@ TEST(SupabaseSettings, ComeFromTheEnvironmentOrAFileAndAreChecked) {
   const auto file = dir / "backend.json";
   std::ofstream(file) << R"({"backend_url": "http://127.0.0.1:54321", "anon_key": "local-key"})";
   {
-    ScopedEnv url("QUORVEL_BACKEND_URL", nullptr);
-    ScopedEnv settingsFile("QUORVEL_SETTINGS_FILE", file.c_str());
+    ScopedEnvironment url("QUORVEL_BACKEND_URL", nullptr);
+    ScopedEnvironment settingsFile("QUORVEL_SETTINGS_FILE", file.c_str());
     auto s = SupabaseSettings::load();
     ASSERT_TRUE(s) << s.error();
     EXPECT_EQ(s->url, "http://127.0.0.1:54321");
@@ -68,8 +48,8 @@ TEST(SupabaseSettings, ComeFromTheEnvironmentOrAFileAndAreChecked) {
   EXPECT_FALSE(SupabaseSettings::make("https://project.test?x=1", "k", false));
   EXPECT_FALSE(SupabaseSettings::make("https://project.test", "", false));
   EXPECT_FALSE(SupabaseSettings::fromFile("/nonexistent/quorvel.json"));
-  ScopedEnv url("QUORVEL_BACKEND_URL", nullptr);
-  ScopedEnv settingsFile("QUORVEL_SETTINGS_FILE", nullptr);
+  ScopedEnvironment url("QUORVEL_BACKEND_URL", nullptr);
+  ScopedEnvironment settingsFile("QUORVEL_SETTINGS_FILE", nullptr);
   EXPECT_FALSE(SupabaseSettings::load());
 }
 

@@ -8,9 +8,12 @@
 #include <gtest/gtest.h>
 
 #include "toolkit/paint/testing/golden.hpp"
+#include "toolkit/testing/scoped_environment.hpp"
 
 namespace tk {
 namespace {
+
+using tk::testing::ScopedEnvironment;
 
 TEST(ImageCompareTest, ToleranceAndFractionDecide) {
   const RasterImage expected(10, 10, 0xFF336699);
@@ -37,30 +40,6 @@ TEST(ImageCompareTest, ToleranceAndFractionDecide) {
   EXPECT_FALSE(resized.sameSize);
 }
 
-// Sets or clears an environment variable for one scope.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : _name(name) {
-    if (const char* old = std::getenv(name)) _saved = old;
-    if (value) {
-      ::setenv(name, value, 1);
-    } else {
-      ::unsetenv(name);
-    }
-  }
-  ~ScopedEnv() {
-    if (_saved) {
-      ::setenv(_name, _saved->c_str(), 1);
-    } else {
-      ::unsetenv(_name);
-    }
-  }
-
- private:
-  const char* _name;
-  std::optional<std::string> _saved;
-};
-
 TEST(GoldenTest, UpdateWritesThenCompareMatchesAndAMismatchLeavesItsImages) {
   namespace fs = std::filesystem;
   const fs::path dir = fs::temp_directory_path() / "tk_paint_golden_test";
@@ -71,17 +50,17 @@ TEST(GoldenTest, UpdateWritesThenCompareMatchesAndAMismatchLeavesItsImages) {
   fs::remove(outputs / "swatch.actual.png");
   fs::remove(outputs / "swatch.diff.png");
   {
-    const ScopedEnv unset("QUORVEL_UPDATE_GOLDENS", nullptr);
+    const ScopedEnvironment unset("QUORVEL_UPDATE_GOLDENS", nullptr);
     const ::testing::AssertionResult missing = testing::matchesGolden(image, golden);
     EXPECT_FALSE(missing);
     EXPECT_NE(std::string(missing.message()).find("QUORVEL_UPDATE_GOLDENS=1"), std::string::npos);
   }
   {
-    const ScopedEnv update("QUORVEL_UPDATE_GOLDENS", "1");
+    const ScopedEnvironment update("QUORVEL_UPDATE_GOLDENS", "1");
     EXPECT_TRUE(testing::matchesGolden(image, golden));
     EXPECT_TRUE(fs::exists(golden));
   }
-  const ScopedEnv unset("QUORVEL_UPDATE_GOLDENS", nullptr);
+  const ScopedEnvironment unset("QUORVEL_UPDATE_GOLDENS", nullptr);
   EXPECT_TRUE(testing::matchesGolden(image, golden));
 
   RasterImage changed = image;
