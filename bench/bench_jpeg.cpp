@@ -1,6 +1,9 @@
 // Re-encodes a 12-megapixel photo to the upload form and reports wall time and
 // peak memory, beside the `vips` command line doing the same as a reference.
-// Each side runs in its own child process so that peak memory is its own.
+// Then the editor's crop of the same photo (the box the crop sheet starts
+// with, JPEG Q85, compressed to the 1080 minimum) beside the same steps on the
+// command line. Each side runs in its own child process so that peak memory is
+// its own.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "app/lib/domains/main/modules/sheets/navigables/sheet/sheet_content_edition/bottom_sheets/sheet_content_edition_image_cut.hpp"
 #include "app/lib/domains/shared/utils/image_compressor.hpp"
 
 namespace {
@@ -86,6 +90,43 @@ int main(int argc, char** argv) {
   std::printf("%-24s %10.1f %12.1f\n", "ImageCompressor", ours.seconds * 1000 / rounds, ours.peakKb / 1024.0);
   std::printf("%-24s %10.1f %12.1f  (includes process start)\n", "vips thumbnail (CLI)",
               reference.seconds * 1000 / rounds, reference.peakKb / 1024.0);
+
+  // The crop: the upright photo is 3000 × 4000; the sheet's initial box keeps
+  // 84 % of each side (x 240, y 320, 2520 × 3360), then 1080 × 1440 once compressed.
+  const quorvel::SheetContentEditionImageCropRect box{240, 320, 2760, 3680};
+  std::fflush(stdout);
+  auto cut = inChild([&] {
+    int width = 0;
+    int height = 0;
+    for (int i = 0; i < rounds; ++i) {
+      auto result = quorvel::sheetContentEditionCutImage(box, bytes);
+      if (!result) return 1;
+      width = result->pixelWidth;
+      height = result->pixelHeight;
+    }
+    std::printf("crop output: %dx%d\n", width, height);
+    std::fflush(stdout);
+    return 0;
+  });
+  const auto upright = dir / "upright.v";
+  const auto boxed = dir / "box.v";
+  const auto scaled = dir / "scaled.v";
+  const auto cropOut = dir / "crop.jpg";
+  const std::string cropCommand = "vips autorot " + input.string() + " " + upright.string() + " && vips extract_area " +
+                                  upright.string() + " " + boxed.string() + " 240 320 2520 3360 && vips resize " +
+                                  boxed.string() + " " + scaled.string() + " " + std::to_string(1080.0 / 2520) +
+                                  " && vips jpegsave " + scaled.string() + " " + cropOut.string() + " --Q 85 --strip";
+  auto cropReference = inChild([&] {
+    for (int i = 0; i < rounds; ++i) {
+      if (std::system(cropCommand.c_str()) != 0) return 1;
+    }
+    return 0;
+  });
+  std::printf("%-24s %10.1f %12.1f\n", "crop (ours)", cut.seconds * 1000 / rounds, cut.peakKb / 1024.0);
+  std::printf("%-24s %10.1f %12.1f  (includes 4 process starts)\n", "crop (vips CLI)",
+              cropReference.seconds * 1000 / rounds, cropReference.peakKb / 1024.0);
+  std::printf("crop time ratio ours / CLI: %.2f\n", cut.seconds / cropReference.seconds);
+
   std::filesystem::remove_all(dir);
-  return ours.status == 0 && reference.status == 0 ? 0 : 1;
+  return ours.status == 0 && reference.status == 0 && cut.status == 0 && cropReference.status == 0 ? 0 : 1;
 }

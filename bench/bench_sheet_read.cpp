@@ -1,7 +1,7 @@
 // The read side of a 200 KB sheet beside a bare md4c parse of the same text
 // (same flags, empty callbacks), in the same run: the element trees of every
 // block, and the read view built and laid out once with its render nodes
-// counted.
+// counted (as a lazy list, and with every block built).
 #include <benchmark/benchmark.h>
 #include <md4c.h>
 
@@ -14,11 +14,13 @@
 #include "app/lib/domains/main/modules/sheets/navigables/sheet/utils/sheet_content_read_view_markdown.hpp"
 #include "app/lib/domains/main/modules/sheets/navigables/sheet/utils/sheet_markdown_parser.hpp"
 #include "app/lib/domains/main/modules/sheets/navigables/sheet/widgets/sheet_content_markdown_block.hpp"
+#include "app/lib/domains/main/modules/sheets/navigables/sheet/widgets/sheet_content_markdown_block_items.hpp"
 #include "bench/ratio_reporter.hpp"
 #include "toolkit/async/clock.hpp"
 #include "toolkit/async/event_loop.hpp"
 #include "toolkit/ui/widgets_binding.hpp"
 #include "toolkit/ui/widgets.hpp"
+#include "toolkit/ui/widgets/scroll_view.hpp"
 
 namespace {
 
@@ -123,29 +125,64 @@ std::size_t countNodes(const tk::RenderNode& node) {
   return n;
 }
 
+// Pumps the widget `makeHome` gives once in a phone-sized window; the render
+// nodes laid out.
+template <class MakeHome>
+std::size_t pumpOnce(MakeHome makeHome) {
+  tk::FakeClock clock;
+  tk::EventLoop loop{clock};
+  tk::WidgetsBinding binding{loop};
+  binding.setMetrics({.size = {390, 844}});
+  binding.runApp(tk::App({.home = makeHome()}));
+  binding.drawFrame();
+  return countNodes(binding.renderTree());
+}
+
+// The read view as the screen shows it: a lazily built list over the items
+// of the introduction and of every chapter, pumped once, so only what the
+// viewport (and its cache extent) shows is built.
 void BM_ReadView(benchmark::State& state) {
   std::size_t nodes = 0;
   for (auto _ : state) {
-    tk::FakeClock clock;
-    tk::EventLoop loop{clock};
-    tk::WidgetsBinding binding{loop};
-    binding.setMetrics({.size = {390, 844}});
     const auto parsed = quorvel::sheetContentParseChapters(text());
-    tk::WidgetList blocks{quorvel::SheetContentMarkdownBlock(parsed.introduction, quorvel::FolderColor::evian, nullptr)};
-    for (const auto& chapter : parsed.chapters) {
-      blocks.push_back(quorvel::SheetContentMarkdownBlock(chapter.body, quorvel::FolderColor::evian, nullptr));
+    std::vector<quorvel::SheetContentMarkdownBlockItems> blocks{
+        quorvel::SheetContentMarkdownBlockItems(parsed.introduction, quorvel::FolderColor::evian, nullptr)};
+    for (const auto& chapter : parsed.chapters) blocks.emplace_back(chapter.body, quorvel::FolderColor::evian, nullptr);
+    std::vector<std::pair<std::size_t, int>> items;
+    for (std::size_t b = 0; b < blocks.size(); ++b) {
+      for (int i = 0; i < blocks[b].count(); ++i) items.emplace_back(b, i);
     }
-    binding.runApp(tk::App({.home = tk::SingleChildScrollView(
-                                   {}, tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::start,
-                                                   .mainAxisSize = tk::MainAxisSize::min},
-                                                  std::move(blocks)))}));
-    binding.drawFrame();
-    nodes = countNodes(binding.renderTree());
+    nodes = pumpOnce([&] {
+      return tk::ListView::builder({}, static_cast<int>(items.size()), [&](tk::BuildContext&, int index) -> tk::WidgetPtr {
+        const auto [block, item] = items[static_cast<std::size_t>(index)];
+        return blocks[block].item(item);
+      });
+    });
     benchmark::DoNotOptimize(nodes);
   }
   state.counters["renderNodes"] = static_cast<double>(nodes);
 }
 BENCHMARK(BM_ReadView)->Unit(benchmark::kMillisecond);
+
+// Every block built and laid out in one column, for comparison.
+void BM_ReadViewAllBuilt(benchmark::State& state) {
+  std::size_t nodes = 0;
+  for (auto _ : state) {
+    const auto parsed = quorvel::sheetContentParseChapters(text());
+    tk::WidgetList blocks{quorvel::SheetContentMarkdownBlock(parsed.introduction, quorvel::FolderColor::evian, nullptr)};
+    for (const auto& chapter : parsed.chapters) {
+      blocks.push_back(quorvel::SheetContentMarkdownBlock(chapter.body, quorvel::FolderColor::evian, nullptr));
+    }
+    nodes = pumpOnce([&] {
+      return tk::SingleChildScrollView({}, tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::start,
+                                                       .mainAxisSize = tk::MainAxisSize::min},
+                                                      std::move(blocks)));
+    });
+    benchmark::DoNotOptimize(nodes);
+  }
+  state.counters["renderNodes"] = static_cast<double>(nodes);
+}
+BENCHMARK(BM_ReadViewAllBuilt)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -157,6 +194,7 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.printRatio("element trees", "BM_ElementTrees", "BM_Md4cParse", 4);
   reporter.printRatio("read view", "BM_ReadView", "BM_Md4cParse", 25);
+  reporter.printRatio("read view, every block built", "BM_ReadViewAllBuilt", "BM_Md4cParse", 25);
   benchmark::Shutdown();
   return 0;
 }

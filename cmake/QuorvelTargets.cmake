@@ -104,12 +104,18 @@ function(_quorvel_make_pch name)
   target_compile_options(${name} PRIVATE -Xclang -fno-pch-timestamp)
 endfunction()
 
-# quorvel_library(NAME SOURCES ... DEPS ... [PCH <header> ...]): PCH adds headers of
+# quorvel_library(NAME [SHARED] SOURCES ... DEPS ... [PCH <header> ...]): PCH adds headers of
 # ours that most of its units parse (the toolkit's widgets, the async core) to its
-# precompiled header, named as included (<toolkit/ui/widgets.hpp>).
+# precompiled header, named as included (<toolkit/ui/widgets.hpp>). SHARED for the
+# libraries the host and the native frameworks both use: one copy of their state
+# (loop slot, binding, log) in the process.
 function(quorvel_library name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PCH" ${ARGN})
-  add_library(${name} STATIC ${ARG_SOURCES})
+  cmake_parse_arguments(ARG "SHARED" "" "SOURCES;DEPS;PCH" ${ARGN})
+  if(ARG_SHARED)
+    add_library(${name} SHARED ${ARG_SOURCES})
+  else()
+    add_library(${name} STATIC ${ARG_SOURCES})
+  endif()
   target_link_libraries(${name} PUBLIC quorvel_options ${ARG_DEPS})
   _quorvel_unity(${name} ${QUORVEL_UNITY_LIBRARY_BYTES})
   _quorvel_pch(${name} ${ARG_PCH})

@@ -45,18 +45,18 @@ class Bytes {
 
 // Words made of letters and Markdown's signs, so that spans sit on words.
 // No lone "¬": the parser pairs the decoded references of two of them into an
-// underline. Brackets and parentheses come with a letter inside: "( a )" and "[ a ]" are
-// formulas, which the reader gives back in the "$" form.
+// underline. Formulas in every written form come back as written.
 std::string word(Bytes& b, bool maths) {
   static const std::vector<std::string> pieces = {
       "a", "b", "x", "Z", "9", "é", "#", "##", "1.", "1)", "*", "**", "_", "~", "`", "[a", "b]", "(a", "b)", "<", ">",
-      ">>", "-", "---", "+", "=", "|", ":", ":---:", "&", "&amp;", "&#35;", "!", "$", "\\", "^", ":::quote", "```"};
+      ">>", "-", "---", "+", "=", "|", ":", ":---:", "&", "&amp;", "&#35;", "!", "$", "\\", "^", ":::quote", "```",
+      "( a )", "\\(b\\)", "\\ce{H2O}", "$$"};
   std::string out;
   const unsigned n = 1 + b.next(4);
   for (unsigned i = 0; i < n; ++i) {
     const auto& piece = pieces[b.next(static_cast<unsigned>(pieces.size()))];
-    // "$" and "\\" start formulas, which take any styled word inside them as TeX.
-    if (!maths && (piece == "$" || piece == "\\")) continue;
+    // Formulas take any styled word inside them as TeX.
+    if (!maths && (piece.find_first_of("$\\") != std::string::npos || piece == "( a )")) continue;
     out += piece;
   }
   return out.empty() ? "w" : out;

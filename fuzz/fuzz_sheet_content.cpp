@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include <unicode/unistr.h>
+
 #include "app/lib/domains/main/modules/sheets/navigables/sheet/utils/sheet_content_chapter.hpp"
 #include "app/lib/domains/main/modules/sheets/navigables/sheet/utils/sheet_content_implicit_latex.hpp"
 #include "app/lib/domains/main/modules/sheets/navigables/sheet/utils/sheet_content_markdown_segments.hpp"
@@ -19,11 +21,17 @@
 #include "app/lib/domains/main/modules/sheets/navigables/sheet/utils/sheet_content_sheet_image_storage.hpp"
 #include "app/lib/domains/main/modules/sheets/navigables/sheet/utils/sheet_content_table_markdown.hpp"
 #include "app/lib/domains/main/modules/sheets/navigables/sheet/utils/sheet_markdown_parser.hpp"
-#include "app/lib/domains/shared/utils/string_util.hpp"
 
 namespace {
 
 using namespace quorvel;
+
+// Invalid UTF-8 replaced as the app's own text intake does, by ICU.
+std::string validUtf8(std::string_view bytes) {
+  std::string out;
+  icu::UnicodeString::fromUTF8(icu::StringPiece(bytes.data(), static_cast<std::int32_t>(bytes.size()))).toUTF8String(out);
+  return out;
+}
 
 [[noreturn]] void fail(const char* what, std::string_view a, std::string_view b) {
   std::fprintf(stderr, "%s\n--- input\n%.*s\n--- output\n%.*s\n", what, static_cast<int>(a.size()), a.data(),
@@ -31,23 +39,30 @@ using namespace quorvel;
   std::abort();
 }
 
-// Every formula sanitized, every image address parsed.
-void visit(const SheetMarkdownElement& e) {
+// Every formula sanitized, every image address parsed; a formula's text lies
+// within its source as written, and no text keeps a NUL byte the input lacks
+// (the parser's stand-in for a "¬" written as an entity).
+void visit(const SheetMarkdownElement& e, bool inputHasNul) {
+  if (!inputHasNul && e.isText() && e.text.find('\0') != std::string::npos) fail("a NUL byte in a text node", e.text, "");
   if (e.tag == "latex") {
-    const auto tex = sheetContentSanitizeLatexTex(e.textContent());
+    const auto formula = e.textContent();
+    const auto tex = sheetContentSanitizeLatexTex(formula);
     (void)tex;
+    const auto source = e.attribute("source");
+    if (!source || source->find(formula) == std::string_view::npos) fail("formula outside its source", formula, source.value_or(""));
   } else if (e.tag == "img") {
     const auto reference = SheetContentSheetImageStorage::parseMarkdownImageHref(e.attribute("src").value_or(""));
     (void)reference;
   }
-  for (const auto& child : e.children) visit(child);
+  for (const auto& child : e.children) visit(child, inputHasNul);
 }
 
 void readBlock(std::string_view block) {
   for (const auto& segment : splitMarkdownBlockSegments(block)) {
     if (segment.kind != SheetContentMarkdownBlockSegmentKind::text) continue;
     const auto prepared = sheetContentMarkdownForReadView(segment.text);
-    for (const auto& e : SheetMarkdownParser::parse(prepared, sheetContentReadMarkdownExtensionSet())) visit(e);
+    const bool hasNul = prepared.find('\0') != std::string::npos;
+    for (const auto& e : SheetMarkdownParser::parse(prepared, sheetContentReadMarkdownExtensionSet())) visit(e, hasNul);
   }
 }
 
@@ -91,7 +106,7 @@ void checkTableRoundTrip(std::string_view text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const auto text = StringUtil::toValidUtf8(std::string_view(reinterpret_cast<const char*>(data), size));
+  const auto text = validUtf8(std::string_view(reinterpret_cast<const char*>(data), size));
   const auto chapters = sheetContentParseChapters(text);
   readBlock(chapters.introduction);
   for (const auto& chapter : chapters.chapters) readBlock(chapter.body);

@@ -1,10 +1,12 @@
 #include "host/host_services.hpp"
 
+#include <cctype>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <utility>
 
@@ -21,9 +23,12 @@
 #include "platform/host/connectivity_host.hpp"
 #include "platform/host/document_picker_host.hpp"
 #include "platform/host/home_widget_host.hpp"
+#include "platform/host/image_picker_host.hpp"
 #include "platform/host/live_activities_host.hpp"
 #include "platform/host/local_notifications_host.hpp"
 #include "platform/host/package_info_host.hpp"
+#include "platform/host/print_host.hpp"
+#include "platform/host/save_dialog_host.hpp"
 #include "platform/host/push_host.hpp"
 #include "platform/host/share_host.hpp"
 #include "platform/host/tracking_host_service.hpp"
@@ -113,6 +118,17 @@ platform::plugins::PushMessage pushFromPage(const json& fields) {
   return message;
 }
 
+// The kind of a file handed to the page, from its extension.
+std::string mimeTypeOf(const std::string& fileName) {
+  const auto dot = fileName.rfind('.');
+  std::string extension = dot == std::string::npos ? "" : fileName.substr(dot + 1);
+  for (auto& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (extension == "pdf") return "application/pdf";
+  if (extension == "png") return "image/png";
+  if (extension == "jpg" || extension == "jpeg") return "image/jpeg";
+  return "application/octet-stream";
+}
+
 // The icon set the page's packages hold, from the working directory upwards.
 std::filesystem::path findIconDirectory() {
   std::error_code error;
@@ -145,6 +161,12 @@ struct HostServices::State {
     tk::Completer<std::optional<File>> chosen;
   };
   std::map<std::int64_t, Pick> picks;
+  std::int64_t nextPrint = 1;
+  struct PrintRequest {
+    json message;
+    tk::Completer<bool> printed;
+  };
+  std::map<std::int64_t, PrintRequest> prints;
 
   std::shared_ptr<PageDialogs> pushDialogs;
   std::shared_ptr<PageDialogs> trackingDialogs;
@@ -168,6 +190,9 @@ struct HostServices::State {
   platform::host::UrlLauncherHost urlLauncher;
   platform::host::VorlixRecordingHost vorlix;
   platform::host::DocumentPickerHost documents;
+  platform::host::ImagePickerHost images;
+  platform::host::PrintHost printer;
+  platform::host::SaveDialogHost saver;
   FocusAlertHost focusAlert;
   FocusAppBlockerHost focusBlocker;
   // Declared last: gone before the ends it tells.
@@ -217,6 +242,10 @@ struct HostServices::State {
         vorlix(messenger),
         documents(messenger, options.dataDirectory,
                   [this](std::vector<std::string> extensions) { return choose(std::move(extensions)); }),
+        images(messenger, options.dataDirectory,
+               [this](std::vector<std::string> extensions) { return choose(std::move(extensions)); }),
+        printer(messenger, [this](platform::host::PrintHost::Job job) { return print(std::move(job)); }),
+        saver(messenger, [this](platform::host::SaveDialogHost::Download file) { return save(std::move(file)); }),
         focusAlert(messenger, [this](const std::string& kind) { this->page.send({{"type", "focus_alert"}, {"kind", kind}}); }),
         focusBlocker(messenger, views,
                      [this](std::int64_t id, const FocusAppBlockerHost::Style& style, int blockedApps) {
@@ -253,6 +282,8 @@ struct HostServices::State {
     for (const auto* type : kPageKinds) page.setHandler(type, nullptr);
     auto open = std::move(picks);
     for (auto& [id, pick] : open) pick.chosen.completeError(std::runtime_error("the host closed the file chooser"));
+    auto printing = std::move(prints);
+    for (auto& [id, request] : printing) request.printed.completeError(std::runtime_error("the host closed the print dialog"));
   }
 
   State(const State&) = delete;
@@ -273,7 +304,8 @@ struct HostServices::State {
   }
 
   static constexpr const char* kPageKinds[] = {"clipboard", "connectivity", "links",   "share",
-                                               "document_picker", "push", "tracking", "focus_blocked_apps_view"};
+                                               "document_picker", "push", "tracking", "focus_blocked_apps_view",
+                                               "print"};
 
   void sendClipboard() {
     const auto text = system.clipboardText();
@@ -281,10 +313,15 @@ struct HostServices::State {
   }
 
   void sendSheet(const platform::host::ShareHost::Sheet& sheet) {
-    page.send({{"type", "share"},
-               {"sheet",
-                {{"text", sheet.text},
-                 {"origin", {{"x", sheet.x}, {"y", sheet.y}, {"width", sheet.width}, {"height", sheet.height}}}}}});
+    json shown = {{"origin", {{"x", sheet.x}, {"y", sheet.y}, {"width", sheet.width}, {"height", sheet.height}}}};
+    if (sheet.bytes.empty()) {
+      shown["text"] = sheet.text;
+    } else {
+      shown["bytes"] = tk::base64Encode(std::span<const std::uint8_t>(sheet.bytes));
+      shown["fileName"] = sheet.fileName;
+      shown["mimeType"] = host_services_detail::mimeTypeOf(sheet.fileName);
+    }
+    page.send({{"type", "share"}, {"sheet", std::move(shown)}});
   }
 
   tk::Future<std::optional<File>> choose(std::vector<std::string> extensions) {
@@ -295,6 +332,37 @@ struct HostServices::State {
     pick.message = {{"type", "document_picker"}, {"request", id}, {"accept", std::move(accept)}, {"multiple", false}};
     page.send(pick.message);
     return pick.chosen.future();
+  }
+
+  // The page downloads the file; the browser keeps it in its downloads.
+  tk::Future<std::optional<std::string>> save(platform::host::SaveDialogHost::Download file) {
+    page.send({{"type", "save_dialog"},
+               {"fileName", file.fileName},
+               {"mimeType", host_services_detail::mimeTypeOf(file.fileName)},
+               {"bytes", tk::base64Encode(std::span<const std::uint8_t>(file.bytes))}});
+    return tk::Future<std::optional<std::string>>::value(std::optional<std::string>("Downloads/" + file.fileName));
+  }
+
+  tk::Future<bool> print(platform::host::PrintHost::Job job) {
+    const auto id = nextPrint++;
+    auto& request = prints[id];
+    request.message = {{"type", "print"},
+                       {"request", id},
+                       {"jobName", job.jobName},
+                       {"bytes", tk::base64Encode(std::span<const std::uint8_t>(job.bytes))}};
+    page.send(request.message);
+    return request.printed.future();
+  }
+
+  // {"request", "printed": bool}.
+  void printAnswered(const json& message) {
+    const auto request = message.find("request");
+    if (request == message.end() || !request->is_number_integer()) return;
+    const auto it = prints.find(request->get<std::int64_t>());
+    if (it == prints.end()) return;
+    auto answered = std::move(it->second);
+    prints.erase(it);
+    answered.printed.complete(message.value("printed", false));
   }
 
   // {"request", "files": [{"name", "mimeType"?, "bytes": base64}]}; no file: cancelled.
@@ -346,6 +414,7 @@ struct HostServices::State {
       if (message.value("closed", false)) share.closeSheet();
     });
     page.setHandler("document_picker", [this](const json& message) { chosen(message); });
+    page.setHandler("print", [this](const json& message) { printAnswered(message); });
     page.setHandler("push", [this](const json& message) {
       if (pushDialogs->answer(message)) return;
       if (const auto sent = message.find("send"); sent != message.end() && sent->is_object()) {
@@ -374,6 +443,7 @@ struct HostServices::State {
     sendClipboard();
     for (const auto& sheet : share.openSheets()) sendSheet(sheet);
     for (const auto& [id, pick] : picks) page.send(pick.message);
+    for (const auto& [id, request] : prints) page.send(request.message);
     pushDialogs->resend();
     trackingDialogs->resend();
     focusBlocker.repaint();

@@ -24,6 +24,8 @@
 #include "host/host_services.hpp"
 #include "host/page_files.hpp"
 #include "platform/http/curl_http_client.hpp"
+#include "platform/maths/mathjax_typesetter.hpp"
+#include "platform/maths/node_math_worker.hpp"
 #include "toolkit/async/event_loop.hpp"
 #include "toolkit/async/future.hpp"
 #include "toolkit/async/spawn.hpp"
@@ -251,6 +253,19 @@ int main(int argc, char** argv) {
     tk::AssetImageLoader imageLoader(assets, [imageHttp](std::string url) { return fetchImage(imageHttp, std::move(url)); });
     tk::ImageCache images(imageLoader);
     binding.pipeline().setImageCache(&images);
+    // Formulas are typeset by a worker over the page's packages; without
+    // them a formula shows its source.
+    std::unique_ptr<platform::MathJaxTypesetter> maths;
+    const auto mathsWorker = findUpwards("platform/maths/mathjax_worker.cjs");
+    const auto nodeModules = findUpwards("node_modules/mathjax-full");
+    if (mathsWorker && nodeModules) {
+      maths = std::make_unique<platform::MathJaxTypesetter>(platform::MathJaxTypesetterOptions{
+          .launcher = platform::NodeMathWorker::launcher(
+              {.script = mathsWorker->string(), .nodeModules = nodeModules->parent_path().string()})});
+      binding.pipeline().setMathTypesetter(maths.get());
+    } else {
+      std::cerr << "quorvel: no maths worker found; formulas show their source\n";
+    }
     host::PageServerOptions pageOptions;
     pageOptions.port = options.port;
     pageOptions.webRoot = *webRoot;

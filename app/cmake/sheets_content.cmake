@@ -1,24 +1,10 @@
 # Sheets: the stored content format and its read view. Appends to
 # QUORVEL_SHEETS_SOURCES, _DEPS, _TEST_SOURCES and _TEST_ENV (paths relative to app/).
-# Pure readers (chapters, parser over md4c, maths, image references, segments)
-# under utils/, the read view's widgets under widgets/.
+# The pure readers under utils/ are the library quorvel_sheet_content (see
+# sheet_content_library.cmake); here the image address resolver and the read
+# view's widgets under widgets/.
 set(_sheetContentUtils lib/domains/main/modules/sheets/navigables/sheet/utils)
-list(APPEND QUORVEL_SHEETS_SOURCES
-  ${_sheetContentUtils}/detail/sheet_content_emoji.cpp
-  ${_sheetContentUtils}/detail/sheet_content_regex.cpp
-  ${_sheetContentUtils}/detail/sheet_content_text.cpp
-  ${_sheetContentUtils}/sheet_content_blockquote_markdown.cpp
-  ${_sheetContentUtils}/sheet_content_chapter.cpp
-  ${_sheetContentUtils}/sheet_content_implicit_latex.cpp
-  ${_sheetContentUtils}/sheet_content_latex_inline_syntax.cpp
-  ${_sheetContentUtils}/sheet_content_markdown_segments.cpp
-  ${_sheetContentUtils}/sheet_content_quote_block_syntax.cpp
-  ${_sheetContentUtils}/sheet_content_read_view_markdown.cpp
-  ${_sheetContentUtils}/sheet_content_sheet_image_storage.cpp
-  ${_sheetContentUtils}/sheet_content_sheet_image_url_resolver.cpp
-  ${_sheetContentUtils}/sheet_content_table_markdown.cpp
-  ${_sheetContentUtils}/sheet_markdown_element.cpp
-  ${_sheetContentUtils}/sheet_markdown_parser.cpp)
+list(APPEND QUORVEL_SHEETS_SOURCES ${_sheetContentUtils}/sheet_content_sheet_image_url_resolver.cpp)
 set(_sheetContentWidgets lib/domains/main/modules/sheets/navigables/sheet/widgets)
 list(APPEND QUORVEL_SHEETS_SOURCES
   ${_sheetContentWidgets}/detail/sheet_content_element_renderer.cpp
@@ -42,6 +28,7 @@ list(APPEND QUORVEL_SHEETS_SOURCES
   ${_sheetContentWidgets}/sheet_content_latex_aware_markdown_text.cpp
   ${_sheetContentWidgets}/sheet_content_list_bullet_marker.cpp
   ${_sheetContentWidgets}/sheet_content_markdown_block.cpp
+  ${_sheetContentWidgets}/sheet_content_markdown_block_items.cpp
   ${_sheetContentWidgets}/sheet_content_markdown_body.cpp
   ${_sheetContentWidgets}/sheet_content_markdown_image.cpp
   ${_sheetContentWidgets}/sheet_content_quote.cpp

@@ -370,6 +370,7 @@ tk::Future<void> start(std::shared_ptr<EntryProcess> process, AppEnvironment env
                                                         .messenger = env.messenger,
                                                         .locator = process->locator,
                                                         .localizationService = process->localizationService,
+                                                        .http = process->http,
                                                         .temporaryDirectory = env.dataDirectory / "tmp",
                                                         .launchLocation = std::move(launchLocation)})))));
   process->rootShown = true;

@@ -28,6 +28,11 @@
 #include "app/lib/domains/shared/managers/notifications_manager.hpp"
 #include "app/lib/domains/shared/managers/podcast_manager.hpp"
 #include "app/lib/domains/shared/managers/realtime/sheet_realtime_manager.hpp"
+#include "app/lib/domains/main/modules/sheets/navigables/sheet/widgets/sheet_attachments/sheet_attachments_file_sharer.hpp"
+#include "app/lib/domains/main/modules/sheets/navigables/sheet/widgets/sheet_pdf_export/sheet_pdf_export_screen_builder.hpp"
+#include "app/lib/domains/main/modules/sheets/navigables/sheet/widgets/sheet_pdf_export/sheet_pdf_export_services.hpp"
+#include "app/lib/domains/shared/contracts/sheet_pdf_export_builder.hpp"
+#include "app/lib/domains/shared/contracts/url_sharer.hpp"
 #include "app/lib/domains/shared/managers/review_sheet_folders_manager.hpp"
 #include "app/lib/domains/shared/managers/review_sheets_manager.hpp"
 #include "app/lib/domains/shared/managers/scan_manager.hpp"
@@ -35,15 +40,22 @@
 #include "app/lib/domains/shared/managers/user_manager.hpp"
 #include "app/lib/domains/shared/managers/vorlix_manager.hpp"
 #include "app/lib/domains/shared/navigation/navigation_router.hpp"
+#include "app/lib/domains/shared/network/repositories/feedback/feedback_repositories.hpp"
 #include "app/lib/domains/shared/network/repositories/remote_config_repository.hpp"
 #include "app/lib/domains/shared/network/repositories/user_repository.hpp"
 #include "app/lib/domains/shared/services/home_widget_service.hpp"
+#include "app/lib/domains/shared/utils/url_util.hpp"
 #include "app/lib/domains/shared/services/launch_data_synchronization.hpp"
 #include "app/lib/domains/shared/services/offline_launch_cache.hpp"
 #include "app/lib/domains/shared/ui/layout/app_layout.hpp"
 #include "app/lib/domains/shared/ui/theme/app_theme.hpp"
+#include "platform/http/http_client.hpp"
 #include "platform/plugins/channel_app_links.hpp"
 #include "platform/plugins/channel_connectivity.hpp"
+#include "platform/plugins/channel_image_picker.hpp"
+#include "platform/plugins/channel_print_service.hpp"
+#include "platform/plugins/channel_save_dialog.hpp"
+#include "platform/plugins/channel_share_sheet.hpp"
 #include "platform/plugins/channel_package_info_provider.hpp"
 #include "toolkit/async/change_notifier.hpp"
 #include "toolkit/async/spawn.hpp"
@@ -80,6 +92,30 @@ class NoFolderBottomsheet final : public FolderBottomsheetLauncher {
  public:
   void show(Request) override {}
   void closeCurrentScreen() override {}
+};
+
+// Links and files leave through the system share sheet.
+class UrlUtilSharer final : public UrlSharer, public SheetAttachmentsFileSharer {
+ public:
+  void shareUrl(tk::BuildContext& context, std::string url) override {
+    tk::spawn(UrlUtil::shareUrl(context, std::move(url)));
+  }
+  tk::Future<void> shareFile(tk::BuildContext& context, std::vector<std::uint8_t> bytes,
+                             std::string fileName) override {
+    return UrlUtil::shareFile(context, std::move(bytes), std::move(fileName));
+  }
+};
+
+// The sheet screen's export, over the app's sheets manager.
+class AppSheetPdfExportBuilder final : public SheetPdfExportBuilder {
+ public:
+  explicit AppSheetPdfExportBuilder(std::shared_ptr<ReviewSheetsManager> sheets)
+      : _sheets(std::move(sheets)), _builder(*_sheets) {}
+  tk::WidgetPtr sheetPdfExport(std::function<void()> onBack) override { return _builder.sheetPdfExport(std::move(onBack)); }
+
+ private:
+  std::shared_ptr<ReviewSheetsManager> _sheets;
+  SheetPdfExportScreenBuilder _builder;
 };
 
 // Work started without waiting whose failure is a console line, not an
@@ -239,7 +275,8 @@ class QuorvelAppState final : public tk::State<QuorvelApp> {
     Locator* locator = _locator();
     HomeWidgetService* homeWidget = &_homeWidget();
     std::weak_ptr<NavigationRouter> navigation = _navigation;
-    return {
+    auto sharer = std::make_shared<quorvel_app_detail::UrlUtilSharer>();
+    std::vector<tk::ProviderEntry> entries{
         tk::Provide<UserRepository>::value(_userRepository),
         tk::Provide<DeepLinkManager>::value(_deepLinkManager),
         tk::Provide<AppManager>::value(_appManager),
@@ -293,7 +330,35 @@ class QuorvelAppState final : public tk::State<QuorvelApp> {
         tk::Provide<LaunchSynchronization>::value(std::make_shared<LaunchDataSynchronization>()),
         // Not owned: the entry's locator outlives the view.
         tk::Provide<Locator>::value(std::shared_ptr<Locator>(std::shared_ptr<Locator>(), locator)),
+        tk::Provide<platform::plugins::ImagePicker>::lazy([messenger = services.messenger](tk::BuildContext&) {
+          return std::make_shared<platform::plugins::ChannelImagePicker>(messenger);
+        }),
+        tk::Provide<platform::plugins::PrintService>::lazy([messenger = services.messenger](tk::BuildContext&) {
+          return std::make_shared<platform::plugins::ChannelPrintService>(messenger);
+        }),
+        tk::Provide<UrlSharer>::value(sharer),
+        tk::Provide<SheetAttachmentsFileSharer>::value(sharer),
+        tk::Provide<SheetFeedbackRepository>::lazy(
+            [client](tk::BuildContext&) { return std::make_shared<SheetFeedbackRepository>(client); }),
+        tk::Provide<SheetRegenerationRepository>::lazy(
+            [client](tk::BuildContext&) { return std::make_shared<SheetRegenerationRepository>(client); }),
     };
+    if (services.http) entries.push_back(tk::Provide<platform::HttpClient>::value(services.http));
+    entries.push_back(tk::Provide<SheetPdfExportBuilder>::lazy([](tk::BuildContext& c) {
+      return std::make_shared<quorvel_app_detail::AppSheetPdfExportBuilder>(c.readShared<ReviewSheetsManager>());
+    }));
+    entries.push_back(tk::Provide<SheetPdfExportServices>::lazy(
+        [http = services.http, messenger = services.messenger, directory = services.temporaryDirectory](tk::BuildContext& c) {
+          auto* binding = tk::WidgetsBinding::instanceOrNull();
+          return std::make_shared<SheetPdfExportServices>(SheetPdfExportServices{
+              .temporaryRoot = directory.empty() ? std::filesystem::temp_directory_path() : directory,
+              .http = http,
+              .print = c.readShared<platform::plugins::PrintService>(),
+              .share = std::make_shared<platform::plugins::ChannelShareSheet>(messenger),
+              .saveDialog = std::make_shared<platform::plugins::ChannelSaveDialog>(messenger),
+              .typesetter = binding != nullptr ? binding->pipeline().maths() : nullptr});
+        }));
+    return entries;
   }
 
   // After the first frame; the start view's own chain runs beside it.

@@ -7,6 +7,9 @@
 
 #include "toolkit/ui/stateful_widget.hpp"
 
+namespace platform {
+class HttpClient;
+}
 namespace platform::supabase {
 class SupabaseClient;
 }
@@ -36,6 +39,8 @@ struct QuorvelAppServices {
   // The translations used outside the view tree, reloaded at each change of
   // locale.
   std::shared_ptr<tk::LocalizationService> localizationService;
+  // Downloads outside the backend (attachments, images, exports).
+  std::shared_ptr<platform::HttpClient> http;
   // Where the scan keeps its pages.
   std::filesystem::path temporaryDirectory;
   // The location of the link that opened the app; "/sheets" otherwise.

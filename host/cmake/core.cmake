@@ -8,7 +8,7 @@ list(APPEND QUORVEL_HOST_SOURCES
   page_server.cpp
   page_socket.cpp)
 quorvel_heavy_sources(page_server.cpp page_socket.cpp)
-list(APPEND QUORVEL_HOST_DEPS platform_asio devbackend_core tk_raster tk_nav ICU::uc)
+list(APPEND QUORVEL_HOST_DEPS platform_asio devbackend_core tk_raster tk_nav platform_maths ICU::uc)
 list(APPEND QUORVEL_HOST_TEST_SOURCES
   test/frame_encoder_test.cpp
   test/browser_page_test.cpp)

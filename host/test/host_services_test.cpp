@@ -24,8 +24,10 @@
 #include "platform/plugins/channel_connectivity.hpp"
 #include "platform/plugins/channel_document_picker.hpp"
 #include "platform/plugins/channel_home_widget.hpp"
+#include "platform/plugins/channel_image_picker.hpp"
 #include "platform/plugins/channel_live_activities.hpp"
 #include "platform/plugins/channel_local_notifications.hpp"
+#include "platform/plugins/channel_print_service.hpp"
 #include "platform/plugins/channel_push_messaging.hpp"
 #include "platform/plugins/channel_share_sheet.hpp"
 #include "platform/plugins/channel_tracking_host.hpp"
@@ -188,6 +190,56 @@ TEST_F(HostServicesTest, AShareSheetShowsOnThePageUntilThePageClosesIt) {
 
   page.deliver({{"type", "share"}, {"closed", true}});
   settled(shared);
+}
+
+TEST_F(HostServicesTest, AFileSharedOrPrintedReachesThePageAsBase64AndThePagesAnswerSettlesTheCall) {
+  const std::vector<std::uint8_t> pdf{'%', 'P', 'D', 'F', '-', '1'};
+  platform::plugins::ChannelShareSheet sheet(bridge.app());
+  auto shared = sheet.shareFile(pdf, "document.pdf", {});
+  loop.runUntilIdle();
+  const auto shown = page.lastOf("share")["sheet"];
+  EXPECT_EQ(shown["fileName"], "document.pdf");
+  EXPECT_EQ(shown["mimeType"], "application/pdf");
+  EXPECT_EQ(shown["bytes"], tk::base64Encode("%PDF-1"));
+  EXPECT_FALSE(shown.contains("text"));
+  page.deliver({{"type", "share"}, {"closed", true}});
+  settled(shared);
+
+  platform::plugins::ChannelPrintService printer(bridge.app());
+  for (const bool printed : {true, false}) {
+    auto job = printer.printPdf(pdf, "Fiche");
+    loop.runUntilIdle();
+    const auto asked = page.lastOf("print");
+    EXPECT_EQ(asked["jobName"], "Fiche");
+    EXPECT_EQ(asked["bytes"], tk::base64Encode("%PDF-1"));
+    EXPECT_FALSE(job.isDone());
+    // A page that connects meanwhile is asked again; answering an unknown request does nothing.
+    page.sent.clear();
+    page.connect();
+    EXPECT_EQ(page.sentOf("print").size(), 1U);
+    page.deliver({{"type", "print"}, {"request", 999}, {"printed", true}});
+    loop.runUntilIdle();
+    EXPECT_FALSE(job.isDone());
+    page.deliver({{"type", "print"}, {"request", asked["request"]}, {"printed", printed}});
+    EXPECT_EQ(settled(job), printed);
+  }
+}
+
+TEST_F(HostServicesTest, ThePictureChooserIsThePagesFileChooserForPictures) {
+  platform::plugins::ChannelImagePicker picker(bridge.app());
+  auto picked = picker.pickImage(platform::plugins::ImageSource::gallery);
+  loop.runUntilIdle();
+  const auto message = page.lastOf("document_picker");
+  EXPECT_EQ(message["accept"], (json{".jpg", ".jpeg", ".png", ".heic", ".webp", ".gif"}));
+  page.deliver({{"type", "document_picker"},
+                {"request", message["request"]},
+                {"files", {{{"name", "photo.png"}, {"bytes", tk::base64Encode("png bytes")}}}}});
+  const auto path = settled(picked);
+  ASSERT_TRUE(path.has_value());
+  std::ifstream in(*path, std::ios::binary);
+  std::stringstream contents;
+  contents << in.rdbuf();
+  EXPECT_EQ(contents.str(), "png bytes");
 }
 
 TEST_F(HostServicesTest, TheDocumentPickerAsksThePagesFileChooser) {

@@ -5,6 +5,7 @@
 #include <optional>
 #include <utility>
 
+#include "platform/host/document_picker_host.hpp"
 #include "toolkit/async/completer.hpp"
 #include "toolkit/channels/encodable_value.hpp"
 #include "toolkit/channels/platform_exception.hpp"
@@ -32,10 +33,23 @@ std::optional<double> originNumber(const tk::EncodableValue& value) {
 
 ShareHost::Sheet sheetOfCall(const tk::EncodableValue& arguments) {
   const auto* map = arguments.getIf<tk::EncodableMap>();
-  const auto* textValue = map == nullptr ? nullptr : map->find("text");
-  const auto text = textValue == nullptr ? std::nullopt : textValue->asString();
-  if (!text || text->empty()) throw invalidShare("share needs a text");
-  ShareHost::Sheet sheet{.text = *text};
+  if (map == nullptr) throw invalidShare("share needs a map");
+  ShareHost::Sheet sheet;
+  if (const auto* bytes = map->find("bytes"); bytes != nullptr && !bytes->isNull()) {
+    const auto* data = bytes->getIf<std::vector<std::uint8_t>>();
+    if (data == nullptr || data->empty()) throw invalidShare("bytes must be a non-empty byte list");
+    const auto* nameValue = map->find("fileName");
+    const auto name = nameValue == nullptr ? std::nullopt : nameValue->asString();
+    if (!name || name->empty()) throw invalidShare("a shared file needs a fileName");
+    sheet.bytes = *data;
+    // Only a plain name reaches the page's download: no folders, no control characters.
+    sheet.fileName = DocumentPickerHost::safeFileName(*name);
+  } else {
+    const auto* textValue = map->find("text");
+    const auto text = textValue == nullptr ? std::nullopt : textValue->asString();
+    if (!text || text->empty()) throw invalidShare("share needs a text");
+    sheet.text = *text;
+  }
   const auto* origin = map->find("origin");
   if (origin == nullptr || origin->isNull()) return sheet;
   const auto* rect = origin->getIf<tk::EncodableMap>();

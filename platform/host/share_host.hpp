@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -12,7 +13,8 @@
 namespace platform::host {
 
 // The host's end of "quorvel/share": "share" {"text": text, "origin": {"x",
-// "y", "width", "height"}} opens a sheet, and the call is answered (null)
+// "y", "width", "height"}} opens a sheet, or {"bytes", "fileName", "origin"}
+// one offering a file, and the call is answered (null)
 // when the user closes it, as the system's sheet does. Sheets close in the
 // order they opened; destroying the host closes those still open.
 class ShareHost {
@@ -21,6 +23,9 @@ class ShareHost {
 
   struct Sheet {
     std::string text;
+    // A file offered instead of a text: its bytes and a plain file name.
+    std::vector<std::uint8_t> bytes;
+    std::string fileName;
     // The anchor in the view's logical pixels; zero when the app gave none.
     double x = 0;
     double y = 0;

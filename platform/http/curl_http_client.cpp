@@ -106,6 +106,7 @@ class CurlHttpClient::Engine {
     std::string where;  // method and redacted address, for messages
     CURL* easy = nullptr;
     curl_slist* headerList = nullptr;
+    curl_mime* mime = nullptr;
     char errorText[CURL_ERROR_SIZE] = {};
     Head head;
     bool headPosted = false;
@@ -120,6 +121,7 @@ class CurlHttpClient::Engine {
     ~Transfer() {
       if (easy != nullptr) curl_easy_cleanup(easy);
       if (headerList != nullptr) curl_slist_free_all(headerList);
+      if (mime != nullptr) curl_mime_free(mime);
     }
 
     template <class F>
@@ -229,7 +231,19 @@ class CurlHttpClient::Engine {
       curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, ms);
     }
     const auto& method = t->request.method;
-    if (method == "HEAD") {
+    if (!t->request.parts.empty()) {
+      // curl copies each part's data and writes the boundary and part heads.
+      t->mime = curl_mime_init(e);
+      for (const auto& part : t->request.parts) {
+        curl_mimepart* field = curl_mime_addpart(t->mime);
+        curl_mime_name(field, part.name.c_str());
+        curl_mime_data(field, part.data.data(), part.data.size());
+        if (part.fileName) curl_mime_filename(field, part.fileName->c_str());
+        if (part.contentType) curl_mime_type(field, part.contentType->c_str());
+      }
+      curl_easy_setopt(e, CURLOPT_MIMEPOST, t->mime);
+      if (method != "POST") curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, method.c_str());
+    } else if (method == "HEAD") {
       curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
     } else if (method == "GET" && t->request.body.empty()) {
       curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
@@ -402,6 +416,14 @@ std::optional<HttpError> validate(const HttpRequest& request) {
     const auto bad = [](std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; };
     if (name.empty() || bad(name) || bad(value) || name.find(':') != std::string::npos) {
       return HttpError(HttpError::Kind::invalidRequest, "malformed header field");
+    }
+  }
+  for (const auto& part : request.parts) {
+    // Names and file names go into part heads: no line breaks, no quotes.
+    const auto bad = [](std::string_view s) { return s.find_first_of("\r\n\"") != std::string_view::npos; };
+    if (part.name.empty() || bad(part.name) || (part.fileName && bad(*part.fileName)) ||
+        (part.contentType && bad(*part.contentType))) {
+      return HttpError(HttpError::Kind::invalidRequest, "malformed multipart part");
     }
   }
   return std::nullopt;

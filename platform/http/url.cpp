@@ -8,13 +8,6 @@ namespace platform {
 
 namespace {
 
-int hexValue(char c) noexcept {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 std::string lowerCase(std::string_view s) {
   std::string out(s);
   std::transform(out.begin(), out.end(), out.begin(),
@@ -84,24 +77,6 @@ void appendPercentEncoded(std::string& out, std::string_view text, std::string_v
 
 void appendQueryComponent(std::string& out, std::string_view text) { appendEncoded(out, text, kQuerySafe); }
 void appendPathSegment(std::string& out, std::string_view text) { appendEncoded(out, text, kUnreservedOnly); }
-
-std::optional<std::string> percentDecode(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '%') {
-      out.push_back(text[i]);
-      continue;
-    }
-    if (i + 2 >= text.size()) return std::nullopt;
-    const int hi = hexValue(text[i + 1]);
-    const int lo = hexValue(text[i + 2]);
-    if (hi < 0 || lo < 0) return std::nullopt;
-    out.push_back(static_cast<char>(hi * 16 + lo));
-    i += 2;
-  }
-  return out;
-}
 
 tl::expected<Url, std::string> Url::parse(std::string_view text) {
   Url url;

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "tl/expected.hpp"
+#include "toolkit/base/percent_decoding.hpp"
 
 namespace platform {
 
@@ -45,7 +46,7 @@ void appendQueryComponent(std::string& out, std::string_view text);
 void appendPathSegment(std::string& out, std::string_view text);
 
 // Decodes %XX sequences ("+" stays "+"); nothing on a malformed sequence.
-std::optional<std::string> percentDecode(std::string_view text);
+using tk::percentDecode;
 
 // The standard reason phrase of a status ("Not Found"), or "" when unknown.
 std::string_view reasonPhraseFor(int status) noexcept;

@@ -86,7 +86,8 @@ NodeMathWorker::NodeMathWorker(const NodeMathWorkerOptions& options, MathWorkerE
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, in[1], STDIN_FILENO);
   posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-  std::vector<std::string> args{options.node, options.script, options.nodeModules};
+  // A formula must not take the machine's memory: the heap is capped.
+  std::vector<std::string> args{options.node, "--max-old-space-size=256", options.script, options.nodeModules};
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);

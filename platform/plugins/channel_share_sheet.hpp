@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/plugins/share_sheet.hpp"
 #include "toolkit/channels/binary_messenger.hpp"
@@ -12,6 +13,8 @@ namespace platform::plugins {
 // The share sheet over the method channel "quorvel/share":
 //   "share" {"text": text, "origin": {"x", "y", "width", "height"}}
 //     → null, once the sheet has closed.
+//   "share" {"bytes": bytes, "fileName": name, "origin": {...}} offers a file
+//     the same way.
 // The host's errors fail the call.
 class ChannelShareSheet final : public ShareSheet {
  public:
@@ -21,6 +24,7 @@ class ChannelShareSheet final : public ShareSheet {
       : _channel(kChannelName, std::move(messenger)) {}
 
   tk::Future<void> share(std::string text, ShareOrigin origin) override;
+  tk::Future<void> shareFile(std::vector<std::uint8_t> bytes, std::string fileName, ShareOrigin origin) override;
 
  private:
   tk::MethodChannel _channel;

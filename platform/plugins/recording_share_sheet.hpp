@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <exception>
 #include <stdexcept>
 #include <string>
@@ -17,16 +18,16 @@ class RecordingShareSheet final : public ShareSheet {
   struct Shown {
     std::string text;
     ShareOrigin origin;
+    // A shared file: its bytes and name (both empty for a text).
+    std::vector<std::uint8_t> bytes;
+    std::string fileName;
   };
 
   tk::Future<void> share(std::string text, ShareOrigin origin) override {
-    if (_failure) return tk::Future<void>::error(_failure);
-    shown.push_back({std::move(text), origin});
-    if (closeAtOnce) return tk::Future<void>::value();
-    tk::Completer<void> completer;
-    auto future = completer.future();
-    _open.push_back(std::move(completer));
-    return future;
+    return open({std::move(text), origin, {}, {}});
+  }
+  tk::Future<void> shareFile(std::vector<std::uint8_t> bytes, std::string fileName, ShareOrigin origin) override {
+    return open({{}, origin, std::move(bytes), std::move(fileName)});
   }
 
   void closeAll() {
@@ -40,6 +41,16 @@ class RecordingShareSheet final : public ShareSheet {
   std::vector<Shown> shown;
 
  private:
+  tk::Future<void> open(Shown sheet) {
+    if (_failure) return tk::Future<void>::error(_failure);
+    shown.push_back(std::move(sheet));
+    if (closeAtOnce) return tk::Future<void>::value();
+    tk::Completer<void> completer;
+    auto future = completer.future();
+    _open.push_back(std::move(completer));
+    return future;
+  }
+
   std::vector<tk::Completer<void>> _open;
   std::exception_ptr _failure;
 };

@@ -264,6 +264,7 @@ void EventLoop::run() {
       }
     }
     waitForWork(true);
+    if (_wakeUpHook) _wakeUpHook();
   }
 }
 
@@ -281,10 +282,10 @@ bool EventLoop::runUntil(const std::function<bool()>& done) {
     } else {
       _foreignCv.wait(lock, ready);
     }
-    if (_quit) {
-      _quit = false;
-      return done();
-    }
+    const bool quitting = std::exchange(_quit, false);
+    lock.unlock();
+    if (_wakeUpHook) _wakeUpHook();
+    if (quitting) return done();
   }
 }
 

@@ -70,6 +70,11 @@ class EventLoop {
   bool runUntil(const std::function<bool()>& done);
   void quit();  // any thread
 
+  // Called on the loop's thread each time `run` or `runUntil` wakes up after
+  // waiting (a post from another thread, a timer due, quit), before it runs
+  // what woke it. One hook; an empty function removes it.
+  void setWakeUpHook(Task hook) { _wakeUpHook = std::move(hook); }
+
   // Where errors nobody handled end up (a failing task, an un-awaited future).
   // A handler that answers nothing handles every error.
   void setUncaughtErrorHandler(ErrorHandler handler);
@@ -143,6 +148,7 @@ class EventLoop {
   UncaughtErrorHandler _errorHandler;
   std::unique_ptr<WorkerPool> _workers;
   bool _shuttingDown = false;
+  Task _wakeUpHook;
 };
 
 }  // namespace tk

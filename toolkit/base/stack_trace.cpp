@@ -16,13 +16,26 @@ namespace tk {
 
 namespace stack_trace_detail {
 
-// This file's place in the repository gives the repository's root.
+// The build gives the repository's root; else this file's place in it does.
+// Compiler caches write paths relative to the build folder into __FILE__,
+// while the debug information names files by absolute paths.
 constexpr std::string_view kThisFile = __FILE__;
 constexpr std::string_view kThisPath = "toolkit/base/stack_trace.cpp";
 
-std::string_view repositoryRoot() {
+std::string_view compiledRoot() {
   if (kThisFile.ends_with(kThisPath)) return kThisFile.substr(0, kThisFile.size() - kThisPath.size());
   return {};
+}
+
+// `path` without the repository's root, if it starts with it.
+std::optional<std::string_view> inRepository(std::string_view path) {
+#ifdef QUORVEL_SOURCE_DIR
+  constexpr std::string_view kBuildRoot = QUORVEL_SOURCE_DIR;
+  if (path.starts_with(kBuildRoot)) return path.substr(kBuildRoot.size());
+#endif
+  const auto root = compiledRoot();
+  if (!root.empty() && path.starts_with(root)) return path.substr(root.size());
+  return std::nullopt;
 }
 
 // The program's GNU build id, read from its notes once.
@@ -84,10 +97,9 @@ const StackTrace& StackTrace::empty() {
 
 std::string StackTrace::scriptAddress(const std::string& sourceFile) {
   std::string_view path = sourceFile;
-  const auto root = stack_trace_detail::repositoryRoot();
   const bool absolute = path.starts_with('/');
-  if (!root.empty() && path.starts_with(root)) {
-    path.remove_prefix(root.size());
+  if (const auto inside = stack_trace_detail::inRepository(path)) {
+    path = *inside;
   } else if (absolute) {
     // The standard library's headers, wherever the toolchain keeps them.
     const auto cxx = path.find("/include/c++/");

@@ -12,10 +12,15 @@ struct RecordingSystemHost::State {
   std::vector<std::string> orientations;
   EncodableValue overlayStyle;
   bool keyboardVisible = false;
+  bool contextMenuShown = false;
 
   EncodableValue platform(const MethodCall& call) {
     const auto& method = call.method;
     if (method == "HapticFeedback.vibrate") return {};
+    if (method == "ContextMenu.show" || method == "ContextMenu.hide") {
+      contextMenuShown = method == "ContextMenu.show";
+      return {};
+    }
     if (method == "Clipboard.setData") {
       const auto* map = call.arguments.getIf<EncodableMap>();
       const auto* text = map != nullptr ? map->find("text") : nullptr;
@@ -96,6 +101,19 @@ void RecordingSystemHost::setClipboardText(std::optional<std::string> text) { _s
 std::vector<std::string> RecordingSystemHost::preferredOrientations() const { return _state->orientations; }
 EncodableValue RecordingSystemHost::systemUiOverlayStyle() const { return _state->overlayStyle; }
 bool RecordingSystemHost::isKeyboardVisible() const { return _state->keyboardVisible; }
+bool RecordingSystemHost::isContextMenuShown() const { return _state->contextMenuShown; }
+
+Future<void> RecordingSystemHost::dismissContextMenu() {
+  _state->contextMenuShown = false;
+  co_await MethodChannel(std::string(SystemChannels::platform), _messenger)
+      .invokeMethod("ContextMenu.onDismissSystemContextMenu");
+}
+
+Future<void> RecordingSystemHost::performContextMenuItem(int index) {
+  co_await MethodChannel(std::string(SystemChannels::platform), _messenger)
+      .invokeMethod("ContextMenu.onPerformItem", EncodableValue(index));
+}
+
 void RecordingSystemHost::clearCalls() { _state->calls.clear(); }
 
 }  // namespace tk

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "toolkit/async/future.hpp"
 #include "toolkit/channels/binary_messenger.hpp"
 #include "toolkit/channels/encodable_value.hpp"
 #include "toolkit/channels/method_call.hpp"
@@ -13,7 +14,7 @@
 namespace tk {
 
 // The host's side of the system channels (haptics, clipboard, orientations,
-// system bars, keyboard) as a stand-in that records every call and keeps the
+// system bars, keyboard, edit menu) as a stand-in that records every call and keeps the
 // state a device would: the clipboard's text, the allowed orientations, the last
 // overlay style, whether the keyboard shows. Methods it does not know are
 // answered "not implemented".
@@ -43,6 +44,11 @@ class RecordingSystemHost {
   // Null until the app sets one.
   [[nodiscard]] EncodableValue systemUiOverlayStyle() const;
   [[nodiscard]] bool isKeyboardVisible() const;
+  // Between "ContextMenu.show" and "ContextMenu.hide" (or a dismissal).
+  [[nodiscard]] bool isContextMenuShown() const;
+  // What the device sends when the user taps outside the edit menu, or one of its items.
+  Future<void> dismissContextMenu();
+  Future<void> performContextMenuItem(int index);
 
   void clearCalls();
 

@@ -344,6 +344,9 @@ std::shared_ptr<const TextLayout> FixedAdvanceTextMeasurer::layout(const TextLay
                             .foreground = s.foreground,
                             .shadows = s.shadows});
       }
+      if (s.background && width > 0) {
+        out.backgrounds.push_back({{x, baseline - lineHeight * 0.8, width, lineHeight}, *s.background});
+      }
       if (s.decoration == TextDecoration::none || width <= 0) return;
       double y = baseline;
       switch (s.decoration) {

@@ -441,6 +441,9 @@ void PangoParagraph::addRuns(const StyledText& text, double scale, bool justifie
                     .shadows = style.shadows});
   }
 
+  if (style.background && pen != x) {
+    backgrounds.push_back({{px(x) + _dx, baseline - ascent, px(pen) - px(x), ascent + descent}, *style.background});
+  }
   if (style.decoration == TextDecoration::none || pen == x || font == nullptr) return;
   const std::unique_ptr<PangoFontMetrics, MetricsUnref> metrics(
       pango_font_get_metrics(font, pangoItem->analysis.language));

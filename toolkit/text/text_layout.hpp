@@ -27,6 +27,7 @@ struct ResolvedTextStyle {
   // Paints the glyphs instead of `color`, in the paragraph's coordinates.
   std::optional<Shader> foreground;
   std::vector<Shadow> shadows;  // cast by the glyphs, not by decorations
+  std::optional<Color> background;  // fills the runs' line boxes, spaces included
   friend bool operator==(const ResolvedTextStyle&, const ResolvedTextStyle&) = default;
 };
 
@@ -74,6 +75,8 @@ class TextLayout {
   std::vector<TextRun> runs;  // what to draw, positioned from the top-left; the ellipsis included
   struct Decoration { Offset from, to; double thickness = 1; Color color; };
   std::vector<Decoration> decorations;  // underlines, overlines, strike-throughs
+  struct Background { Rect rect; Color color; };
+  std::vector<Background> backgrounds;  // painted before the runs
 
   // The caret before the UTF-16 offset (its height is the line's).
   virtual Rect caretRect(int utf16Offset) const = 0;

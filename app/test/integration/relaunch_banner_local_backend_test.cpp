@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/test/support/local_backend_client.hpp"
+#include "app/test/support/local_sheets_manager.hpp"
 #include "app/lib/domains/main/modules/sheets/data/review_sheets_data_source_impl.hpp"
 #include "app/lib/domains/main/modules/sheets/data/review_sheets_repository_impl.hpp"
 #include "app/lib/domains/shared/managers/review_sheet_folders_manager.hpp"
@@ -61,15 +62,7 @@ class RelaunchBannerLocalBackendTest : public ::testing::Test {
     tester.clock().setWallTime(std::chrono::time_point_cast<tk::Clock::WallTime::duration>(server.clock().now()));
     http = std::make_shared<platform::CurlHttpClient>();
     client = quorvel::testing::localBackendClient(server, prefs, http);
-    auto repository = std::make_shared<ReviewSheetsRepositoryImpl>(std::make_shared<ReviewSheetsDataSourceImpl>(client));
-    sheets = ReviewSheetsManager::create({.client = client,
-                                          .updateReviewSheet = std::make_shared<UpdateReviewSheet>(repository),
-                                          .launchSheetsReminders = std::make_shared<testing::RecordingReminders>(),
-                                          .appManager = std::make_shared<testing::FixedTargetLanguage>(),
-                                          .cache = std::make_shared<OfflineLaunchCache>(prefs),
-                                          .preferences = prefs,
-                                          .navigator = std::make_shared<testing::RecordingNavigator>(),
-                                          .banners = std::make_shared<testing::RecordingBanners>()});
+    sheets = testing::localSheetsManager(client, prefs);
     folders = ReviewSheetFoldersManager::create({.client = client,
                                                  .offlineCache = std::make_shared<OfflineLaunchCache>(prefs),
                                                  .folderBottomsheet = std::make_shared<NoFolderPicker>()});

@@ -6,6 +6,7 @@
 //   url_launcher         {url}: a new tab
 //   share                {sheet: {text, origin, bytes?, fileName?, mimeType?}} / {closed: true}
 //   document_picker      {request, accept, multiple} / {request, files: [{name, mimeType, bytes (base64)}]}
+//   print                {request, jobName, bytes (base64)} / {request, printed}
 //   local_notifications  {banner: {id, at, title?, body?}}
 //   push                 {dialog} | {banner: push} / {dialog, value} | {send: {title?, body?, data?}} | {open: push}
 //   tracking             {dialog} / {dialog, value}
@@ -20,7 +21,9 @@ import { install as installFocusAlert } from './focus_alert.js';
 import { install as installBlockedAppsView } from './focus_blocked_apps_view.js';
 import { install as installLinks } from './links.js';
 import { install as installLocalNotifications } from './local_notifications.js';
+import { install as installPrint } from './print.js';
 import { install as installPush } from './push.js';
+import { install as installSaveDialog } from './save_dialog.js';
 import { install as installShare } from './share.js';
 import { install as installTracking } from './tracking.js';
 import { install as installUrlLauncher } from './url_launcher.js';
@@ -33,11 +36,13 @@ const kEnds = [
   installUrlLauncher,
   installShare,
   installDocumentPicker,
+  installPrint,
   installLocalNotifications,
   installTracking,
   installFocusAlert,
   installBlockedAppsView,
   installExtension,
+  installSaveDialog,
 ];
 
 export function installEnds(api) {

@@ -2,6 +2,7 @@
 // reached by the app's own clients over an in-process bridge.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <optional>
 #include <regex>
@@ -124,6 +125,22 @@ TEST_F(LinksShareHostTest, ShareAnswersWhenTheUserClosesTheSheet) {
   EXPECT_FALSE(host.closeSheet());
 }
 
+TEST_F(LinksShareHostTest, ShareOffersAFileUnderAPlainName) {
+  ShareHost host(bridge.host());
+  plugins::ChannelShareSheet sheet(bridge.app());
+  const std::vector<std::uint8_t> pdf{'%', 'P', 'D', 'F'};
+  auto shared = sheet.shareFile(pdf, "../../tmp/document.pdf", {.width = 10, .height = 10});
+  loop.runUntilIdle();
+  ASSERT_EQ(host.openSheets().size(), 1U);
+  const auto open = host.openSheets()[0];
+  EXPECT_EQ(open.bytes, pdf);
+  EXPECT_EQ(open.fileName, "document.pdf");
+  EXPECT_TRUE(open.text.empty());
+  EXPECT_EQ(open.width, 10);
+  EXPECT_TRUE(host.closeSheet());
+  settle(shared).get();
+}
+
 TEST_F(LinksShareHostTest, ShareRefusesMalformedRequestsAndClosesOpenSheetsWhenItGoes) {
   tk::MethodChannel raw(ShareHost::kChannelName, bridge.app());
   plugins::ChannelShareSheet sheet(bridge.app());
@@ -137,6 +154,9 @@ TEST_F(LinksShareHostTest, ShareRefusesMalformedRequestsAndClosesOpenSheetsWhenI
         {"origin without height", tk::EncodableMap{{"text", "a"}, {"origin", tk::EncodableMap{{"x", 0}, {"y", 0}, {"width", 1}}}}},
         {"negative width",
          tk::EncodableMap{{"text", "a"}, {"origin", tk::EncodableMap{{"x", 0}, {"y", 0}, {"width", -1}, {"height", 1}}}}},
+        {"file without name", tk::EncodableMap{{"bytes", std::vector<std::uint8_t>{1}}}},
+        {"file with empty bytes", tk::EncodableMap{{"bytes", std::vector<std::uint8_t>{}}, {"fileName", "a.pdf"}}},
+        {"bytes as text", tk::EncodableMap{{"bytes", "%PDF"}, {"fileName", "a.pdf"}}},
     };
     for (const auto& [name, arguments] : malformed) {
       SCOPED_TRACE(name);

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace std::chrono_literals;
@@ -125,6 +127,43 @@ TEST(EventLoop, RunReturnsOnQuitFromAnotherThread) {
   loop.run();
   other.join();
   EXPECT_EQ(ran, 1);
+}
+
+// The hook runs at each wake-up after waiting, on the loop's thread, before
+// what woke the loop; a post from elsewhere never runs without one.
+TEST(EventLoop, WakeUpHookRunsAfterEachWaitBeforeTheWork) {
+  for (const bool useRunUntil : {false, true}) {
+    tk::EventLoop loop;  // real clock: the loop blocks until the other thread posts
+    const auto loopThread = std::this_thread::get_id();
+    std::atomic<int> wakeUps{0};
+    int wakeUpsSeenByTask = -1;
+    bool done = false;
+    loop.setWakeUpHook([&] {
+      EXPECT_EQ(std::this_thread::get_id(), loopThread);
+      ++wakeUps;
+    });
+    std::thread other([&] {
+      // Wake the loop until it has told the hook once, then post the work.
+      while (wakeUps.load() == 0) {
+        loop.postFromAnyThread([] {});
+        std::this_thread::yield();
+      }
+      loop.postFromAnyThread([&] {
+        wakeUpsSeenByTask = wakeUps.load();
+        done = true;
+        if (!useRunUntil) loop.quit();
+      });
+    });
+    if (useRunUntil) {
+      tk::EventLoop::KeepAlive alive(loop);
+      EXPECT_TRUE(loop.runUntil([&] { return done; }));
+    } else {
+      loop.run();
+    }
+    other.join();
+    EXPECT_GE(wakeUpsSeenByTask, 1) << (useRunUntil ? "runUntil" : "run");
+    loop.setWakeUpHook({});
+  }
 }
 
 TEST(EventLoop, RunUntilGivesUpWhenNothingCanProgress) {

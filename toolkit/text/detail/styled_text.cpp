@@ -96,6 +96,7 @@ std::size_t hashStyle(const ResolvedTextStyle& style) {
   combineHash(seed, static_cast<std::size_t>(style.decoration));
   combineHash(seed, style.decorationColor.value);
   combineHash(seed, style.foreground ? 0x9E : 0);
+  combineHash(seed, style.background ? style.background->value : 0x5B);
   for (const Shadow& shadow : style.shadows) combineHash(seed, shadow.color.value);
   return seed;
 }

@@ -171,6 +171,19 @@ TEST(FixedAdvanceTextMeasurer, StylesScaleAlignmentAndDecorations) {
   EXPECT_DOUBLE_EQ(measurer.layout(request)->lines[1].left, 54);
 }
 
+TEST(FixedAdvanceTextMeasurer, BackgroundsFillTheLineBoxBlanksIncluded) {
+  tk::FixedAdvanceTextMeasurer measurer;
+  const tk::Color yellow(0xFFFFE796);
+  tk::TextLayoutRequest request;
+  request.segments = {{"a", {.fontSize = 10}}, {"  ", {.fontSize = 10, .background = yellow}}, {"b", {.fontSize = 10}}};
+  const auto layout = measurer.layout(request);
+  // The blanks draw no run, yet their fill shows.
+  ASSERT_EQ(layout->runs.size(), 2U);
+  ASSERT_EQ(layout->backgrounds.size(), 1U);
+  EXPECT_EQ(layout->backgrounds[0].color, yellow);
+  EXPECT_EQ(layout->backgrounds[0].rect, (tk::Rect{5, 0, 10, 12.5}));
+}
+
 TEST(FixedAdvanceTextMeasurer, IntrinsicWidthsAreTheWidestWordAndTheLongestLine) {
   tk::FixedAdvanceTextMeasurer measurer;
   const auto layout = measurer.layout(monoRequest("a bbb cc\ndddd", 12));

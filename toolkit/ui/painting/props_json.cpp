@@ -124,6 +124,7 @@ Json textStyle(const TextStyle& s) {
   if (s.height) out["height"] = number(*s.height);
   if (s.decoration) out["decoration"] = name(*s.decoration);
   if (s.decorationColor) out["decorationColor"] = color(*s.decorationColor);
+  if (s.backgroundColor) out["backgroundColor"] = color(*s.backgroundColor);
   if (s.shadows) out["shadows"] = textShadows(*s.shadows);
   if (s.foregroundGradient) {
     const Rect& r = s.foregroundGradient->rect;

@@ -51,6 +51,7 @@ struct TextStyle {
   std::optional<Color> decorationColor;
   std::optional<std::vector<Shadow>> shadows;
   std::optional<TextGradient> foregroundGradient;  // replaces the colour's paint, not its layout
+  std::optional<Color> backgroundColor;  // fills the text's line box behind the glyphs
 
   // This style with the fields set in `changes` replaced.
   TextStyle copyWith(const TextStyle& changes) const {
@@ -69,6 +70,7 @@ struct TextStyle {
     take(out.decorationColor, changes.decorationColor);
     take(out.shadows, changes.shadows);
     take(out.foregroundGradient, changes.foregroundGradient);
+    take(out.backgroundColor, changes.backgroundColor);
     return out;
   }
   // `other` over this one: what a child style does to its parent's.

@@ -23,6 +23,7 @@ inline ResolvedTextStyle resolveTextStyle(const ResolvedTextStyle& base, const T
     out.decorationColor = *style.color;
   }
   if (style.shadows) out.shadows = *style.shadows;
+  if (style.backgroundColor) out.background = *style.backgroundColor;
   if (style.foregroundGradient) {
     out.foreground = linearGradientShader(style.foregroundGradient->gradient, style.foregroundGradient->rect);
   }

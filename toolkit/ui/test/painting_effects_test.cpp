@@ -255,6 +255,62 @@ TEST(TextShadows, SpansCarryTheirShadowsToTheListAndThePixelsButNotToTheirDecora
   }
 }
 
+TEST(TextBackgrounds, ASpanFillsItsLineBoxBehindTheGlyphsAndNothingElse) {
+  auto fonts = manrope();
+  const tk::Color yellow(0xFFFFE796);
+  for (const bool pango : {false, true}) {
+    SCOPED_TRACE(pango ? "pango" : "fixed advance");
+    WidgetTester tester({.surfaceSize = {400, 80}, .devicePixelRatio = 1});
+    if (pango) tester.binding().pipeline().setTextMeasurer(std::make_shared<tk::PangoTextMeasurer>(fonts));
+    const tk::TextStyle base{.fontFamily = "Manrope", .fontSize = 20, .color = tk::Color(0xFF161614)};
+    tk::TextSpan span{.style = base,
+                      .children = {{.text = "Hi "}, {.text = "two words", .style = {.backgroundColor = yellow}}, {.text = " end"}}};
+    tester.pumpWidget(tk::Align({.alignment = tk::Alignment::topLeft()}, tk::Text::rich(span)));
+
+    // The fill comes before every glyph, so none is hidden under it.
+    std::vector<tk::Rect> fills;
+    bool textSeen = false, fillAfterText = false;
+    std::optional<tk::TextRun> highlighted;
+    auto walk = [&](auto& self, const std::vector<tk::DisplayItem>& items) -> void {
+      for (const auto& item : items) {
+        if (const auto* r = std::get_if<tk::DrawRect>(&item); r != nullptr && r->fill.color == yellow) {
+          fills.push_back(r->rect);
+          fillAfterText = fillAfterText || textSeen;
+        }
+        if (const auto* t = std::get_if<tk::DrawText>(&item)) {
+          textSeen = true;
+          if (t->run.text.find("two") != std::string::npos) highlighted = t->run;
+        }
+        if (const auto* pic = std::get_if<tk::DrawPicture>(&item)) self(self, pic->picture->items);
+      }
+    };
+    walk(walk, tester.displayList().items);
+    ASSERT_TRUE(highlighted.has_value());
+    ASSERT_EQ(fills.size(), 1u);
+    EXPECT_FALSE(fillAfterText);
+    const tk::Rect& fill = fills[0];
+    EXPECT_NEAR(fill.left, highlighted->origin.dx, 0.01);
+    EXPECT_NEAR(fill.width, highlighted->width, 0.01);
+    EXPECT_NEAR(fill.top, highlighted->origin.dy - highlighted->ascent, 0.01);
+    EXPECT_NEAR(fill.height, highlighted->ascent + highlighted->descent, 0.01);
+    // The page reads it as a plain rectangle.
+    EXPECT_NE(tk::toJson(tester.displayList()).dump().find(R"("op":"rect")"), std::string::npos);
+
+    if (!pango) continue;
+    const auto image = tk::rasterize(tester.displayList(), 1.0, tk::fontTextPainter(fonts));
+    int inside = 0, outside = 0;
+    for (int y = 0; y < 80; ++y) {
+      for (int x = 0; x < 400; ++x) {
+        if (image.pixel(x, y) != yellow) continue;
+        const bool within = x >= fill.left - 1 && x <= fill.right() + 1 && y >= fill.top - 1 && y <= fill.bottom() + 1;
+        (within ? inside : outside)++;
+      }
+    }
+    EXPECT_GT(inside, 200);
+    EXPECT_EQ(outside, 0);
+  }
+}
+
 TEST(ScaffoldBackground, TheBodyReadsThePagesBackground) {
   std::vector<std::optional<tk::Color>> seen;
   auto reader = [&seen] {

@@ -85,6 +85,7 @@ void RichText::paint(PaintContext& context) const {
   const Size s = context.size();
   const bool clip = laid->size.width > s.width + 0.5 || laid->size.height > s.height + 0.5;
   if (clip) context.pushClip(RRect{{0, 0, s.width, s.height}, {}});
+  for (const auto& b : laid->backgrounds) context.add(DrawRect{b.rect, solid(b.color)});
   for (const auto& run : laid->runs) context.add(DrawText{run});
   for (const auto& d : laid->decorations) {
     context.add(DrawLine{d.from, d.to, d.color, Stroke{.width = d.thickness}});

@@ -11,10 +11,15 @@ void BannerManager::show(tk::BuildContext& context, std::string text, BannerType
   if (!context.mounted()) return;
   tk::NavigatorState* root = tk::Navigator::maybeOf(context, /*rootNavigator=*/true);
   if (root == nullptr) return;
+  show(*root, std::move(text), type);
+}
+
+void BannerManager::show(tk::NavigatorState& root, std::string text, BannerType type) {
+  if (!root.mounted()) return;
   auto entry = tk::OverlayEntry::create([text = std::move(text), type](tk::BuildContext&) {
     return tk::WidgetPtr(CustomBanner({.text = text, .type = type}));
   });
-  root->insertOverlay(entry);
+  root.insertOverlay(entry);
   // The loop keeps the timer: the entry goes after its four seconds whoever asked for
   // it; removing an entry whose overlay went already does nothing.
   tk::EventLoop::current().scheduleTimer(kLifetime, tk::Clock::Monotonic{0}, [entry] { entry->remove(); });

@@ -8,6 +8,7 @@
 
 namespace tk {
 class BuildContext;
+class NavigatorState;
 }
 
 namespace quorvel {
@@ -21,6 +22,8 @@ class BannerManager final : public BannerPresenter {
 
   // Drops the banner when `context` is no longer mounted or has no root navigator.
   static void show(tk::BuildContext& context, std::string text, BannerType type = BannerType::success);
+  // The same on that root navigator, for flows that outlive the view that started them.
+  static void show(tk::NavigatorState& root, std::string text, BannerType type = BannerType::success);
 
   // Shows an error banner when `context` is a still mounted `WidgetViewContext`.
   void showError(const ViewContext& context, std::string text) override;

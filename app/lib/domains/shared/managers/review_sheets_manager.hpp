@@ -65,7 +65,8 @@ struct NewSheetOptions {
 // synchronously after each change.
 //
 // Changes go to the list first and then to the backend; a failed column write
-// is not rolled back. Everything that belongs to one account (sheets, packs,
+// puts the previous copy back unless a newer change of the sheet came since
+// (writes of the opening time excepted: it is kept offline too). Everything that belongs to one account (sheets, packs,
 // selection, pending creation, audio addresses) goes when the session signs
 // out, and answers to requests started before that are dropped, so nothing of
 // one account lands under another. Of two overlapping requests for the same
@@ -182,7 +183,8 @@ class ReviewSheetsManager final : public tk::ChangeNotifier,
 
   // Updates, deletion, storage ------------------------------------------
 
-  // Puts `sheet` in place at once, then writes `columns` of its row.
+  // Puts `sheet` in place at once, then writes `columns` of its row; when the
+  // write fails and the list still holds `sheet`, the previous copy returns.
   tk::Future<bool> updateSheet(std::vector<std::string> columns, ReviewSheet sheet);
   using SheetAction = std::function<tk::Future<FailureOr<ReviewSheet>>()>;
   tk::Future<bool> performActionAndUpdateSheet(SheetAction action);

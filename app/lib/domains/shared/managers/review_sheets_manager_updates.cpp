@@ -39,15 +39,30 @@ tk::Future<bool> ReviewSheetsManager::updateSheet(std::vector<std::string> colum
   auto self = shared_from_this();
   const auto epoch = _accountEpoch;
   const auto sheetId = sheet.id();
+  std::optional<ReviewSheet> previous;
+  std::optional<std::uint64_t> placedVersion;
   if (auto index = _indexOf(sheetId)) {
+    previous = _sheets[*index];
     _sheets[*index] = sheet;
-    _touchSheet(sheetId);
+    placedVersion = _touchSheet(sheetId);
     notifyListeners();
   }
   const bool touchesLastOpened = std::find(columns.begin(), columns.end(), "last_opened_at") != columns.end();
   auto written = co_await _deps.updateReviewSheet->call(sheet, std::move(columns));
   const bool ok = written.has_value();
   if (!_isAccountCurrent(epoch)) co_return ok;
+  // A failed write must not leave the list showing what the backend refused.
+  // The opening time is kept on purpose (it is recorded offline too), and a
+  // newer local change of the sheet is never undone.
+  if (!ok && !touchesLastOpened && previous && placedVersion) {
+    const auto version = _sheetVersions.find(sheetId);
+    const auto index = _indexOf(sheetId);
+    if (index && version != _sheetVersions.end() && version->second == *placedVersion) {
+      _sheets[*index] = *previous;
+      _touchSheet(sheetId);
+      notifyListeners();
+    }
+  }
   if (ok || touchesLastOpened) {
     if (auto index = _indexOf(sheetId)) co_await _upsertCache(_sheets[*index]);
   }

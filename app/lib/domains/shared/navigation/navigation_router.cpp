@@ -8,6 +8,10 @@
 #include <vector>
 
 #include "app/lib/domains/main/modules/auth/presentation/manager/auth_manager.hpp"
+#include "app/lib/domains/main/modules/sheets/navigables/sheet/sheet_feedback/sheet_feedback_details_view.hpp"
+#include "app/lib/domains/main/modules/sheets/navigables/sheet/sheet_title_edition/sheet_title_edition_view.hpp"
+#include "app/lib/domains/main/modules/sheets/navigables/sheet/sheet_view.hpp"
+#include "app/lib/domains/main/modules/sheets/navigables/sheet/sheet_content_edition/sheet_content_edition_view.hpp"
 #include "app/lib/domains/main/modules/error/error_view.hpp"
 #include "app/lib/domains/main/modules/maintenance/maintenance_view.hpp"
 #include "app/lib/domains/main/modules/version/force_update_screen.hpp"
@@ -28,11 +32,14 @@
 #include "app/lib/domains/shared/navigation/placeholder_view.hpp"
 #include "app/lib/domains/shared/navigation/product_analytics_screen_observer.hpp"
 #include "app/lib/domains/shared/navigation/vorlix_screen_observer.hpp"
+#include "app/lib/domains/shared/utils/shared_preferences_util.hpp"
 #include "app/lib/domains/shared/utils/string_util.hpp"
 #include "app/lib/domains/shared/utils/version_util.hpp"
 #include "app/lib/start_view.hpp"
 #include "toolkit/base/crypto.hpp"
+#include "toolkit/async/spawn.hpp"
 #include "toolkit/base/logger.hpp"
+#include "toolkit/ui/provider/provider_scope.hpp"
 #include "toolkit/ui/widgets.hpp"
 
 namespace quorvel {
@@ -162,6 +169,20 @@ tk::PathRoute page(std::string path, std::string name, std::string screen, Reads
   };
   route.onRootNavigator = true;
   route.routes = std::move(routes);
+  return route;
+}
+
+// A sheet page, with the app's preferences beside the app's providers.
+tk::PathRoute sheetPage(std::string path, std::string name, std::string screen, std::function<tk::WidgetPtr()> make,
+                        std::vector<tk::RouteNode> routes = {}) {
+  auto route = page(std::move(path), std::move(name), std::move(screen), {}, std::move(routes));
+  route.builder = [make = std::move(make)](tk::BuildContext&, const tk::RouterState&) {
+    std::vector<tk::ProviderEntry> entries;
+    if (SharedPreferencesUtil::isInitialized()) {
+      entries.push_back(tk::Provide<tk::PreferencesStore>::value(SharedPreferencesUtil::instance()));
+    }
+    return tk::WidgetPtr(tk::ProviderScope(std::move(entries), make()));
+  };
   return route;
 }
 
@@ -369,9 +390,17 @@ tk::RouterOptions NavigationRouter::_options() {
            page("sheetCreationScan", "", "SheetCreationScanView", {},
                 {page("sheetCreationScanConfirmation", "sheetsSheetCreationScanConfirmation", "ScanConfirmationView")}),
            page("sheetCreationScanOptions", "sheetsSheetCreationScanOptions", "SheetCreationScanOptionsView"),
-           page("sheetTitleEdition", "", "SheetTitleEditionView"),
-           page("sheetContentEdition", "", "SheetContentEditionView"),
-           page("sheetFeedback", "sheetsSheetFeedback", "SheetFeedbackDetailsView"),
+           sheetPage("sheetTitleEdition", "", "SheetTitleEditionView",
+                     [] { return tk::WidgetPtr(SheetTitleEditionView()); }),
+           [] {
+             auto route = page("sheetContentEdition", "", "SheetContentEditionView");
+             route.builder = [](tk::BuildContext&, const tk::RouterState&) {
+               return tk::WidgetPtr(SheetContentEditionView());
+             };
+             return route;
+           }(),
+           sheetPage("sheetFeedback", "sheetsSheetFeedback", "SheetFeedbackDetailsView",
+                     [] { return tk::WidgetPtr(SheetFeedbackDetailsView()); }),
            tk::PathRoute{
                .path = "quizFeedback",
                .name = "sheetsSheetQuizFeedback",
@@ -407,7 +436,7 @@ tk::RouterOptions NavigationRouter::_options() {
                   field<std::function<void()>>(s, "onGoBack");
                 }),
            page("folder", "", "FolderView"),
-           page("sheet", "sheetsSheet", "SheetView", {},
+           sheetPage("sheet", "sheetsSheet", "SheetView", [] { return tk::WidgetPtr(SheetView()); },
                 {page("sheetMemoCards", "sheetsSheetMemoCards", "SheetMemoCardsView",
                       [](const tk::RouterState& s) { field<MemoCardGroup>(s, "group"); }),
                  page("sheetMemoCardsCreationAi", "sheetsSheetMemoCardsCreationAi", "SheetMemoCardsCreationAiView"),

@@ -3,9 +3,12 @@
 #include <vips/vips8>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <memory>
 #include <stdexcept>
+#include <string>
+#include <string_view>
 
 #include "toolkit/async/run_on_worker.hpp"
 #include "toolkit/image/vips_startup.hpp"
@@ -25,7 +28,7 @@ struct BlobUnref {
 
 }  // namespace
 
-std::vector<std::uint8_t> ImageCompressor::compress(std::span<const std::uint8_t> bytes) {
+std::vector<std::uint8_t> ImageCompressor::compress(std::span<const std::uint8_t> bytes, Settings settings) {
   ensureVipsStarted();
   try {
     // The header alone (lazy) gives the size the page will have once upright.
@@ -33,7 +36,7 @@ std::vector<std::uint8_t> ImageCompressor::compress(std::span<const std::uint8_t
     double width = header.width();
     double height = header.height();
     if (header.get_typeof("orientation") != 0 && header.get_int("orientation") >= 5) std::swap(width, height);
-    const double scale = std::min(1.0, std::max(kMinWidth / width, kMinHeight / height));
+    const double scale = std::min(1.0, std::max(settings.minWidth / width, settings.minHeight / height));
     // Shrinks while decoding and turns the page upright from its EXIF orientation.
     VipsBlob* blob = vips_blob_new(nullptr, bytes.data(), bytes.size());
     std::unique_ptr<VipsBlob, BlobUnref> blobOwner(blob);
@@ -43,7 +46,7 @@ std::vector<std::uint8_t> ImageCompressor::compress(std::span<const std::uint8_t
     void* out = nullptr;
     std::size_t size = 0;
     image.write_to_buffer(".jpg", &out, &size,
-                          vips::VImage::option()->set("Q", kQuality)->set("strip", true)->set("optimize_coding", true));
+                          vips::VImage::option()->set("Q", settings.quality)->set("strip", true)->set("optimize_coding", true));
     std::unique_ptr<void, decltype(&g_free)> owned(out, &g_free);
     const auto* data = static_cast<const std::uint8_t*>(owned.get());
     return std::vector<std::uint8_t>(data, data + size);
@@ -54,7 +57,36 @@ std::vector<std::uint8_t> ImageCompressor::compress(std::span<const std::uint8_t
 }
 
 tk::Future<std::vector<std::uint8_t>> ImageCompressor::compressOnWorker(std::vector<std::uint8_t> bytes) {
-  return tk::runOnWorker([bytes = std::move(bytes)] { return compress(bytes); });
+  return compressWithOnWorker(std::move(bytes), Settings{});
+}
+
+tk::Future<std::vector<std::uint8_t>> ImageCompressor::compressWithOnWorker(std::vector<std::uint8_t> bytes,
+                                                                            Settings settings) {
+  return tk::runOnWorker([bytes = std::move(bytes), settings] { return compress(bytes, settings); });
+}
+
+bool ImageCompressor::isDecodableImage(std::span<const std::uint8_t> bytes) {
+  if (bytes.empty()) return false;
+  ensureVipsStarted();
+  const char* loader = vips_foreign_find_load_buffer(bytes.data(), bytes.size());
+  if (loader == nullptr) {
+    vips_error_clear();
+    return false;
+  }
+  std::string name(loader);
+  std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  constexpr std::string_view kRaster[] = {"jpeg", "png", "webp", "gif", "heif", "tiff"};
+  if (std::none_of(std::begin(kRaster), std::end(kRaster),
+                   [&](std::string_view kind) { return name.find(kind) != std::string_view::npos; })) {
+    return false;
+  }
+  try {
+    auto header = vips::VImage::new_from_buffer(bytes.data(), bytes.size(), "");
+    return header.width() > 0 && header.height() > 0;
+  } catch (const vips::VError&) {
+    vips_error_clear();
+    return false;
+  }
 }
 
 }  // namespace quorvel

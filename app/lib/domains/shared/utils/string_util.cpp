@@ -23,6 +23,12 @@ std::string StringUtil::toLowerCase(std::string_view text) {
   return result;
 }
 
+std::string StringUtil::toUpperCase(std::string_view text) {
+  std::string result;
+  fromUtf8(text).toUpper(icu::Locale::getRoot()).toUTF8String(result);
+  return result;
+}
+
 namespace {
 bool isTrimmedCodePoint(UChar32 c) { return c == 0xFEFF || u_hasBinaryProperty(c, UCHAR_WHITE_SPACE); }
 }  // namespace

@@ -17,6 +17,8 @@ class StringUtil {
   // Unicode lower case, independent of the device language ("Première" gives
   // "première").
   static std::string toLowerCase(std::string_view text);
+  // Unicode upper case, independent of the device language ("À propos" gives "À PROPOS").
+  static std::string toUpperCase(std::string_view text);
   // Without leading and trailing white space: the Unicode White_Space
   // characters (U+00A0 and the line ends included) and U+FEFF.
   static std::string trim(std::string_view text);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <functional>
+#include <memory>
 #include <optional>
 
 #include "app/lib/domains/shared/ui/widget_view_context.hpp"
@@ -59,19 +61,41 @@ void UrlUtil::setServices(Services services) { _services() = std::move(services)
 
 UrlUtil::Services UrlUtil::services() { return _services(); }
 
-tk::Future<void> UrlUtil::shareUrl(tk::BuildContext& context, std::string url) {
+namespace url_util_detail {
+
+using ShowSheet = std::function<tk::Future<void>(platform::plugins::ShareSheet&, platform::plugins::ShareOrigin)>;
+
+// Opens the share sheet anchored on what `context` shows; a sheet that cannot
+// be shown is logged, never thrown at the screen.
+tk::Future<void> showShareSheet(tk::BuildContext& context, std::string what, ShowSheet show) {
   // Everything read from the context is read before the first wait.
   const auto origin = ShareUtil::shareOrigin(context);
-  const auto sheet = _services().shareSheet;
+  const auto sheet = UrlUtil::services().shareSheet;
   if (!sheet) {
-    tk::Log::console("[Share] no share sheet: {}", url);
+    tk::Log::console("[Share] no share sheet: {}", what);
     co_return;
   }
   try {
-    co_await sheet->share(url, {.x = origin.left, .y = origin.top, .width = origin.width, .height = origin.height});
+    co_await show(*sheet, {.x = origin.left, .y = origin.top, .width = origin.width, .height = origin.height});
   } catch (const std::exception& error) {
     tk::Log::console("[Share] share failed: {}", error.what());
   }
+}
+
+}  // namespace url_util_detail
+
+tk::Future<void> UrlUtil::shareUrl(tk::BuildContext& context, std::string url) {
+  return url_util_detail::showShareSheet(
+      context, url,
+      [url](platform::plugins::ShareSheet& sheet, platform::plugins::ShareOrigin origin) { return sheet.share(url, origin); });
+}
+
+tk::Future<void> UrlUtil::shareFile(tk::BuildContext& context, std::vector<std::uint8_t> bytes, std::string fileName) {
+  auto shared = std::make_shared<std::vector<std::uint8_t>>(std::move(bytes));
+  return url_util_detail::showShareSheet(
+      context, fileName, [shared, fileName](platform::plugins::ShareSheet& sheet, platform::plugins::ShareOrigin origin) {
+        return sheet.shareFile(std::move(*shared), fileName, origin);
+      });
 }
 
 tk::Future<void> UrlUtil::launchUrl(std::string url) {

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/plugins/share_sheet.hpp"
 #include "platform/plugins/url_launcher.hpp"
@@ -44,6 +46,8 @@ class UrlUtil {
   // (ShareUtil::shareOrigin), and completes when it closes. Never fails: a
   // sheet that cannot be shown is logged.
   static tk::Future<void> shareUrl(tk::BuildContext& context, std::string url);
+  // The same for a file: `bytes` offered under `fileName` ("document.pdf").
+  static tk::Future<void> shareFile(tk::BuildContext& context, std::vector<std::uint8_t> bytes, std::string fileName);
   // Opens `url` when the system can; fails with UrlLaunchException ("URL can't
   // be launched.") when it cannot or refuses, and with the channel's error
   // when the system cannot be asked.

@@ -118,9 +118,12 @@ TEST_F(ReviewSheetsManagerTest, UpdateReplacesAtOnceAndCachesOnSuccessOrALastOpe
     bool writeSucceeds;
     std::vector<std::string> columns;
     bool cached;
+    // The name the list holds once the backend answered.
+    const char* kept;
   };
-  const std::vector<Case> cases{
-      {true, {"name"}, true}, {false, {"name"}, false}, {false, {"name", "last_opened_at"}, true}};
+  const std::vector<Case> cases{{true, {"name"}, true, "After"},
+                                {false, {"name"}, false, "Before"},
+                                {false, {"name", "last_opened_at"}, true, "After"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.columns) + (c.writeSucceeds ? " ok" : " refused"));
     prefs->clear();
@@ -132,12 +135,32 @@ TEST_F(ReviewSheetsManagerTest, UpdateReplacesAtOnceAndCachesOnSuccessOrALastOpe
     auto result = manager->updateSheet(c.columns, changed);
     loop.runUntilIdle();
     EXPECT_EQ(manager->sheets()[0].name(), "After");  // before the backend answered
+    int notified = 0;
+    manager->addListener([&] { ++notified; });
     writes->answer(c.writeSucceeds);
     EXPECT_EQ(await(std::move(result)), c.writeSucceeds);
-    EXPECT_EQ(manager->sheets()[0].name(), "After");  // never rolled back
+    EXPECT_EQ(manager->sheets()[0].name(), c.kept);
+    EXPECT_EQ(notified > 0, std::string(c.kept) == "Before");  // the screens see the old copy return
     EXPECT_EQ(await(cache->loadSheetsForUser(testing::kUserId))->at(0).name(), c.cached ? "After" : "Before");
     writes->autoAnswer = true;
   }
+}
+
+TEST_F(ReviewSheetsManagerTest, AFailedWriteNeverUndoesANewerChangeOfTheSheet) {
+  auto manager = makeManager();
+  load(*manager, {row(42, "2025-03-03T18:00:00.000Z", "Before")});
+  writes->autoAnswer.reset();
+  auto first = manager->updateSheet({"name"}, manager->sheets()[0].copyWith(std::nullopt, {.name = "First"}));
+  loop.runUntilIdle();
+  auto second = manager->updateSheet({"name"}, manager->sheets()[0].copyWith(std::nullopt, {.name = "Second"}));
+  loop.runUntilIdle();
+  writes->answer(false);  // the first write fails after the second change was placed
+  EXPECT_FALSE(await(std::move(first)));
+  EXPECT_EQ(manager->sheets()[0].name(), "Second");
+  writes->answer(true);
+  EXPECT_TRUE(await(std::move(second)));
+  EXPECT_EQ(manager->sheets()[0].name(), "Second");
+  writes->autoAnswer = true;
 }
 
 TEST_F(ReviewSheetsManagerTest, QuizItemStatusAndActionsPutTheSheetInPlace) {

@@ -126,6 +126,17 @@ TEST_F(UrlUtilTest, ShareAnchorsOnTheWidgetAndWaitsForTheSheetToClose) {
   ASSERT_TRUE(shared.isDone());
   EXPECT_EQ(failureOf(shared), std::nullopt);
 
+  // A file goes the same way, under its plain name.
+  auto file = UrlUtil::shareFile(*button, {'%', 'P', 'D', 'F'}, "document.pdf");
+  tester.idle();
+  ASSERT_EQ(shareHost->openSheets().size(), 1U);
+  EXPECT_EQ(shareHost->openSheets()[0].fileName, "document.pdf");
+  EXPECT_EQ(shareHost->openSheets()[0].bytes, (std::vector<std::uint8_t>{'%', 'P', 'D', 'F'}));
+  EXPECT_EQ(shareHost->openSheets()[0].width, 358);
+  shareHost->closeSheet();
+  tester.idle();
+  EXPECT_EQ(failureOf(file), std::nullopt);
+
   // A sheet that cannot be shown is logged, never thrown at the screen.
   shareHost.reset();
   tk::Log::ScopedCapture log;

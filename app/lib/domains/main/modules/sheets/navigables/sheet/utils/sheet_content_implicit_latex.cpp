@@ -37,42 +37,14 @@ std::size_t charLength(std::string_view s, std::size_t at) {
 class LineScanner {
  public:
   explicit LineScanner(std::string_view line) : _s(line), _n(line.size()) {
-    _braceEnd.assign(_n, _n);
-    std::vector<std::size_t> open;
-    for (std::size_t i = 0; i < _n; ++i) {
-      if (_s[i] == '{') {
-        open.push_back(i);
-      } else if (_s[i] == '}' && !open.empty()) {
-        _braceEnd[open.back()] = i + 1;
-        open.pop_back();
-      }
-    }
-    // Bytes outside [0-9a-zA-Z_+\-=!,\s], counted from the start.
-    _badBefore.assign(_n + 1, 0);
-    for (std::size_t i = 0; i < _n;) {
-      const std::size_t length = charLength(_s, i);
-      bool good = false;
-      const char c = _s[i];
-      if (length == 1) {
-        good = isAlphaNum(c) || c == '_' || c == '+' || c == '-' || c == '=' || c == '!' || c == ',' ||
-               c == ' ' || (c >= '\t' && c <= '\r');
-      } else {
-        std::size_t at = i;
-        UChar32 cp = 0;
-        U8_NEXT(reinterpret_cast<const std::uint8_t*>(_s.data()), at, _n, cp);
-        good = cp == 0xFEFF || (cp >= 0 && u_hasBinaryProperty(cp, UCHAR_WHITE_SPACE));
-      }
-      for (std::size_t k = 0; k < length; ++k) _badBefore[i + k + 1] = _badBefore[i + k] + (good ? 0 : 1);
-      i += length;
-    }
     _lastDoubleDollar = _s.rfind("$$");
     _lastDollar = _s.rfind('$');
     _lastStrong = _s.rfind("**");
   }
 
-  std::string wrap() const {
-    std::string out;
-    out.reserve(_n + 8);
+  // Appends the line, its atoms wrapped, to `out`.
+  void wrapInto(std::string& out) const {
+    const std::size_t start = out.size();
     std::size_t p = 0;
     while (p < _n) {
       if (startsAt(p, "$$") && _lastDoubleDollar != npos && _lastDoubleDollar >= p + 2) {
@@ -102,13 +74,12 @@ class LineScanner {
         p = next;
         continue;
       }
-      if (!out.empty() && out.back() == '$') out += ' ';
+      if (out.size() > start && out.back() == '$') out += ' ';
       out += '$';
       out.append(_s.substr(p, e - p));
       out += '$';
       p = e;
     }
-    return out;
   }
 
  private:
@@ -189,7 +160,10 @@ class LineScanner {
 
   std::size_t matchDelimitedGroup(std::size_t a, char open, char close) const {
     if (a >= _n || _s[a] != open) return a;
-    if (open == '{') return _braceEnd[a];
+    if (open == '{') {
+      buildTables();
+      return _braceEnd[a];
+    }
     int depth = 0;
     for (std::size_t i = a; i < _n; ++i) {
       if (_s[i] == open) {
@@ -212,22 +186,61 @@ class LineScanner {
       while (innerEnd > a + 1 && (static_cast<unsigned char>(_s[innerEnd]) & 0xC0) == 0x80) --innerEnd;
     }
     if (innerEnd <= a + 1) return false;
+    buildTables();
     return _badBefore[innerEnd] == _badBefore[a + 1];
+  }
+
+  // Built on the first brace met: most lines hold none.
+  void buildTables() const {
+    if (_tablesBuilt) return;
+    _tablesBuilt = true;
+    _braceEnd.assign(_n, _n);
+    std::vector<std::size_t> open;
+    for (std::size_t i = 0; i < _n; ++i) {
+      if (_s[i] == '{') {
+        open.push_back(i);
+      } else if (_s[i] == '}' && !open.empty()) {
+        _braceEnd[open.back()] = i + 1;
+        open.pop_back();
+      }
+    }
+    // Bytes outside [0-9a-zA-Z_+\-=!,\s], counted from the start.
+    _badBefore.assign(_n + 1, 0);
+    for (std::size_t i = 0; i < _n;) {
+      const std::size_t length = charLength(_s, i);
+      bool good = false;
+      const char c = _s[i];
+      if (length == 1) {
+        good = isAlphaNum(c) || c == '_' || c == '+' || c == '-' || c == '=' || c == '!' || c == ',' ||
+               c == ' ' || (c >= '\t' && c <= '\r');
+      } else {
+        std::size_t at = i;
+        UChar32 cp = 0;
+        U8_NEXT(reinterpret_cast<const std::uint8_t*>(_s.data()), at, _n, cp);
+        good = cp == 0xFEFF || (cp >= 0 && u_hasBinaryProperty(cp, UCHAR_WHITE_SPACE));
+      }
+      for (std::size_t k = 0; k < length; ++k) _badBefore[i + k + 1] = _badBefore[i + k] + (good ? 0 : 1);
+      i += length;
+    }
   }
 
   std::string_view _s;
   std::size_t _n;
-  std::vector<std::size_t> _braceEnd;
-  std::vector<std::uint32_t> _badBefore;
+  mutable bool _tablesBuilt = false;
+  mutable std::vector<std::size_t> _braceEnd;
+  mutable std::vector<std::uint32_t> _badBefore;
   std::size_t _lastDoubleDollar;
   std::size_t _lastDollar;
   std::size_t _lastStrong;
 };
 
 // Every atom holds "\\", "_", "^", "!" or "{": a line without them is copied.
-std::string wrapImplicitLatexInLine(std::string_view line) {
-  if (line.find_first_of("\\_^!{") == npos) return std::string(line);
-  return LineScanner(line).wrap();
+void wrapImplicitLatexInLine(std::string& out, std::string_view line) {
+  if (line.find_first_of("\\_^!{") == npos) {
+    out.append(line);
+    return;
+  }
+  LineScanner(line).wrapInto(out);
 }
 
 std::ptrdiff_t indexOfDisplayMathDelimiter(std::string_view line, std::size_t start) {
@@ -262,17 +275,17 @@ std::string sheetContentMarkdownWithImplicitLatex(std::string_view markdown) {
       } else {
         const auto cut = static_cast<std::size_t>(d) + 2;
         out.append(line.substr(0, cut));
-        out += wrapImplicitLatexInLine(line.substr(cut));
+        wrapImplicitLatexInLine(out, line.substr(cut));
         inDisplay = false;
       }
     } else {
       const auto d = indexOfDisplayMathDelimiter(line, 0);
       if (d >= 0 && indexOfDisplayMathDelimiter(line, static_cast<std::size_t>(d) + 2) < 0) {
-        out += wrapImplicitLatexInLine(line.substr(0, static_cast<std::size_t>(d)));
+        wrapImplicitLatexInLine(out, line.substr(0, static_cast<std::size_t>(d)));
         out.append(line.substr(static_cast<std::size_t>(d)));
         inDisplay = true;
       } else {
-        out += wrapImplicitLatexInLine(line);
+        wrapImplicitLatexInLine(out, line);
       }
     }
   }

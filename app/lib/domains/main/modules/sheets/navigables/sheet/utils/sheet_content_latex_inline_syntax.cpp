@@ -58,6 +58,11 @@ std::optional<SheetContentLatexInlineSyntax::Match> SheetContentLatexInlineSynta
                                                                                           std::size_t at) {
   using namespace latex_inline_detail;
   if (at >= text.size() || !mayStartWith(text[at])) return std::nullopt;
+  // Most parentheses, brackets and backslashes open no formula: ask the pattern only after an opening.
+  const auto rest = text.substr(at);
+  bool opens = false;
+  for (const auto& d : kDelimiters) opens = opens || sheet_content_text::startsWith(rest, d.left);
+  if (!opens) return std::nullopt;
   const auto match = pattern().matchAt(text, at);
   if (!match) return std::nullopt;
   const auto matched = text.substr(match->whole.begin, match->whole.end - match->whole.begin);

@@ -4,8 +4,13 @@
 #include <array>
 #include <cctype>
 #include <optional>
+#include <queue>
 #include <set>
+#include <typeinfo>
 #include <vector>
+
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
 
 #include "app/lib/domains/main/modules/sheets/navigables/sheet/utils/detail/sheet_content_regex.hpp"
 #include "app/lib/domains/main/modules/sheets/navigables/sheet/utils/detail/sheet_content_text.hpp"
@@ -18,6 +23,7 @@
 #include "app/lib/domains/main/modules/sheets/navigables/sheet/utils/sheet_content_table_element_converter.hpp"
 #include "app/lib/domains/main/modules/sheets/navigables/sheet/utils/sheet_content_table_markdown_serializer.hpp"
 #include "app/lib/domains/main/modules/sheets/navigables/sheet/utils/sheet_markdown_parser.hpp"
+#include "app/lib/domains/main/modules/sheets/navigables/sheet/utils/sheet_content_table_node.hpp"
 #include "toolkit/editor/horizontal_rule_node.hpp"
 #include "toolkit/editor/image_node.hpp"
 #include "toolkit/editor/list_item_node.hpp"
@@ -52,6 +58,7 @@ bool underscoreCanOpen(std::string_view s, std::size_t begin, std::size_t end) {
   return left && (!right || isAsciiPunctuation(before));
 }
 
+
 bool isAsciiAlnum(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 // "&" followed by a character reference ("&amp;", "&#35;", "&#x23;").
@@ -74,7 +81,8 @@ constexpr std::string_view kNotSign = "\xC2\xAC";
 
 // Writes one line's opening so that it cannot start a block: blanks, heading
 // signs, list and quote markers, rules, setext lines, table rows, alignment
-// markers, spacer lines. Returns the bytes of `s` it consumed from `at`.
+// markers, spacer lines, display-maths delimiter lines. Returns the bytes of
+// `s` it consumed from `at`.
 std::size_t writeLineStart(std::string_view s, std::size_t at, std::string& out) {
   const auto lineEnd = std::min(s.find('\n', at), s.size());
   const auto line = s.substr(at, lineEnd - at);
@@ -83,9 +91,15 @@ std::size_t writeLineStart(std::string_view s, std::size_t at, std::string& out)
     out += "&#160;";
     return line.size();
   }
+  if (line == "$" || line == "$$") {
+    out += "&#36;";  // a display-maths delimiter line
+    return 1;
+  }
   switch (line[0]) {
     case ' ': out += "&#32;"; return 1;
     case '\t': out += "&#9;"; return 1;
+    case '\v': out += "&#11;"; return 1;
+    case '\f': out += "&#12;"; return 1;
     case '#': out += "&#35;"; return 1;
     case '>': out += "&#62;"; return 1;
     case '-': out += "&#45;"; return 1;
@@ -93,6 +107,7 @@ std::size_t writeLineStart(std::string_view s, std::size_t at, std::string& out)
     case '=': out += "&#61;"; return 1;
     case ':': out += "&#58;"; return 1;
     case '|': out += "&#124;"; return 1;
+    case '_': out += "&#95;"; return 1;  // "___" is a rule
     default: break;
   }
   std::size_t digits = 0;
@@ -105,8 +120,9 @@ std::size_t writeLineStart(std::string_view s, std::size_t at, std::string& out)
   return 0;
 }
 
-// One character of running text at `i`, escaped with a character reference
-// where Markdown would read it as syntax. Returns the bytes consumed.
+// One character of running text at `i` ("_" aside, which depends on the
+// markers around it), escaped with a character reference where Markdown would
+// read it as syntax. Returns the bytes consumed.
 std::size_t writeTextChar(std::string_view s, std::size_t i, std::string& out) {
   const char c = s[i];
   switch (c) {
@@ -119,21 +135,17 @@ std::size_t writeTextChar(std::string_view s, std::size_t i, std::string& out) {
     case '&':
       out += startsReference(s, i) ? "&#38;" : "&";
       return 1;
-    case '_': {
-      std::size_t begin = i;
-      while (begin > 0 && s[begin - 1] == '_') --begin;
-      std::size_t end = i;
-      while (end < s.size() && s[end] == '_') ++end;
-      out += underscoreCanOpen(s, begin, end) ? "&#95;" : "_";
-      return 1;
-    }
-    case '\\':
+    case '\\': {
       // A backslash before punctuation would escape it (or the reference that
-      // stands for it) and vanish.
-      out += (i + 1 < s.size() && isAsciiPunctuation(s[i + 1])) || s.substr(i + 1, kNotSign.size()) == kNotSign
+      // stands for it, a blank ending a line included) and vanish.
+      const bool blankEndingLine = i + 1 < s.size() && (s[i + 1] == ' ' || s[i + 1] == '\t') &&
+                                   (i + 2 == s.size() || s[i + 2] == '\n');
+      out += (i + 1 < s.size() && isAsciiPunctuation(s[i + 1])) || s.substr(i + 1, kNotSign.size()) == kNotSign ||
+                     blankEndingLine
                  ? "&#92;"
                  : "\\";
       return 1;
+    }
     // Bare addresses would be read as links: "www.", "scheme://", "a@b".
     case '.':
       out += i >= 3 && (s.substr(i - 3, 3) == "www" || s.substr(i - 3, 3) == "WWW") ? "&#46;" : ".";
@@ -173,6 +185,10 @@ void writeDestination(std::string_view url, std::string& out) {
       out += "&#38;";
     } else if (c == '\\' && i + 1 < url.size() && isAsciiPunctuation(url[i + 1])) {
       out += "%5C";
+    } else if (c == '*' || c == '_' || c == '~' || c == '`') {
+      // The parser would pair these with markers outside the link.
+      out += '\\';
+      out += c;
     } else {
       out += c;
     }
@@ -207,8 +223,7 @@ std::string_view markerOf(AttributionKind kind) {
 // The numeric reference of an ASCII sign.
 std::string numericReference(char c) { return "&#" + std::to_string(static_cast<int>(c)) + ";"; }
 
-// A formula as the reader gives it back: the parser hands over the formula
-// without its delimiters, so every form is written with "$" or "$$".
+// A formula in the "$" form, for a tree that does not hold the written form.
 void writeFormula(std::string_view formula, bool display, std::string& out) {
   const std::string_view delimiter = display ? "$$" : "$";
   out += delimiter;
@@ -217,17 +232,145 @@ void writeFormula(std::string_view formula, bool display, std::string& out) {
 }
 
 // Writes attributed text as inline Markdown: spans as nested markers, each LF
-// as a hard break followed by `continuation`, every line opening made safe,
-// formulas left as typed.
+// as a hard break followed by `continuation` (an empty line as a block
+// break), every line opening made safe, formulas left as typed.
 class InlineWriter {
  public:
   InlineWriter(const AttributedText& attributed, std::string& out, std::string_view continuation, bool spans)
       : _s(attributed.text()), _out(out), _continuation(continuation) {
     if (spans) collectSpans(attributed);
-    findFormulaLookalikes();
+    prepare();
   }
 
+  // Emphasis whose markers Markdown would not read as such (a marker between
+  // a letter and a sign, a closing marker run into an opening one) would come
+  // back as literal signs: such spans are left out and the text written again.
   void write() {
+    const auto start = _out.size();
+    for (;;) {
+      writeOnce();
+      const auto unreadable = unreadableEmphasis(start);
+      if (unreadable.empty()) {
+        // A formula opener left as it is must not start a formula over the
+        // markers and escapes written after it; if it does, it is escaped.
+        const auto written = std::string_view(_out).substr(start);
+        const auto before = _strayOpeners.size();
+        for (const auto& [at, index] : _rawOpeners) {
+          if (SheetContentLatexInlineSyntax::matchAt(written, at - start)) _strayOpeners.push_back(index);
+        }
+        if (_strayOpeners.size() == before) return;
+        std::sort(_strayOpeners.begin(), _strayOpeners.end());
+        _out.resize(start);
+        prepare();
+        continue;
+      }
+      _out.resize(start);
+      std::vector<Span> kept;
+      for (std::size_t i = 0; i < _spans.size(); ++i) {
+        if (!std::binary_search(unreadable.begin(), unreadable.end(), i)) kept.push_back(_spans[i]);
+      }
+      _spans = std::move(kept);
+      prepare();
+    }
+  }
+
+ private:
+  struct Span {
+    Attribution attribution;
+    std::size_t begin;
+    std::size_t end;
+  };
+
+  // An emphasis marker as written: where in the output, and of which span.
+  struct Marker {
+    std::size_t at;
+    std::size_t length;
+    std::size_t span;
+    bool opening;
+  };
+
+  void prepare() {
+    _boundaries.clear();
+    for (const auto& span : _spans) {
+      _boundaries.push_back(span.begin);
+      _boundaries.push_back(span.end);
+    }
+    std::sort(_boundaries.begin(), _boundaries.end());
+    _lookalikeOpeners.clear();
+    _underscoreRun = {};
+    findFormulaLookalikes();
+    _markers.clear();
+    _formulas.clear();
+    _rawOpeners.clear();
+    _open.clear();
+    _lineStart = true;
+  }
+
+  enum class Side { blank, sign, other, unsure };
+
+  // How Markdown's flanking rules see the output character ending (before)
+  // or starting (after) at `at`; outside the written text is a blank.
+  Side sideAt(std::size_t at, bool before, std::size_t start) const {
+    if (before ? at <= start : at >= _out.size()) return Side::blank;
+    const std::size_t byte = before ? at - 1 : at;
+    // A formula stands for one placeholder character to the parser.
+    const auto formula = std::upper_bound(_formulas.begin(), _formulas.end(), byte,
+                                          [](std::size_t b, const auto& range) { return b < range.first; });
+    if (formula != _formulas.begin() && std::prev(formula)->second > byte) return Side::other;
+    const auto c = static_cast<unsigned char>(_out[byte]);
+    if (c == ' ' || c == '\t' || c == '\n' || c == '\r') return Side::blank;
+    if (c < 0x80) return isAsciiPunctuation(static_cast<char>(c)) ? Side::sign : Side::other;
+    // Beyond ASCII the parser takes Unicode's punctuation for signs and its
+    // space separators for blanks.
+    std::size_t lead = byte;
+    if (before) {
+      while (lead > start && (static_cast<unsigned char>(_out[lead]) & 0xC0) == 0x80) --lead;
+    }
+    UChar32 cp = 0;
+    std::int32_t i = 0;
+    const auto rest = std::string_view(_out).substr(lead);
+    U8_NEXT(rest.data(), i, static_cast<std::int32_t>(rest.size()), cp);
+    if (cp < 0) return Side::unsure;
+    const auto mask = U_GET_GC_MASK(cp);
+    if ((mask & U_GC_P_MASK) != 0) return Side::sign;
+    if ((mask & U_GC_ZS_MASK) != 0) return Side::blank;
+    return Side::other;
+  }
+
+  // The spans (indices, sorted) whose markers would not read back.
+  std::vector<std::size_t> unreadableEmphasis(std::size_t start) const {
+    std::vector<std::size_t> out;
+    for (std::size_t k = 0; k < _markers.size();) {
+      // One run: markers of one sign written back to back.
+      const char sign = _out[_markers[k].at];
+      std::size_t end = k + 1;
+      while (end < _markers.size() && _markers[end].at == _markers[end - 1].at + _markers[end - 1].length &&
+             _out[_markers[end].at] == sign) {
+        ++end;
+      }
+      bool opens = false;
+      bool closes = false;
+      for (std::size_t j = k; j < end; ++j) (_markers[j].opening ? opens : closes) = true;
+      const auto runEnd = _markers[end - 1].at + _markers[end - 1].length;
+      const auto before = sideAt(_markers[k].at, true, start);
+      const auto after = sideAt(runEnd, false, start);
+      const bool unsure = before == Side::unsure || after == Side::unsure;
+      const bool leftFlanking = after != Side::blank && (after != Side::sign || before == Side::blank || before == Side::sign);
+      const bool rightFlanking = before != Side::blank && (before != Side::sign || after == Side::blank || after == Side::sign);
+      for (std::size_t j = k; j < end; ++j) {
+        const auto& m = _markers[j];
+        bool bad = m.opening ? !leftFlanking : !rightFlanking;
+        if (opens && closes) bad = m.opening;  // a closing run going into an opening one
+        if (bad || unsure) out.push_back(m.span);
+      }
+      k = end;
+    }
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
+  }
+
+  void writeOnce() {
     std::vector<std::size_t> cuts{0, _s.size()};
     for (const auto& span : _spans) {
       cuts.push_back(span.begin);
@@ -246,6 +389,18 @@ class InlineWriter {
       const auto from = cuts[k];
       const auto to = cuts[k + 1];
       if (_s[from] == '\n') {
+        std::size_t runEnd = from;
+        while (runEnd < _s.size() && _s[runEnd] == '\n') ++runEnd;
+        if (runEnd - from > 1 && from > 0 && runEnd < _s.size()) {
+          // An empty line cannot be a hard break: the lines around it are
+          // written as blocks of their own, every span closed in between.
+          closeAbove(0);
+          _out += "\n\n";
+          _out += _continuation;
+          _lineStart = true;
+          while (k + 1 < cuts.size() && cuts[k + 1] < runEnd) ++k;
+          continue;
+        }
         // Markers of spans that go on over the break stay open; the others
         // (and code, which cannot hold a break) close before it.
         std::size_t keep = 0;
@@ -269,13 +424,6 @@ class InlineWriter {
     closeAbove(0);
   }
 
- private:
-  struct Span {
-    Attribution attribution;
-    std::size_t begin;
-    std::size_t end;
-  };
-
   void collectSpans(const AttributedText& attributed) {
     if (attributed.spans().empty()) return;
     const tk::detail::Utf16Index index(_s);
@@ -289,18 +437,57 @@ class InlineWriter {
         while (end > begin && isSpace(_s[end - 1])) --end;
       }
       if (kind == AttributionKind::code) {
-        // A code span is cut at each line break, which it cannot hold.
+        // A code span is cut at each line break, which it cannot hold. The
+        // parser takes fences of at most 32 backticks: code needing a longer
+        // one is written as text.
         auto from = begin;
         for (auto i = begin; i <= end; ++i) {
           if (i == end || _s[i] == '\n') {
-            if (from < i) _spans.push_back({span.attribution, from, i});
+            if (from < i && longestRun(_s.substr(from, i - from), '`') < 32) _spans.push_back({span.attribution, from, i});
             from = i + 1;
           }
         }
         continue;
       }
-      if (begin < end) _spans.push_back({span.attribution, begin, end});
+      if (_s.substr(begin, end - begin).find_first_not_of('\n') != std::string_view::npos) {
+        _spans.push_back({span.attribution, begin, end});
+      }
     }
+    nestEmphasis();
+  }
+
+  // Emphasis spans that cross (bold from a to c, italics from b to d) are cut
+  // where the first ends, so that each marker pair nests in the other.
+  void nestEmphasis() {
+    using Item = std::pair<std::size_t, std::size_t>;  // begin, index in `_spans`
+    std::priority_queue<Item, std::vector<Item>, std::greater<>> queue;
+    std::vector<Span> out;
+    for (std::size_t i = 0; i < _spans.size(); ++i) {
+      if (isEmphasis(_spans[i].attribution.kind)) {
+        queue.emplace(_spans[i].begin, i);
+      } else {
+        out.push_back(_spans[i]);
+      }
+    }
+    if (queue.size() < 2) return;
+    std::vector<Span> pieces(_spans);  // grows with the cut-off parts
+    std::vector<std::size_t> stack;     // ends of the spans around, outermost first
+    std::vector<Span> nested;
+    while (!queue.empty()) {
+      const auto [begin, index] = queue.top();
+      queue.pop();
+      auto span = pieces[index];
+      while (!stack.empty() && stack.back() <= begin) stack.pop_back();
+      if (!stack.empty() && span.end > stack.back()) {
+        pieces.push_back({span.attribution, stack.back(), span.end});
+        queue.emplace(stack.back(), pieces.size() - 1);
+        span.end = stack.back();
+      }
+      stack.push_back(span.end);
+      nested.push_back(span);
+    }
+    out.insert(out.end(), nested.begin(), nested.end());
+    _spans = std::move(out);
   }
 
   // An "_" that must be escaped turns the character after a formula-like run
@@ -325,9 +512,8 @@ class InlineWriter {
         }
         continue;
       }
-      std::size_t end = i;
-      while (end < _s.size() && _s[end] == '_') ++end;
-      if (!underscoreCanOpen(_s, i, end)) continue;
+      // After a marker the run is no formula's neighbour.
+      if (isBoundary(i) || !underscoreNeedsEscape(i)) continue;
       std::string line(_s.substr(lineStart, i - lineStart));
       line += ' ';
       for (auto it = openers.rbegin(); it != openers.rend(); ++it) {
@@ -338,6 +524,20 @@ class InlineWriter {
         }
       }
     }
+  }
+
+  bool isBoundary(std::size_t at) const { return std::binary_search(_boundaries.begin(), _boundaries.end(), at); }
+
+  // Whether the run of "_" holding `at` could open emphasis once written. A
+  // marker ends the run and is punctuation, whatever the text holds there.
+  bool underscoreNeedsEscape(std::size_t at) {
+    if (at >= _underscoreRun.begin && at < _underscoreRun.end) return _underscoreRun.escape;
+    std::size_t begin = at;
+    while (begin > 0 && _s[begin - 1] == '_' && !isBoundary(begin)) --begin;
+    std::size_t end = at + 1;
+    while (end < _s.size() && _s[end] == '_' && !isBoundary(end)) ++end;
+    _underscoreRun = {begin, end, isBoundary(begin) || isBoundary(end) || underscoreCanOpen(_s, begin, end)};
+    return _underscoreRun.escape;
   }
 
   // Keeps the open markers that stay active, closes the others (and all above
@@ -393,6 +593,7 @@ class InlineWriter {
       _out += _codeFence;
       if (_codePad) _out += ' ';
     } else {
+      if (isEmphasis(kind)) _markers.push_back({_out.size(), markerOf(kind).size(), spanIndex(span), true});
       _out += markerOf(kind);
     }
     _open.push_back(&span);
@@ -412,10 +613,13 @@ class InlineWriter {
         if (_codePad) _out += ' ';
         _out += _codeFence;
       } else {
+        if (isEmphasis(kind)) _markers.push_back({_out.size(), markerOf(kind).size(), spanIndex(span), false});
         _out += markerOf(kind);
       }
     }
   }
+
+  std::size_t spanIndex(const Span& span) const { return static_cast<std::size_t>(&span - _spans.data()); }
 
   bool inCode() const {
     return std::any_of(_open.begin(), _open.end(),
@@ -437,19 +641,34 @@ class InlineWriter {
           continue;
         }
       }
+      if (_s[i] == '\\' && i + 1 == to && isBoundary(to)) {
+        _out += "&#92;";  // it would escape the marker that follows
+        ++i;
+        continue;
+      }
       if (SheetContentLatexInlineSyntax::mayStartWith(_s[i])) {
-        if (std::find(_lookalikeOpeners.begin(), _lookalikeOpeners.end(), i) != _lookalikeOpeners.end()) {
+        if (std::binary_search(_lookalikeOpeners.begin(), _lookalikeOpeners.end(), i) ||
+            std::binary_search(_strayOpeners.begin(), _strayOpeners.end(), i)) {
           _out += numericReference(_s[i]);
           ++i;
           continue;
         }
         if (const auto match = SheetContentLatexInlineSyntax::matchAt(_s.substr(0, to), i)) {
-          // A formula is left unescaped, so the maths reader finds it again,
-          // and in the "$" form the reader gives it back in.
-          writeFormula(match->formula, match->display, _out);
+          // A formula is written as typed, so the maths reader finds it again.
+          _formulas.emplace_back(_out.size(), _out.size() + match->length);
+          _out.append(_s.substr(i, match->length));
           i += match->length;
           continue;
         }
+        const auto at = _out.size();
+        i += writeTextChar(_s, i, _out);
+        if (_out.size() == at + 1) _rawOpeners.emplace_back(at, i - 1);
+        continue;
+      }
+      if (_s[i] == '_') {
+        _out += underscoreNeedsEscape(i) ? "&#95;" : "_";
+        ++i;
+        continue;
       }
       if (_s[i] == '!' && i + 1 == to && startsLink(to)) {
         _out += "&#33;";  // "!" before a link would make it a picture
@@ -489,6 +708,16 @@ class InlineWriter {
   std::vector<std::size_t> _cuts;
   std::vector<const Span*> _open;
   std::vector<std::size_t> _lookalikeOpeners;  // in text order
+  std::vector<std::size_t> _strayOpeners;      // sorted: formula openers the markers would turn into formulas
+  std::vector<std::pair<std::size_t, std::size_t>> _rawOpeners;  // output and text offsets of openers written as they are
+  std::vector<std::size_t> _boundaries;        // where spans begin or end, sorted
+  std::vector<Marker> _markers;                // emphasis markers written, in order
+  std::vector<std::pair<std::size_t, std::size_t>> _formulas;  // output ranges of formulas
+  struct {
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    bool escape = false;
+  } _underscoreRun;  // the last run of "_" looked at
   std::string _codeFence;
   bool _codePad = false;
   bool _lineStart = true;  // nothing written yet on the current line
@@ -507,7 +736,7 @@ std::string_view alignmentMarker(const tk::editor::DocumentNode& node) {
 }
 
 bool isEmptyBodyParagraph(const NodePtr& node) {
-  const auto p = std::dynamic_pointer_cast<const tk::editor::ParagraphNode>(node);
+  const auto* p = dynamic_cast<const tk::editor::ParagraphNode*>(node.get());
   return p && SheetContentMarkdownDocument::isBodyParagraph(*p) && p->text().isEmpty();
 }
 
@@ -567,23 +796,23 @@ void writeParagraph(const tk::editor::ParagraphNode& p, std::string& out) {
 struct ListLayout {
   std::size_t column = 0;  // of the marker
   std::size_t width = 0;   // marker and its blank
+  std::size_t depth = 0;   // as written: an indent deeper than the item above allows is cut
 };
 
 // The columns of a run of list items starting at `first`: each level sits
 // under its parent's text (two blanks for the first level, none after a task
 // line, which would take the item in).
-std::vector<ListLayout> layoutListRun(const Document& document, std::size_t first, std::size_t last) {
+std::vector<ListLayout> layoutListRun(const Document& document, std::size_t first, std::size_t last, bool afterTask) {
   std::vector<ListLayout> out;
-  const bool afterTask =
-      first > 0 && std::dynamic_pointer_cast<const tk::editor::TaskNode>(document.nodeAt(first - 1)) != nullptr;
   const std::size_t base = afterTask ? 0 : 2;
   std::vector<ListLayout> levels;  // the last item seen at each depth
   for (std::size_t i = first; i <= last; ++i) {
-    const auto item = std::static_pointer_cast<const tk::editor::ListItemNode>(document.nodeAt(i));
+    const auto* item = static_cast<const tk::editor::ListItemNode*>(document.nodeAt(i).get());
     const auto depth = std::min(static_cast<std::size_t>(item->indent()), levels.size());
     ListLayout layout;
     layout.column = depth == 0 ? base : levels[depth - 1].column + levels[depth - 1].width;
     layout.width = item->type() == tk::editor::ListItemType::ordered ? 3 : 2;
+    layout.depth = depth;
     levels.resize(depth);
     levels.push_back(layout);
     out.push_back(layout);
@@ -591,29 +820,64 @@ std::vector<ListLayout> layoutListRun(const Document& document, std::size_t firs
   return out;
 }
 
+enum class NodeKind { paragraph, listItem, task, image, rule, table, other };
+
+// The node classes are final: one type test each, and no failed casts, which
+// cost a name comparison each.
+NodeKind kindOf(const tk::editor::DocumentNode& node) {
+  const auto& type = typeid(node);
+  if (type == typeid(tk::editor::ParagraphNode)) return NodeKind::paragraph;
+  if (type == typeid(tk::editor::ListItemNode)) return NodeKind::listItem;
+  if (type == typeid(tk::editor::TaskNode)) return NodeKind::task;
+  if (type == typeid(tk::editor::ImageNode)) return NodeKind::image;
+  if (type == typeid(tk::editor::HorizontalRuleNode)) return NodeKind::rule;
+  if (type == typeid(SheetContentTableNode)) return NodeKind::table;
+  return NodeKind::other;
+}
+
 class Writer {
  public:
-  explicit Writer(const Document& document) : _document(document) {}
+  explicit Writer(const Document& document) : _document(document) {
+    _kinds.reserve(document.size() + 1);
+    for (const auto& node : document.nodes()) _kinds.push_back(kindOf(*node));
+    _kinds.push_back(NodeKind::other);  // past the end
+  }
 
   std::string run() {
     std::string out;
     for (std::size_t i = 0; i < _document.size(); ++i) {
       if (i > 0) out += '\n';
-      if (SheetContentEmptyParagraphMarkdownSerializer::serialize(_document, i, out)) continue;
-      if (SheetContentQuoteMarkdownSerializer::serialize(_document, i, out)) continue;
-      if (SheetContentTableMarkdownSerializer::serialize(_document, i, out)) continue;
+      // The writers in their order; each declines nodes of other kinds.
+      if (_kinds[i] == NodeKind::paragraph || _kinds[i] == NodeKind::other) {
+        if (SheetContentEmptyParagraphMarkdownSerializer::serialize(_document, i, out)) continue;
+        if (SheetContentQuoteMarkdownSerializer::serialize(_document, i, out)) continue;
+      }
+      if (_kinds[i] == NodeKind::table || _kinds[i] == NodeKind::other) {
+        if (SheetContentTableMarkdownSerializer::serialize(_document, i, out)) continue;
+      }
       writeStandard(i, out);
     }
     return out;
   }
 
  private:
+  template <class T>
+  const T& as(std::size_t i) const {
+    return static_cast<const T&>(*_document.nodes()[i]);
+  }
+
+  bool isListItem(std::size_t i) const { return _kinds[i] == NodeKind::listItem; }
+
   void writeStandard(std::size_t i, std::string& out) {
-    const auto& node = _document.nodeAt(i);
-    const auto next = _document.nodeAt(i + 1);
-    if (const auto image = std::dynamic_pointer_cast<const tk::editor::ImageNode>(node)) {
+    const bool hasNext = i + 1 < _document.size();
+    const auto nextKind = _kinds[i + 1];
+    if (_kinds[i] == NodeKind::image) {
+      const auto* image = &as<tk::editor::ImageNode>(i);
       out += "![";
-      writeInline(AttributedText(image->altText()), out, {}, false);
+      // The alternative text is written on the image's line.
+      auto alt = image->altText();
+      std::replace(alt.begin(), alt.end(), '\n', ' ');
+      writeInline(AttributedText(std::move(alt)), out, {}, false);
       out += "](";
       out += image->imageUrl();
       const auto& size = image->expectedSize();
@@ -625,60 +889,61 @@ class Writer {
       }
       out += ')';
       // A text line right below would join the image's paragraph.
-      if (next && !isEmptyBodyParagraph(next)) out += '\n';
+      if (hasNext && !isEmptyBodyParagraph(_document.nodeAt(i + 1))) out += '\n';
       return;
     }
-    if (std::dynamic_pointer_cast<const tk::editor::HorizontalRuleNode>(node)) {
+    if (_kinds[i] == NodeKind::rule) {
       out += "---";
       return;
     }
-    if (const auto item = std::dynamic_pointer_cast<const tk::editor::ListItemNode>(node)) {
-      if (i == 0 || !std::dynamic_pointer_cast<const tk::editor::ListItemNode>(_document.nodeAt(i - 1))) layoutRun(i);
+    if (_kinds[i] == NodeKind::listItem) {
+      const auto* item = &as<tk::editor::ListItemNode>(i);
+      if (i == 0 || !isListItem(i - 1)) layoutRun(i);
       const auto& layout = _layouts[i - _runStart];
       out.append(layout.column, ' ');
       out += item->type() == tk::editor::ListItemType::ordered ? "1. " : "* ";
       writeInline(item->text(), out, std::string(layout.column + layout.width, ' '));
-      // A blank line ends a run of one kind, but not before a nested item: an
-      // empty item keeps no child across a blank line.
-      const auto nextItem = std::dynamic_pointer_cast<const tk::editor::ListItemNode>(next);
-      if (next && !sameListKind(next, *item) && !(nextItem && nextItem->indent() > item->indent())) out += '\n';
+      // A blank line ends a run of one kind, but not before a nested item, nor
+      // after an empty item: an empty item keeps no child across a blank line,
+      // and a blank line after one closes its level. A change of marker starts
+      // a list of its own anyway.
+      const auto* nextItem = nextKind == NodeKind::listItem ? &as<tk::editor::ListItemNode>(i + 1) : nullptr;
+      const bool sameKind = nextItem && nextItem->type() == item->type();
+      const bool nests = nextItem && _layouts[i + 1 - _runStart].depth > layout.depth;
+      if (hasNext && !sameKind && !(nextItem && (nests || item->text().isEmpty()))) {
+        out += '\n';
+      }
       return;
     }
-    if (const auto task = std::dynamic_pointer_cast<const tk::editor::TaskNode>(node)) {
+    if (_kinds[i] == NodeKind::task) {
+      const auto* task = &as<tk::editor::TaskNode>(i);
       out += task->isComplete() ? "- [x] " : "- [ ] ";
       // One line: a line feed is written as a blank.
       auto t = task->text().text();
       std::replace(t.begin(), t.end(), '\n', ' ');
       writeInline(AttributedText(std::move(t)), out, {}, false);
       // A following line would be read into the task.
-      if (next && !std::dynamic_pointer_cast<const tk::editor::TaskNode>(next)) out += '\n';
+      if (hasNext && nextKind != NodeKind::task) out += '\n';
       return;
     }
-    if (const auto paragraph = std::dynamic_pointer_cast<const tk::editor::ParagraphNode>(node)) {
-      writeParagraph(*paragraph, out);
-      if (next) out += '\n';
+    if (_kinds[i] == NodeKind::paragraph) {
+      writeParagraph(as<tk::editor::ParagraphNode>(i), out);
+      if (hasNext) out += '\n';
       return;
     }
-  }
-
-  static bool sameListKind(const NodePtr& node, const tk::editor::ListItemNode& item) {
-    const auto other = std::dynamic_pointer_cast<const tk::editor::ListItemNode>(node);
-    return other && other->type() == item.type();
   }
 
   // Items of both kinds in a row share their columns, so that an item nests
   // under the item above it whatever their kinds.
   void layoutRun(std::size_t first) {
     std::size_t last = first;
-    while (last + 1 < _document.size() &&
-           std::dynamic_pointer_cast<const tk::editor::ListItemNode>(_document.nodeAt(last + 1))) {
-      ++last;
-    }
+    while (last + 1 < _document.size() && isListItem(last + 1)) ++last;
     _runStart = first;
-    _layouts = layoutListRun(_document, first, last);
+    _layouts = layoutListRun(_document, first, last, first > 0 && _kinds[first - 1] == NodeKind::task);
   }
 
   const Document& _document;
+  std::vector<NodeKind> _kinds;  // one per node, and one past the end
   std::size_t _runStart = 0;
   std::vector<ListLayout> _layouts;
 };
@@ -729,7 +994,10 @@ class InlineBuilder {
     }
     const auto begin = _text.size();
     for (const auto& child : e.children) add(child);
-    if (attribution && _text.size() > begin) _spans.push_back({*attribution, begin, _text.size()});
+    // A span over line breaks alone has nothing to style.
+    if (attribution && _text.find_first_not_of('\n', begin) != std::string::npos) {
+      _spans.push_back({*attribution, begin, _text.size()});
+    }
   }
 
   bool empty() const { return _text.empty(); }
@@ -737,9 +1005,11 @@ class InlineBuilder {
   AttributedText take() {
     // Line feeds at either end come from the image lines taken out.
     std::vector<tk::editor::AttributionSpan> spans;
-    const tk::detail::Utf16Index index(_text);
-    for (const auto& s : _spans) {
-      spans.push_back({s.attribution, index.utf16At(static_cast<int>(s.begin)), index.utf16At(static_cast<int>(s.end))});
+    if (!_spans.empty()) {
+      const tk::detail::Utf16Index index(_text);
+      for (const auto& s : _spans) {
+        spans.push_back({s.attribution, index.utf16At(static_cast<int>(s.begin)), index.utf16At(static_cast<int>(s.end))});
+      }
     }
     AttributedText out(std::move(_text), std::move(spans));
     _text.clear();
@@ -748,7 +1018,10 @@ class InlineBuilder {
   }
 
  private:
+  // The formula as it was written; a tree without its written form gets the
+  // "$" form.
   static std::string latexSource(const Element& e) {
+    if (const auto source = e.attribute("source")) return std::string(*source);
     std::string out;
     writeFormula(e.textContent(), e.attribute("MathStyle") == "display", out);
     return out;
@@ -876,7 +1149,7 @@ class Reader {
         if (c.tag == "p") {
           InlineBuilder b;
           for (const auto& inner : c.children) b.add(inner);
-          paragraphOf(b.take(), blockMetadata(c, tk::editor::block_types::blockquote));
+          paragraphOf(trimLineFeeds(b.take()), blockMetadata(c, tk::editor::block_types::blockquote));
           any = true;
         } else {
           block(c);
@@ -906,8 +1179,12 @@ class Reader {
                              e.children[0].attribute("MathStyle") == "display";
     if (displayMath) {
       // Kept as its lines, so that it is written back as a display block.
-      paragraphOf(AttributedText("$$\n" + e.children[0].textContent() + "\n$$"),
-                  blockMetadata(e, sheet_content_block_types::displayMath));
+      // An unclosed block ends at the end of the text or before a one-line
+      // block, and takes the blank lines before it, which the writer adds.
+      const auto source = e.children[0].attribute("source");
+      auto lines = source ? std::string(*source) : "$$\n" + e.children[0].textContent() + "\n$$";
+      while (!lines.empty() && (lines.back() == '\n' || lines.back() == ' ' || lines.back() == '\t')) lines.pop_back();
+      paragraphOf(AttributedText(std::move(lines)), blockMetadata(e, sheet_content_block_types::displayMath));
       return;
     }
     InlineBuilder b;
@@ -948,7 +1225,7 @@ class Reader {
         if (c.tag == "input") {
           checked = c.attribute("checked") == "true";
         } else if (c.tag == "p") {
-          if (!firstParagraph) b.add(Element::textNode("\n"));
+          if (!firstParagraph) b.add(Element::textNode("\n\n"));
           for (const auto& inner : c.children) b.add(inner);
           firstParagraph = false;
         } else if (!c.isText() && isBlockTag(c.tag)) {
@@ -1012,7 +1289,11 @@ std::string SheetContentMarkdownDocument::serializeDocument(const tk::editor::Do
 
 std::shared_ptr<tk::editor::Document> SheetContentMarkdownDocument::deserializeDocument(std::string_view text) {
   using namespace sheet_content_markdown_document_detail;
-  const auto normalized = normalizeBlockNodesBeforeSpacerParagraphs(text);
+  auto normalized = normalizeBlockNodesBeforeSpacerParagraphs(text);
+  // NUL is U+FFFD to Markdown; replaced here, so that code keeps it the same.
+  for (auto at = normalized.find('\0'); at != std::string::npos; at = normalized.find('\0', at)) {
+    normalized.replace(at, 1, "\xEF\xBF\xBD");
+  }
   const auto prepared = SheetContentSheetImageStorage::normalizeSizedImagesForMarkdownRead(normalized);
   auto nodes = Reader().run(SheetMarkdownParser::parse(prepared, editorParserOptions()));
   if (nodes.empty()) {
@@ -1053,7 +1334,7 @@ std::string SheetContentMarkdownDocument::normalizeBlockNodesBeforeSpacerParagra
   for (std::size_t i = 0; i < lines.size(); ++i) {
     if (i > 0) out += '\n';
     out.append(lines[i]);
-    if (i + 1 < lines.size() && isSingleLineBlock(lines[i]) && isSpacerParagraphText(lines[i + 1])) out += '\n';
+    if (i + 1 < lines.size() && isSpacerParagraphText(lines[i + 1]) && isSingleLineBlock(lines[i])) out += '\n';
   }
   return out;
 }

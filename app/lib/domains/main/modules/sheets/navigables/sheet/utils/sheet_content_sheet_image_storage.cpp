@@ -7,7 +7,7 @@
 
 #include "app/lib/domains/main/modules/sheets/navigables/sheet/utils/detail/sheet_content_regex.hpp"
 #include "app/lib/domains/main/modules/sheets/navigables/sheet/utils/detail/sheet_content_text.hpp"
-#include "platform/http/url.hpp"
+#include "toolkit/base/percent_decoding.hpp"
 
 namespace quorvel {
 
@@ -72,7 +72,7 @@ SheetContentMarkdownImageReference SheetContentSheetImageStorage::parseMarkdownI
   std::string text(trimmed);
   if (text.find('%') != std::string::npos) {
     // A "%" that starts no escape, or escapes that make no UTF-8, leave it as written.
-    if (auto decoded = platform::percentDecode(text); decoded && isValidUtf8(*decoded)) text = std::move(*decoded);
+    if (auto decoded = tk::percentDecode(text); decoded && isValidUtf8(*decoded)) text = std::move(*decoded);
   }
   const auto match = sizeSuffixPattern().find(text);
   if (!match) return {text, std::nullopt, std::nullopt};

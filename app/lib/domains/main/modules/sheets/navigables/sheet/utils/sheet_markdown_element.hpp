@@ -13,8 +13,8 @@ namespace quorvel {
 // codec and the PDF export all consume these trees. Tags are the usual HTML
 // names (p, h1…h6, blockquote, ul, ol, li, pre, code, hr, table, thead, tbody,
 // tr, th, td, em, strong, del, a, img, br) and the sheet's own: sheet-quote
-// (attribute author), sheet-spacer, latex (attribute MathStyle "display" or
-// "text") and u.
+// (attribute author), sheet-spacer, latex (attributes MathStyle, "display" or
+// "text", and source, the formula as written with its delimiters) and u.
 struct SheetMarkdownElement {
   std::string tag;
   std::vector<std::pair<std::string, std::string>> attributes;

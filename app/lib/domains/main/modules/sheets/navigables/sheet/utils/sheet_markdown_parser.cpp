@@ -1,5 +1,6 @@
 #include "app/lib/domains/main/modules/sheets/navigables/sheet/utils/sheet_markdown_parser.hpp"
 
+#include <iterator>
 #include <optional>
 #include <string>
 #include <utility>
@@ -32,6 +33,7 @@ namespace text = sheet_content_text;
 using Element = SheetMarkdownElement;
 
 constexpr std::string_view kUnderline = "\xC2\xAC";  // U+00AC
+constexpr char kLiteralSign = '\0';
 
 // Formulas (and any private-use character of the input that could pass for
 // one of ours) are swapped for a placeholder of one plane-15 private-use
@@ -95,6 +97,22 @@ std::optional<std::size_t> codeSpanEnd(std::string_view s, std::size_t at, std::
   return std::nullopt;
 }
 
+// Whether `protect` may act on the byte: a line feed, a placeholder's lead
+// byte, a backtick, an escape, a formula's or a link's or an image's opening.
+bool isProtectStop(char c, bool formulas) {
+  switch (c) {
+    case '\n':
+    case '\xF3':
+    case '`':
+    case '\\':
+    case '[':
+    case '!': return true;
+    case '$':
+    case '(': return formulas;
+    default: return false;
+  }
+}
+
 // The chunk with its formulas replaced by placeholders. Fenced lines are
 // marked in `fenced` (one flag per line) and left alone, as are code spans.
 std::string protect(std::string_view chunk, const std::vector<bool>& fenced, bool formulas,
@@ -109,15 +127,17 @@ std::string protect(std::string_view chunk, const std::vector<bool>& fenced, boo
     table.push_back(std::move(p));
     return true;
   };
+  bool lineFenced = !fenced.empty() && fenced[0];
   while (i < chunk.size()) {
     const char c = chunk[i];
     if (c == '\n') {
       out += c;
       ++line;
       ++i;
+      lineFenced = line < fenced.size() && fenced[line];
       continue;
     }
-    if (line < fenced.size() && fenced[line]) {
+    if (lineFenced) {
       const auto end = chunk.find('\n', i);
       const auto stop = end == std::string_view::npos ? chunk.size() : end;
       out.append(chunk.substr(i, stop - i));
@@ -137,6 +157,7 @@ std::string protect(std::string_view chunk, const std::vector<bool>& fenced, boo
       for (std::size_t k = i; k < stop; ++k) {
         if (chunk[k] == '\n') ++line;
       }
+      lineFenced = line < fenced.size() && fenced[line];
       out.append(chunk.substr(i, stop - i));
       i = stop;
       continue;
@@ -167,8 +188,11 @@ std::string protect(std::string_view chunk, const std::vector<bool>& fenced, boo
       i += 2;
       continue;
     }
-    out += c;
-    ++i;
+    // A run of bytes no rule above looks at is copied at once.
+    std::size_t j = i + 1;
+    while (j < chunk.size() && !isProtectStop(chunk[j], formulas)) ++j;
+    out.append(chunk.substr(i, j - i));
+    i = j;
   }
   return out;
 }
@@ -191,6 +215,7 @@ class TreeBuilder {
  public:
   TreeBuilder(const std::vector<Protected>& table, const SheetMarkdownParserOptions& options)
       : _table(table), _options(options) {
+    _stack.reserve(16);
     _stack.push_back(Element::element("root"));
   }
 
@@ -265,37 +290,45 @@ class TreeBuilder {
     close();
   }
 
+  static std::string_view spanTag(MD_SPANTYPE type) {
+    switch (type) {
+      case MD_SPAN_EM: return "em";
+      case MD_SPAN_STRONG: return "strong";
+      case MD_SPAN_DEL: return "del";
+      case MD_SPAN_CODE: return "code";
+      case MD_SPAN_A: return "a";
+      case MD_SPAN_IMG: return "img";
+      default: return "span";
+    }
+  }
+
   void enterSpan(MD_SPANTYPE type, void* detail) {
     Element e;
+    e.tag = spanTag(type);
     switch (type) {
-      case MD_SPAN_EM: e.tag = "em"; break;
-      case MD_SPAN_STRONG: e.tag = "strong"; break;
-      case MD_SPAN_DEL: e.tag = "del"; break;
-      case MD_SPAN_CODE:
-        e.tag = "code";
-        ++_codeSpans;
-        break;
+      case MD_SPAN_CODE: ++_codeSpans; break;
       case MD_SPAN_A: {
-        e.tag = "a";
         const auto* a = static_cast<MD_SPAN_A_DETAIL*>(detail);
         e.setAttribute("href", attributeText(a->href));
         if (a->title.size > 0) e.setAttribute("title", attributeText(a->title));
         break;
       }
       case MD_SPAN_IMG: {
-        e.tag = "img";
         const auto* img = static_cast<MD_SPAN_IMG_DETAIL*>(detail);
         e.setAttribute("src", attributeText(img->src));
         if (img->title.size > 0) e.setAttribute("title", attributeText(img->title));
         ++_images;
         break;
       }
-      default: e.tag = "span"; break;
+      default: break;
     }
     _stack.push_back(std::move(e));
   }
 
   void leaveSpan(MD_SPANTYPE type) {
+    // md4c can leave a span it never entered ("[](*)*" leaves an `em`): only
+    // the span that is open here closes.
+    if (_stack.size() < 2 || _stack.back().tag != spanTag(type)) return;
     if (type == MD_SPAN_CODE) --_codeSpans;
     if (type == MD_SPAN_IMG) {
       --_images;
@@ -319,7 +352,7 @@ class TreeBuilder {
         }
         break;
       case MD_TEXT_SOFTBR: appendText("\n"); break;
-      case MD_TEXT_ENTITY: appendText(MarkdownEntity::decode(t)); break;
+      case MD_TEXT_ENTITY: appendEntity(MarkdownEntity::decode(t)); break;
       case MD_TEXT_CODE: appendWritten(t); break;
       default:
         if (_images > 0 || _codeSpans > 0 || _codeBlock) {
@@ -333,10 +366,47 @@ class TreeBuilder {
 
  private:
   void close() {
+    if (_stack.size() < 2) return;  // the root stays
     auto e = std::move(_stack.back());
     _stack.pop_back();
-    if (_options.underline && e.tag != "code" && e.tag != "pre" && e.tag != "img") pairUnderlines(e);
-    _stack.back().children.push_back(std::move(e));
+    if (_options.underline && e.tag != "code" && e.tag != "pre" && e.tag != "img") {
+      if (_signs) pairUnderlines(e);
+      if (_literalSigns) restoreLiteralSigns(e);
+    }
+    auto& siblings = _stack.back().children;
+    // Room for a few at once rather than growing one by one.
+    if (siblings.empty()) siblings.reserve(4);
+    siblings.push_back(std::move(e));
+  }
+
+  // A "¬" written as an entity is a sign to show, never an underline mark:
+  // it waits as a NUL byte (md4c reports NUL characters apart, so no text
+  // holds one) until its container has been paired.
+  void appendEntity(std::string decoded) {
+    if (_options.underline && _images == 0 && decoded.find(kUnderline) != std::string::npos) {
+      for (auto at = decoded.find(kUnderline); at != std::string::npos; at = decoded.find(kUnderline, at + 1)) {
+        decoded.replace(at, kUnderline.size(), 1, kLiteralSign);
+      }
+      _literalSigns = true;
+    }
+    appendText(decoded);
+  }
+
+  static void restoreLiteralSigns(Element& container) {
+    auto restore = [](std::string& t) {
+      for (auto at = t.find(kLiteralSign); at != std::string::npos; at = t.find(kLiteralSign, at + kUnderline.size())) {
+        t.replace(at, 1, kUnderline);
+      }
+    };
+    for (auto& child : container.children) {
+      if (child.isText()) {
+        restore(child.text);
+      } else if (child.tag == "u") {
+        for (auto& inner : child.children) {
+          if (inner.isText()) restore(inner.text);
+        }
+      }
+    }
   }
 
   std::string attributeText(const MD_ATTRIBUTE& a) const {
@@ -374,6 +444,7 @@ class TreeBuilder {
 
   void appendText(std::string_view t) {
     if (t.empty()) return;
+    _signs = _signs || t.find(kUnderline.back()) != std::string_view::npos;
     auto& children = _stack.back().children;
     if (!children.empty() && children.back().isText()) {
       children.back().text += t;
@@ -397,6 +468,7 @@ class TreeBuilder {
       if (p.isFormula) {
         auto latex = Element::element("latex", {Element::textNode(p.formula)});
         latex.setAttribute("MathStyle", p.display ? "display" : "text");
+        latex.setAttribute("source", p.written);
         _stack.back().children.push_back(std::move(latex));
       } else {
         appendText(p.written);
@@ -478,6 +550,8 @@ class TreeBuilder {
   int _codeSpans = 0;
   int _images = 0;
   bool _codeBlock = false;
+  bool _literalSigns = false;
+  bool _signs = false;  // whether any text holds a "¬" byte: no pairing to do otherwise
 };
 
 int onEnterBlock(MD_BLOCKTYPE type, void* detail, void* user) {
@@ -603,9 +677,10 @@ std::optional<std::string> oneLineDisplayMath(std::string_view line) {
   return std::string(text::trim(t.substr(2, t.size() - 4)));
 }
 
-Element displayMath(std::string formula) {
+Element displayMath(std::string formula, std::string source) {
   auto latex = Element::element("latex", {Element::textNode(std::move(formula))});
   latex.setAttribute("MathStyle", "display");
+  latex.setAttribute("source", std::move(source));
   return Element::element("p", {std::move(latex)});
 }
 
@@ -646,7 +721,7 @@ class LinePass {
       }
       if (_options.displayMath) {
         if (auto formula = oneLineDisplayMath(line)) {
-          emit(displayMath(std::move(*formula)));
+          emit(displayMath(std::move(*formula), std::string(text::trim(line))));
           ++i;
           continue;
         }
@@ -662,8 +737,11 @@ class LinePass {
             if (oneLineDisplayMath(lines[j])) break;
             body.push_back(lines[j]);
           }
-          emit(displayMath(std::string(text::trim(text::join(body, "\n")))));
-          i = closed ? j + 1 : j;
+          const auto end = closed ? j + 1 : j;
+          std::vector<std::string_view> written(lines.begin() + static_cast<std::ptrdiff_t>(i),
+                                                lines.begin() + static_cast<std::ptrdiff_t>(end));
+          emit(displayMath(std::string(text::trim(text::join(body, "\n"))), text::join(written, "\n")));
+          i = end;
           continue;
         }
       }
@@ -721,7 +799,7 @@ class LinePass {
       parsed.front().setAttribute("align", *_pendingAlign);
     }
     _pendingAlign.reset();
-    for (auto& e : parsed) _out.push_back(std::move(e));
+    _out.insert(_out.end(), std::make_move_iterator(parsed.begin()), std::make_move_iterator(parsed.end()));
   }
 
   const SheetMarkdownParserOptions& _options;

@@ -45,7 +45,6 @@ SheetContentReadMarkdownStyleSheet SheetContentReadMarkdownStyles::styleSheet(tk
                                                                               std::optional<FolderColor> folderColor) {
   SheetContentReadMarkdownStyleSheet sheet;
   sheet.paragraph = paragraphTextStyle(context);
-  sheet.strong = sheet.paragraph.copyWith({.fontWeight = tk::FontWeight::w700});
   sheet.h2 = SheetContentH1Layout::textStyle(context);
   sheet.h3 = h2TextStyle(context, folderColor);
   sheet.h4 = h3TextStyle(context);
@@ -54,6 +53,7 @@ SheetContentReadMarkdownStyleSheet SheetContentReadMarkdownStyles::styleSheet(tk
   sheet.blockquote = SheetContentBlockquoteLayout::textStyle(context);
   sheet.code = codeBlockTextStyle(context);
   sheet.strongHighlight = tk::Color(strongHighlightBackground(folderColor.value_or(FolderColor::lavanda)));
+  sheet.strong = sheet.paragraph.copyWith({.fontWeight = tk::FontWeight::w700, .backgroundColor = sheet.strongHighlight});
   sheet.underline = CustomTokens::textNormal(context);
   sheet.ruleColor = CustomTokens::borderLow(context);
   return sheet;

@@ -20,7 +20,7 @@ struct SheetContentReadMarkdownStyleSheet {
   tk::TextStyle otherHeading;  // h1, h5, h6
   tk::TextStyle blockquote;
   tk::TextStyle code;
-  tk::Color strongHighlight;  // behind strong text where the view can paint it
+  tk::Color strongHighlight;  // behind strong text (the strong style's background)
   tk::Color underline;
   tk::Color ruleColor;
 };

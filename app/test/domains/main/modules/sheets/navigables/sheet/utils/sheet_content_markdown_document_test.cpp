@@ -119,6 +119,7 @@ TEST(SheetContentMarkdownDocument, ContentToDocumentToContent) {
       {"rule", "---", {"rule"}, ""},
       {"image then text", "![x](img/a.jpeg =320x240)\ntext", {"image img/a.jpeg alt=x 320x240", "p 'text'"},
        "![x](img/a.jpeg =320x240)\n\ntext"},
+      {"image alt over two lines", "![a\nb](p.png)", {"image p.png alt=a\nb x"}, "![a b](p.png)"},
       {"image half sized", "![](img/a.jpeg =320x)", {"image img/a.jpeg alt= 320x"}, ""},
       {"table", "| a | b |\n|---|---|\n| c |", {"table [a,b] [c,]"}, "| a | b |\n|---|---|\n| c |  |"},
       {"table cells keep their markdown", "| **a** | x \\| y |\n|---|---|", {"table [**a**,x | y]"}, ""},
@@ -140,8 +141,24 @@ TEST(SheetContentMarkdownDocument, ContentToDocumentToContent) {
       {"inline formula kept", "so $a*b_{i}$ and x^2", {"p 'so $a*b_{i}$ and x^2'"}, ""},
       {"bare address stays text", "see www.example.com or a@b.org", {"p 'see www.example.com or a@b.org'"},
        "see www&#46;example.com or a&#64;b.org"},
-      {"formulas in the $ form", "( a + b ) and \\(c\\)", {"p '$a + b$ and $c$'"}, "$a + b$ and $c$"},
+      {"formulas keep their delimiters", "( a + b ) and \\(c\\), \\ce{H2O}, [ d ] and \\[e\\] or $$f$$",
+       {"p '( a + b ) and \\(c\\), \\ce{H2O}, [ d ] and \\[e\\] or $$f$$'"}, ""},
+      {"styled formula", "**\\(a*b\\)** x", {"p '\\(a*b\\) x' bold0-7"}, ""},
+      {"one-line display maths", "\\[x^2\\]", {"displayMath '\\[x^2\\]'"}, ""},
+      {"display maths in single dollars", "$\nx\n$", {"displayMath '$\nx\n$'"}, ""},
       {"list then blank lines", "  * a\n\n\n\n", {"ul0 'a'", "p ''"}, "  * a\n\n" + nbsp},
+      {"code span in a dollar run", "`$a` b$", {"p '$a b$' code0-2"}, ""},
+      {"dollar run around a code span", "x $y `z` w$ v `u$`", {"p 'x $y `z` w$ v u$' code14-16"}, ""},
+      {"crossing emphasis", "**a *b** c*", {"p 'a b c' italics0-5"}, "*a b c*"},
+      {"two breaks make an empty line", "a\\\n\\\nb", {"p 'a\n\nb'"}, "a\n\nb"},
+      {"loose item", "  * a\n\n    b", {"ul0 'a\n\nb'"}, ""},
+      {"indented display delimiter", "  $$\nx", {"p '$$\nx'"}, "&#36;$  \nx"},
+      {"unclosed display block before a one-line one", "$\n\n\\[a\\]", {"displayMath '$'", "displayMath '\\[a\\]'"},
+       ""},
+      {"items after a heading in an item", "  * a\n    # h\n     1. b\n     * c", {"ul0 'a'", "header1 'h'", "ol1 'b'", "ul1 'c'"},
+       "  * a\n\n# h\n\n  1. b\n     * c"},
+      {"empty item then another kind", "  * a\n    1. \n    * c", {"ul0 'a'", "ol1 ''", "ul1 'c'"}, ""},
+      {"NUL", std::string("a\0b", 3), {"p 'a\uFFFDb'"}, "a\uFFFDb"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -159,7 +176,8 @@ TEST(SheetContentMarkdownDocument, TypedTextComesBackAsTyped) {
       "## x", "1. x", "1) x", "> x", ">> x", "---", "| a |", "```", ":---:", ":::quote", "**", "¬", "- x",
       "+ x", "* x", "# x #", "a\n= b", "a\n- b", "[l](u)", "<b>hi</b>", "&amp; &#35;", "x\\*y", "_x_", "a_b_c",
       "snake_case", "~s~", "`c`", "![i](p)", "  lead", "a\n" + nbsp + "\nb", "$a*b$", "\\alpha", "x^2", "5$",
-      "a  b", "[^1]", "www.x.org", "https://x.org", "a@b.c", "end  ", "!", "$a$_b_",
+      "a  b", "[^1]", "www.x.org", "https://x.org", "a@b.c", "end  ", "!", "$a$_b_", "___ ___", "a\n$$\nb",
+      "a\\ ",
   };
   for (const auto& t : texts) {
     SCOPED_TRACE(t);
@@ -204,6 +222,48 @@ TEST(SheetContentMarkdownDocument, SpansSurviveAWriteAndARead) {
     if (t.text() == "trailing blank ") expected = AttributedText("trailing blank ", {{Attribution::bold(), 9, 14}});
     EXPECT_EQ(node->text(), expected) << written;
   }
+}
+
+// Markers next to signs or to other markers that Markdown would not read as
+// emphasis: the span is left out rather than written as literal signs, and
+// what is written reads back to itself.
+TEST(SheetContentMarkdownDocument, WritesOnlyMarkersThatReadBack) {
+  struct Case {
+    std::string name;
+    AttributedText text;
+    std::string written;
+  };
+  const std::vector<Case> cases = {
+      {"opening between a letter and a sign", AttributedText("x(y)", {{Attribution::bold(), 1, 4}}), "x(y)"},
+      {"bold crossing italics", AttributedText("abcdefg", {{Attribution::bold(), 0, 4}, {Attribution::italics(), 2, 7}}),
+       "**ab*cd***efg"},
+      {"bold then italics", AttributedText("ab", {{Attribution::bold(), 0, 1}, {Attribution::italics(), 1, 2}}), "**a**b"},
+      {"strike then strike", AttributedText("ab", {{Attribution::strikethrough(), 0, 1}, {Attribution::bold(), 1, 2}}),
+       "~a~**b**"},
+      {"underscore after a marker", AttributedText("a_b", {{Attribution::bold(), 0, 1}}), "**a**&#95;b"},
+      {"backslash before a marker", AttributedText("a\\b", {{Attribution::bold(), 2, 3}}), "a&#92;**b**"},
+      {"backslash before a blank ending the line", AttributedText("a\\ "), "a&#92;&#32;"},
+      {"marker signs in an address", AttributedText("a l b", {{Attribution::strikethrough(), 0, 5}, {Attribution::link("~*_`"), 2, 3}}),
+       "~a [l](\\~\\*\\_\\`) b~"},
+      {"formula then bold", AttributedText("$x$y", {{Attribution::bold(), 3, 4}}), "$x$**y**"},
+      {"formula over a marker", AttributedText("a $x y $.", {{Attribution::italics(), 0, 4}}), "*a &#36;x* y $."},
+      {"bold over a sign in a word", AttributedText("a\u00ABb\u00BBc", {{Attribution::bold(), 1, 6}}), "a\u00ABb\u00BBc"},
+      {"bold over a symbol in a word", AttributedText("a\u20ACb", {{Attribution::bold(), 1, 4}}), "a**\u20ACb**"},
+      {"empty line", AttributedText("a\n\nb", {{Attribution::bold(), 0, 4}}), "**a**\n\n**b**"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto written = SheetContentMarkdownDocument::serializeDocument(Document({ParagraphNode::make("p", c.text)}));
+    EXPECT_EQ(written, c.written);
+    EXPECT_EQ(roundTrip(written), written);
+  }
+  // A list item keeps its empty line as the item's second paragraph.
+  const auto item = AttributedText("a\n\nb", {{Attribution::italics(), 0, 4}});
+  const auto written =
+      SheetContentMarkdownDocument::serializeDocument(Document({ListItemNode::make("l", ListItemType::unordered, item)}));
+  EXPECT_EQ(written, "  * *a*\n\n    *b*");
+  EXPECT_EQ(std::dynamic_pointer_cast<const TextNode>(SheetContentMarkdownDocument::deserializeDocument(written)->nodeAt(0))->text(),
+            AttributedText("a\n\nb", {{Attribution::italics(), 0, 1}, {Attribution::italics(), 3, 4}}));
 }
 
 TEST(SheetContentMarkdownDocument, WritesEveryNodeKindAsTheStoredFormatSays) {

@@ -64,31 +64,38 @@ TEST_P(SheetInlineMathTest, ReadsFormulas) { EXPECT_EQ(readSide(GetParam().markd
 INSTANTIATE_TEST_SUITE_P(
     Formulas, SheetInlineMathTest,
     ::testing::Values(
-        ParseCase{"spacedParentheses", "( a + b )", R"(p(latex[MathStyle=text]("a + b")))"},
+        ParseCase{"spacedParentheses", "( a + b )", R"(p(latex[MathStyle=text][source=( a + b )]("a + b")))"},
         ParseCase{"tightParenthesesAreText", "(a + b)", "p(\"(a + b)\")"},
+        ParseCase{"spacedBrackets", "see [ a ]", R"(p("see " latex[MathStyle=display][source=[ a ]]("a")))"},
+        ParseCase{"backslashOpeningNoFormula", "\\alpha (b) [c]", R"(p("\alpha (b) [c]"))"},
         ParseCase{"followedByLetterIsText", "$x$a", R"(p("$x$a"))"},
         // The lazy formula runs on to the next "$" that a blank follows.
-        ParseCase{"runsToAClosingThatEndsAWord", "$x$a $y$", R"(p(latex[MathStyle=text]("x$a $y")))"},
-        ParseCase{"chemistryAlone", "\\ce{H2O}", R"(p(latex[MathStyle=text]("H2O")))"},
-        ParseCase{"displayInText", "so $$a$$ here", R"(p("so " latex[MathStyle=display]("a") " here"))"},
-        ParseCase{"bracketDisplay", "\\[a\\] then", R"(p(latex[MathStyle=display]("a") " then"))"},
-        ParseCase{"asterisksStayInTheFormula", "$a*b*c$", R"(p(latex[MathStyle=text]("a*b*c")))"},
-        ParseCase{"insideBold", "**$x$**", R"(p(strong(latex[MathStyle=text]("x"))))"},
+        ParseCase{"runsToAClosingThatEndsAWord", "$x$a $y$", R"(p(latex[MathStyle=text][source=$x$a $y$]("x$a $y")))"},
+        ParseCase{"chemistryAlone", "\\ce{H2O}", R"(p(latex[MathStyle=text][source=\ce{H2O}]("H2O")))"},
+        ParseCase{"displayInText", "so $$a$$ here", R"(p("so " latex[MathStyle=display][source=$$a$$]("a") " here"))"},
+        ParseCase{"bracketDisplay", "\\[a\\] then", R"(p(latex[MathStyle=display][source=\[a\]]("a") " then"))"},
+        ParseCase{"escapedParentheses", "a \\(x^2\\) b", R"(p("a " latex[MathStyle=text][source=\(x^2\)]("x^2") " b"))"},
+        ParseCase{"asterisksStayInTheFormula", "$a*b*c$", R"(p(latex[MathStyle=text][source=$a*b*c$]("a*b*c")))"},
+        ParseCase{"insideBold", "**$x$**", R"(p(strong(latex[MathStyle=text][source=$x$]("x"))))"},
         ParseCase{"notInCodeSpans", "`$x$`", R"(p(code("$x$")))"},
         ParseCase{"notInFences", "```\n$x$\n```", R"(pre(code("$x$
 ")))"},
-        ParseCase{"displayBlock", "$$\na\nb\n$$\nafter", R"(p(latex[MathStyle=display]("a
+        ParseCase{"displayBlock", "$$\na\nb\n$$\nafter", R"(p(latex[MathStyle=display][source=$$
+a
+b
+$$]("a
 b")) | p("after"))"},
-        ParseCase{"displayBlockUnclosed", "$\nx", R"(p(latex[MathStyle=display]("x")))"},
-        ParseCase{"oneLineDisplayBlock", "\\[ x \\]", R"(p(latex[MathStyle=display]("x")))"}),
+        ParseCase{"displayBlockUnclosed", "$\nx", R"(p(latex[MathStyle=display][source=$
+x]("x")))"},
+        ParseCase{"oneLineDisplayBlock", "\\[ x \\]", R"(p(latex[MathStyle=display][source=\[ x \]]("x")))"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SheetInlineMathTest, ChemistryAfterTheImplicitPassKeepsItsCommand) {
   EXPECT_EQ(readSide(sheetContentMarkdownWithImplicitLatex("l'eau \\ce{H2O}")),
-            R"(p("l'eau " latex[MathStyle=text]("\ce{H2O}")))");
+            R"(p("l'eau " latex[MathStyle=text][source=$\ce{H2O}$]("\ce{H2O}")))");
   // Bold is left alone by the pass, so the syntax's own entry reads it.
   EXPECT_EQ(readSide(sheetContentMarkdownWithImplicitLatex("**\\ce{H2O}**")),
-            R"(p(strong(latex[MathStyle=text]("H2O"))))");
+            R"(p(strong(latex[MathStyle=text][source=\ce{H2O}]("H2O"))))");
 }
 
 class SheetBlockSyntaxTest : public ::testing::TestWithParam<ParseCase> {};
@@ -108,6 +115,10 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"underline", "a \xC2\xAC" "b" "\xC2\xAC c", R"(p("a " u("b") " c"))"},
         ParseCase{"underlinePairsWithinOneContainer", "\xC2\xAC" "a **b\xC2\xAC** c",
                   "p(\"\xC2\xAC" "a \" strong(\"b\xC2\xAC\") \" c\")"},
+        ParseCase{"entitySignsStayText", "&#172;a&not;", "p(\"\xC2\xAC" "a\xC2\xAC\")"},
+        ParseCase{"entitySignInsideAnUnderline", "\xC2\xAC" "a &#172; b\xC2\xAC",
+                  "p(u(\"a \xC2\xAC b\"))"},
+        ParseCase{"entitySignDoesNotCloseOne", "\xC2\xAC" "a &#172; **b**", "p(\"\xC2\xAC" "a \xC2\xAC \" strong(\"b\"))"},
         ParseCase{"emoji", "ok :smile: :nope:", "p(\"ok \xF0\x9F\x98\x84 :nope:\")"},
         ParseCase{"rawHtmlStaysText", "<sheet-quote author=x>hi</sheet-quote>",
                   R"(p("<sheet-quote author=x>hi</sheet-quote>"))"},
@@ -115,6 +126,9 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"task", "- [x] done", R"(ul(li[class=task-list-item](input[type=checkbox][checked=true] "done")))"},
         ParseCase{"sizedImage", "![s](<img/a b.jpeg =320x240>)", R"(p(img[alt=s][src=img/a b.jpeg =320x240]))"},
         ParseCase{"strikeOneTilde", "~a~", R"(p(del("a")))"},
+        // md4c leaves an `em` here that it never entered; the tree stays whole.
+        ParseCase{"spanLeftButNeverEntered", "[](*)*", R"(p(a[href=*]))"},
+        ParseCase{"spanLeftButNeverEnteredInsideOne", "*a [](*)* b*", R"(p(em("a " a[href=*] "* b*")))"},
         // Not supported by the parser: footnotes and alerts read as text.
         ParseCase{"footnoteIsText", "a[^1]\n\n[^1]: note", R"(p("a[^1]") | p("[^1]: note"))"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -127,7 +141,7 @@ TEST(SheetMarkdownParserTest, EditorModeKeepsTableCellsAsWritten) {
 
 TEST(SheetMarkdownParserTest, PrivateUseCharactersOfTheTextSurvive) {
   const std::string text = "a \xF3\xB0\x80\x80 $x$";
-  EXPECT_EQ(readSide(text), "p(\"a \xF3\xB0\x80\x80 \" latex[MathStyle=text](\"x\"))");
+  EXPECT_EQ(readSide(text), "p(\"a \xF3\xB0\x80\x80 \" latex[MathStyle=text][source=$x$](\"x\"))");
 }
 
 }  // namespace

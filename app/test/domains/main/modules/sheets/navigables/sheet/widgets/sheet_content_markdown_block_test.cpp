@@ -10,6 +10,7 @@
 #include "app/lib/domains/main/modules/sheets/navigables/sheet/widgets/sheet_content_code_block.hpp"
 #include "app/lib/domains/main/modules/sheets/navigables/sheet/widgets/sheet_content_horizontal_rule.hpp"
 #include "app/lib/domains/main/modules/sheets/navigables/sheet/widgets/sheet_content_image_display_dimensions.hpp"
+#include "app/lib/domains/main/modules/sheets/navigables/sheet/widgets/sheet_content_markdown_block_items.hpp"
 #include "app/lib/domains/main/modules/sheets/navigables/sheet/widgets/sheet_content_markdown_body.hpp"
 #include "app/lib/domains/main/modules/sheets/navigables/sheet/widgets/sheet_content_quote.hpp"
 #include "app/lib/domains/main/modules/sheets/navigables/sheet/widgets/sheet_content_read_table.hpp"
@@ -165,6 +166,70 @@ TEST_F(SheetContentViewTest, QuoteCardsShowTheirAuthorOnlyWhenThereIsOne) {
     if (i["left"] == 24 && i["right"] == 24 && i["top"] == 20 && i["bottom"] == 20) ++bodyPaddings;
   }
   EXPECT_EQ(bodyPaddings, 1u);
+}
+
+TEST_F(SheetContentViewTest, BoldTextLiesOnTheFolderHighlightButNotInTitles) {
+  const tk::Color highlight(strongHighlightBackground(FolderColor::pinky));
+  auto highlights = [&] {
+    std::vector<tk::Rect> rects;
+    std::vector<tk::TextRun> bold;
+    auto walk = [&](auto& self, const std::vector<tk::DisplayItem>& items) -> void {
+      for (const auto& item : items) {
+        if (const auto* r = std::get_if<tk::DrawRect>(&item); r != nullptr && r->fill.color == highlight) rects.push_back(r->rect);
+        if (const auto* t = std::get_if<tk::DrawText>(&item); t != nullptr && t->run.fontWeight == 700) bold.push_back(t->run);
+        if (const auto* pic = std::get_if<tk::DrawPicture>(&item)) self(self, pic->picture->items);
+      }
+    };
+    walk(walk, tester.displayList().items);
+    return std::make_pair(rects, bold);
+  };
+  pumpBody("plain **bold words** end");
+  auto [rects, bold] = highlights();
+  ASSERT_EQ(rects.size(), 1u);
+  ASSERT_EQ(bold.size(), 1u);
+  EXPECT_EQ(bold[0].text, "bold words");
+  EXPECT_DOUBLE_EQ(rects[0].left, bold[0].origin.dx);
+  EXPECT_DOUBLE_EQ(rects[0].width, bold[0].width);
+  // Section titles draw their bold plainly.
+  pumpBody("### A **title**");
+  EXPECT_TRUE(highlights().first.empty());
+}
+
+class SheetContentBlockItemsTest : public SheetContentViewTest {
+ protected:
+  void pumpItems(const SheetContentMarkdownBlockItems& items) {
+    tester.pumpWidget(testing::themedTestApp(
+        tk::ThemeMode::light,
+        tk::ListView::builder({}, items.count(), [items](tk::BuildContext&, int index) { return items.item(index); })));
+  }
+};
+
+TEST_F(SheetContentBlockItemsTest, ItemsAreTheBlocksPiecesWithTheirNumbersAndSpacing) {
+  const SheetContentMarkdownBlockItems items(
+      "## First\n\ntext\n\n## Second\n---\n| a | b |\n|---|---|\n| c | d |\n", FolderColor::pinky, nullptr);
+  // Two titles and a paragraph, the rule, the table.
+  ASSERT_EQ(items.count(), 5);
+  pumpItems(items);
+  EXPECT_TRUE(tester.any(find::byText("Chap. 1")));
+  EXPECT_TRUE(tester.any(find::byText("Chap. 2")));
+  EXPECT_EQ(tester.count(find::byType<SheetContentChapterSeparator>()), 1u);
+  EXPECT_EQ(tester.count(find::byType<SheetContentHorizontalRule>()), 1u);
+  EXPECT_EQ(tester.count(find::byType<SheetContentReadTable>()), 1u);
+  EXPECT_EQ(verticalPaddings(16, 32), 1u);  // the table
+  EXPECT_EQ(verticalPaddings(0, 32), 1u);   // the paragraph
+}
+
+TEST_F(SheetContentBlockItemsTest, ALongBlockBuildsOnlyWhatTheViewportShows) {
+  std::string text;
+  for (int i = 0; i < 300; ++i) text += "Paragraph " + std::to_string(i) + " with $x_" + std::to_string(i) + "$\n\n";
+  const SheetContentMarkdownBlockItems items(text, FolderColor::pinky, nullptr);
+  ASSERT_EQ(items.count(), 300);
+  pumpItems(items);
+  EXPECT_TRUE(tester.any(find::byText("Paragraph ")));
+  const auto maths = nodes("math");
+  EXPECT_FALSE(maths.empty());
+  EXPECT_LT(maths.size(), 60u);
+  EXPECT_EQ(maths.front()->props["source"], "x_0");
 }
 
 TEST(SheetContentImageSizeTest, SizesFollowTheSuffixWithinTheColumn) {

@@ -36,7 +36,9 @@ std::string replaceShortCodes(std::string_view text) {
   std::size_t i = 0;
   while (i < text.size()) {
     if (text[i] != ':') {
-      out += text[i++];
+      const auto next = std::min(text.find(':', i), text.size());
+      out.append(text.substr(i, next - i));
+      i = next;
       continue;
     }
     std::size_t j = i + 1;

@@ -3,6 +3,7 @@
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace quorvel::sheet_content_regex {
@@ -21,12 +22,28 @@ struct ContextDeleter {
 
 PCRE2_SPTR bytes(std::string_view text) { return reinterpret_cast<PCRE2_SPTR>(text.data()); }
 
+// Room for the groups of every pattern here; one block per thread, reused by
+// every match instead of one allocation per call.
+constexpr std::uint32_t kSharedPairs = 64;
+
+pcre2_match_data* sharedMatchData() {
+  thread_local const std::unique_ptr<pcre2_match_data, MatchDataDeleter> data(pcre2_match_data_create(kSharedPairs, nullptr));
+  return data.get();
+}
+
 }  // namespace sheet_content_regex_detail
 
+// The pattern twice: JIT code ignores PCRE2_ANCHORED given at match time (the
+// interpreter would serve), so matches at one place use a copy compiled anchored.
 struct Regex::Code {
   pcre2_code* code = nullptr;
+  pcre2_code* anchored = nullptr;
+  std::uint32_t groups = 0;
   std::unique_ptr<pcre2_match_context, sheet_content_regex_detail::ContextDeleter> context;
-  ~Code() { pcre2_code_free(code); }
+  ~Code() {
+    pcre2_code_free(code);
+    pcre2_code_free(anchored);
+  }
 };
 
 Regex::Regex(std::string_view pattern, bool multiline) : _code(std::make_unique<Code>()) {
@@ -41,6 +58,10 @@ Regex::Regex(std::string_view pattern, bool multiline) : _code(std::make_unique<
     throw std::invalid_argument("pattern " + std::string(pattern) + ": " + reinterpret_cast<const char*>(message));
   }
   pcre2_jit_compile(_code->code, PCRE2_JIT_COMPLETE);  // the interpreter serves when JIT is unavailable
+  _code->anchored = pcre2_compile(sheet_content_regex_detail::bytes(pattern), pattern.size(), options | PCRE2_ANCHORED,
+                                  &error, &offset, nullptr);
+  if (_code->anchored != nullptr) pcre2_jit_compile(_code->anchored, PCRE2_JIT_COMPLETE);
+  pcre2_pattern_info(_code->code, PCRE2_INFO_CAPTURECOUNT, &_code->groups);
   _code->context.reset(pcre2_match_context_create(nullptr));
   pcre2_set_match_limit(_code->context.get(), sheet_content_regex_detail::kMatchLimit);
 }
@@ -49,15 +70,23 @@ Regex::~Regex() = default;
 
 std::optional<RegexMatch> Regex::run(std::string_view subject, std::size_t from, bool anchored) const {
   if (from > subject.size()) return std::nullopt;
-  std::unique_ptr<pcre2_match_data, sheet_content_regex_detail::MatchDataDeleter> data(
-      pcre2_match_data_create_from_pattern(_code->code, nullptr));
-  const int count = pcre2_match(_code->code, sheet_content_regex_detail::bytes(subject), subject.size(), from,
-                                anchored ? PCRE2_ANCHORED : 0, data.get(), _code->context.get());
+  const bool precompiled = anchored && _code->anchored != nullptr;
+  pcre2_code* code = precompiled ? _code->anchored : _code->code;
+  const std::uint32_t groups = _code->groups;
+  std::unique_ptr<pcre2_match_data, sheet_content_regex_detail::MatchDataDeleter> own;
+  pcre2_match_data* data = sheet_content_regex_detail::sharedMatchData();
+  if (groups + 1 > sheet_content_regex_detail::kSharedPairs || data == nullptr) {
+    own.reset(pcre2_match_data_create_from_pattern(code, nullptr));
+    data = own.get();
+  }
+  const int count = pcre2_match(code, sheet_content_regex_detail::bytes(subject), subject.size(), from,
+                                anchored && !precompiled ? PCRE2_ANCHORED : 0, data, _code->context.get());
   if (count <= 0) return std::nullopt;
-  const auto* ovector = pcre2_get_ovector_pointer(data.get());
-  const auto pairs = pcre2_get_ovector_count(data.get());
+  const auto* ovector = pcre2_get_ovector_pointer(data);
+  const auto pairs = std::min(pcre2_get_ovector_count(data), groups + 1);
   RegexMatch match;
   match.whole = {ovector[0], ovector[1]};
+  match.groups.reserve(pairs);
   for (std::uint32_t i = 1; i < pairs; ++i) {
     if (ovector[2 * i] == PCRE2_UNSET || static_cast<int>(i) >= count) {
       match.groups.emplace_back();

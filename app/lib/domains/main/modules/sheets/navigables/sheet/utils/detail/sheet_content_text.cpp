@@ -9,13 +9,16 @@ namespace sheet_content_text_detail {
 
 bool isSpace(UChar32 c) { return c == 0xFEFF || u_hasBinaryProperty(c, UCHAR_WHITE_SPACE); }
 
+// White_Space within ASCII, without asking ICU.
+bool isAsciiSpace(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
 // The length of the white space at the start of `text`.
 std::size_t leadingSpace(std::string_view text) {
   std::size_t i = 0;
   while (i < text.size()) {
     const auto c0 = static_cast<unsigned char>(text[i]);
     if (c0 < 0x80) {
-      if (!isSpace(c0)) break;
+      if (!isAsciiSpace(c0)) break;
       ++i;
       continue;
     }
@@ -34,7 +37,7 @@ std::size_t trailingSpace(std::string_view text) {
   while (end > 0) {
     const auto last = static_cast<unsigned char>(text[end - 1]);
     if (last < 0x80) {
-      if (!isSpace(last)) break;
+      if (!isAsciiSpace(last)) break;
       --end;
       continue;
     }
@@ -50,6 +53,17 @@ std::size_t trailingSpace(std::string_view text) {
 }  // namespace sheet_content_text_detail
 
 std::vector<std::string_view> splitLines(std::string_view text) {
+  if (text.find('\r') == std::string_view::npos) {
+    // Line feeds only (nearly every text): memchr finds them.
+    std::vector<std::string_view> lines;
+    std::size_t start = 0;
+    for (auto at = text.find('\n'); at != std::string_view::npos; at = text.find('\n', start)) {
+      lines.push_back(text.substr(start, at - start));
+      start = at + 1;
+    }
+    if (start < text.size()) lines.push_back(text.substr(start));
+    return lines;
+  }
   std::vector<std::string_view> lines;
   std::size_t start = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {

@@ -79,7 +79,10 @@ class RunCollector {
     }
     const auto& tag = node.tag;
     if (tag == "strong") {
-      children(node, style.copyWith({.fontWeight = tk::FontWeight::w700}));
+      // Weight and highlight only: strong text keeps its heading's size and colour.
+      const auto& strong = _settings.styles.strong;
+      children(node, style.copyWith({.fontWeight = strong.fontWeight.value_or(tk::FontWeight::w700),
+                                     .backgroundColor = strong.backgroundColor}));
     } else if (tag == "em") {
       children(node, style.copyWith({.italic = true}));
     } else if (tag == "del") {
@@ -179,6 +182,11 @@ tk::WidgetPtr ElementRenderer::body(const std::vector<SheetMarkdownElement>& ele
   if (children.size() == 1) return children.front();
   return tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::start, .mainAxisSize = tk::MainAxisSize::min},
                     std::move(children));
+}
+
+tk::WidgetPtr ElementRenderer::element(const SheetMarkdownElement& e, int h2sBefore) {
+  _h2Count = h2sBefore;
+  return block(e);
 }
 
 tk::WidgetList ElementRenderer::blocks(const std::vector<SheetMarkdownElement>& elements) {

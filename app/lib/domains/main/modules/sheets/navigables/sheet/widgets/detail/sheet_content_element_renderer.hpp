@@ -50,6 +50,9 @@ class ElementRenderer {
   // The body's blocks, spaced; an empty box when there is none, the child
   // alone when there is one, else a column.
   tk::WidgetPtr body(const std::vector<SheetMarkdownElement>& blocks);
+  // One top-level element of a body drawn alone, `h2sBefore` level-2 titles
+  // having come before it; null when it draws nothing.
+  tk::WidgetPtr element(const SheetMarkdownElement& e, int h2sBefore);
 
  private:
   tk::WidgetList blocks(const std::vector<SheetMarkdownElement>& elements);
