@@ -29,22 +29,6 @@ constexpr double kContentWidth = 567.28;
 constexpr std::string_view kH3Marker = "<!--pdf-h3-separator-->";
 constexpr std::string_view kRuleMarker = "<!--pdf-horizontal-rule-->";
 
-std::string markupReplaceAll(const Regex& regex, std::string_view text,
-                       const std::function<std::string(std::string_view, const RegexMatch&)>& replace) {
-  std::string out;
-  std::size_t at = 0;
-  std::size_t copied = 0;
-  while (at <= text.size()) {
-    auto match = regex.find(text, at);
-    if (!match) break;
-    out.append(text.substr(copied, match->whole.begin - copied));
-    out += replace(text, *match);
-    copied = match->whole.end;
-    at = match->whole.end > match->whole.begin ? match->whole.end : match->whole.end + 1;
-  }
-  out.append(text.substr(std::min(copied, text.size())));
-  return out;
-}
 
 std::string markupTrim(std::string_view text) {
   const auto b = text.find_first_not_of(" \t\r\n\f\v");
@@ -164,9 +148,9 @@ std::string sheetPdfStripUnsupportedHtmlTags(std::string_view html) {
   static const Regex latexSingle(R"((?i)<latex\b[^>]*/?>)");
   static const Regex quote(R"((?i)<sheet-quote\b([^>]*)>([\s\S]*?)</sheet-quote>)");
   const auto none = [](std::string_view, const RegexMatch&) { return std::string(); };
-  std::string out = markupReplaceAll(latexPair, html, none);
-  out = markupReplaceAll(latexSingle, out, none);
-  return markupReplaceAll(quote, out, [](std::string_view s, const RegexMatch& m) {
+  std::string out = latexPair.replaceAll(html, none);
+  out = latexSingle.replaceAll(out, none);
+  return quote.replaceAll(out, [](std::string_view s, const RegexMatch& m) {
     std::string block = "<blockquote>" + std::string(m.group(s, 2)) + "</blockquote>";
     const std::string attributes(m.group(s, 1));
     if (auto author = markupTagAttribute(attributes, "author"); author && !markupBlank(*author)) {
@@ -178,7 +162,7 @@ std::string sheetPdfStripUnsupportedHtmlTags(std::string_view html) {
 
 std::string sheetPdfPostProcessHtml(std::string_view html) {
   static const Regex hr(R"((?i)<hr\s*/?>)");
-  std::string out = markupReplaceAll(hr, html, [](std::string_view, const RegexMatch&) { return std::string(kRuleMarker); });
+  std::string out = hr.replaceAll(html, [](std::string_view, const RegexMatch&) { return std::string(kRuleMarker); });
   struct TagStyle {
     const char* tag;
     std::string style;
@@ -193,7 +177,7 @@ std::string sheetPdfPostProcessHtml(std::string_view html) {
   static const Regex hasStyle(R"((?i)\bstyle\s*=)");
   for (const auto& entry : table) {
     const Regex open(std::string("(?i)<") + entry.tag + R"((\s[^>]*)?>)");
-    out = markupReplaceAll(open, out, [&entry](std::string_view s, const RegexMatch& m) {
+    out = open.replaceAll(out, [&entry](std::string_view s, const RegexMatch& m) {
       const std::string attributes(m.group(s, 1));
       std::string tag = std::string(entry.prefix) + "<" + entry.tag + attributes;
       if (hasStyle.search(attributes)) return tag + ">";
@@ -215,7 +199,7 @@ std::string latexNodesToMonospaceHtmlForPdf(std::string_view html) {
     return "<span style=\"font-style:italic;font-size:1.05em\">" + sheetPdfEscapeHtml(readable(m.group(s, 1))) +
            "</span>";
   };
-  std::string out = markupReplaceAll(displayAlone, html, [&readable](std::string_view s, const RegexMatch& m) {
+  std::string out = displayAlone.replaceAll(html, [&readable](std::string_view s, const RegexMatch& m) {
     std::string lines;
     for (const auto& line : markupSplitOn(readable(m.group(s, 1)), "\n")) {
       if (!lines.empty()) lines += "<br/>";
@@ -223,8 +207,8 @@ std::string latexNodesToMonospaceHtmlForPdf(std::string_view html) {
     }
     return "<p style=\"text-align:center;font-style:italic;font-size:1.12em;line-height:1.4\">" + lines + "</p>";
   });
-  out = markupReplaceAll(inlineText, out, inlineForm);
-  return markupReplaceAll(any, out, inlineForm);
+  out = inlineText.replaceAll(out, inlineForm);
+  return any.replaceAll(out, inlineForm);
 }
 
 std::string sheetPdfProcessLatexForPdf(std::string_view html, SheetPdfLatexCache* cache) {

@@ -17,25 +17,6 @@ namespace sheet_pdf_latex_tex_detail {
 using sheet_content_regex::Regex;
 using sheet_content_regex::RegexMatch;
 
-// Every match from the left, each replaced by what `replace` makes of it.
-std::string replaceAll(const Regex& regex, std::string_view text,
-                       const std::function<std::string(std::string_view, const RegexMatch&)>& replace,
-                       bool firstOnly = false) {
-  std::string out;
-  std::size_t at = 0;
-  std::size_t copied = 0;
-  while (at <= text.size()) {
-    auto match = regex.find(text, at);
-    if (!match) break;
-    out.append(text.substr(copied, match->whole.begin - copied));
-    out += replace(text, *match);
-    copied = match->whole.end;
-    at = match->whole.end > match->whole.begin ? match->whole.end : match->whole.end + 1;
-    if (firstOnly) break;
-  }
-  out.append(text.substr(std::min(copied, text.size())));
-  return out;
-}
 
 std::string replaceText(std::string text, std::string_view from, std::string_view to) {
   if (from.empty()) return text;
@@ -159,14 +140,13 @@ std::string latexToReadableUnicodeForPdf(std::string_view tex) {
   std::string text = trim(tex);
   if (text.empty()) return text;
   static const Regex tabTimes(R"((\d)\t+imes\b)");
-  text = replaceAll(tabTimes, text, [](std::string_view s, const RegexMatch& m) {
+  text = tabTimes.replaceAll(text, [](std::string_view s, const RegexMatch& m) {
     return std::string(m.group(s, 1)) + "×";
   });
   text = replaceText(text, "\\\\", "\n");
   static const Regex fraction(R"(\\(?:frac|dfrac|tfrac)\{([^{}]*)\}\{([^{}]*)\})");
   text = rounds(text, 8, [](const std::string& t) {
-    return replaceAll(
-        fraction, t,
+    return fraction.replaceAll(t,
         [](std::string_view s, const RegexMatch& m) {
           const std::string num = trim(m.group(s, 1));
           const std::string den = trim(m.group(s, 2));
@@ -175,21 +155,21 @@ std::string latexToReadableUnicodeForPdf(std::string_view tex) {
         true);
   });
   static const Regex sqrt(R"(\\sqrt\{([^{}]+)\})");
-  text = replaceAll(sqrt, text, [](std::string_view s, const RegexMatch& m) { return "√(" + trim(m.group(s, 1)) + ")"; });
+  text = sqrt.replaceAll(text, [](std::string_view s, const RegexMatch& m) { return "√(" + trim(m.group(s, 1)) + ")"; });
   static const std::array<Regex, 4> textCommands{Regex(R"(\\text\{([^{}]*)\})"), Regex(R"(\\mathrm\{([^{}]*)\})"),
                                                  Regex(R"(\\mathbf\{([^{}]*)\})"), Regex(R"(\\mathit\{([^{}]*)\})")};
   text = rounds(text, 12, [](std::string t) {
     for (const auto& command : textCommands) {
-      t = replaceAll(command, t, [](std::string_view s, const RegexMatch& m) { return std::string(m.group(s, 1)); });
+      t = command.replaceAll(t, [](std::string_view s, const RegexMatch& m) { return std::string(m.group(s, 1)); });
     }
     return t;
   });
   static const Regex spacing(R"(\\[,;:! ])");
-  text = replaceAll(spacing, text, [](std::string_view, const RegexMatch&) { return std::string(" "); });
+  text = spacing.replaceAll(text, [](std::string_view, const RegexMatch&) { return std::string(" "); });
   text = replaceText(text, "\\qquad", "    ");
   text = replaceText(text, "\\quad", "  ");
   static const Regex letterFont(R"(\\(mathcal|mathbb|mathbf|mathit|mathrm)\{([a-zA-Z])\})");
-  text = replaceAll(letterFont, text, [](std::string_view s, const RegexMatch& m) {
+  text = letterFont.replaceAll(text, [](std::string_view s, const RegexMatch& m) {
     const std::string_view font = m.group(s, 1);
     const char letter = m.group(s, 2).front();
     if (font == "mathbb") {
@@ -207,10 +187,10 @@ std::string latexToReadableUnicodeForPdf(std::string_view tex) {
   static const Regex bracedSup(R"(\^\{([^{}]+)\})");
   static const Regex bracedSub(R"(_\{([^{}]+)\})");
   text = rounds(text, 6, [](const std::string& t) {
-    std::string next = replaceAll(bracedSup, t, [](std::string_view s, const RegexMatch& m) {
+    std::string next = bracedSup.replaceAll(t, [](std::string_view s, const RegexMatch& m) {
       return superscript(trim(m.group(s, 1)));
     });
-    return replaceAll(bracedSub, next, [](std::string_view s, const RegexMatch& m) {
+    return bracedSub.replaceAll(next, [](std::string_view s, const RegexMatch& m) {
       const std::string inside = trim(m.group(s, 1));
       if (inside.size() == 1 && inside[0] >= '0' && inside[0] <= '9') {
         return std::string(kSubDigits[static_cast<std::size_t>(inside[0] - '0')]);
@@ -221,24 +201,24 @@ std::string latexToReadableUnicodeForPdf(std::string_view tex) {
   static const Regex supDigit(R"(\^(\d))");
   static const Regex subDigit(R"(_(\d))");
   static const Regex supLetter(R"(\^([a-zA-Z]))");
-  text = replaceAll(supDigit, text, [](std::string_view s, const RegexMatch& m) {
+  text = supDigit.replaceAll(text, [](std::string_view s, const RegexMatch& m) {
     return std::string(kSuperDigits[static_cast<std::size_t>(m.group(s, 1)[0] - '0')]);
   });
-  text = replaceAll(subDigit, text, [](std::string_view s, const RegexMatch& m) {
+  text = subDigit.replaceAll(text, [](std::string_view s, const RegexMatch& m) {
     return std::string(kSubDigits[static_cast<std::size_t>(m.group(s, 1)[0] - '0')]);
   });
-  text = replaceAll(supLetter, text, [](std::string_view s, const RegexMatch& m) {
+  text = supLetter.replaceAll(text, [](std::string_view s, const RegexMatch& m) {
     const char letter = m.group(s, 1)[0];
     const char* sup = superLetter(letter);
     return sup ? std::string(sup) : "^" + std::string(1, letter);
   });
   static const Regex sizing(R"(\\(?:left|right)(?![a-zA-Z])[ \t]*)");
-  text = replaceAll(sizing, text, [](std::string_view, const RegexMatch&) { return std::string(); });
+  text = sizing.replaceAll(text, [](std::string_view, const RegexMatch&) { return std::string(); });
   text = replaceSymbols(std::move(text));
   static const Regex blanks(R"([ \t\f\x0B]+)");
-  text = replaceAll(blanks, text, [](std::string_view, const RegexMatch&) { return std::string(" "); });
+  text = blanks.replaceAll(text, [](std::string_view, const RegexMatch&) { return std::string(" "); });
   static const Regex lineBreak(R"( *\n *)");
-  text = replaceAll(lineBreak, text, [](std::string_view, const RegexMatch&) { return std::string("\n"); });
+  text = lineBreak.replaceAll(text, [](std::string_view, const RegexMatch&) { return std::string("\n"); });
   return trim(text);
 }
 

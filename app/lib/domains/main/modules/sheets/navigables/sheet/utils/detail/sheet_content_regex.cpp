@@ -101,4 +101,23 @@ std::optional<RegexMatch> Regex::find(std::string_view subject, std::size_t from
 
 std::optional<RegexMatch> Regex::matchAt(std::string_view subject, std::size_t at) const { return run(subject, at, true); }
 
+std::string Regex::replaceAll(std::string_view subject,
+                              const std::function<std::string(std::string_view, const RegexMatch&)>& replace,
+                              bool firstOnly) const {
+  std::string out;
+  std::size_t at = 0;
+  std::size_t copied = 0;
+  while (at <= subject.size()) {
+    auto match = find(subject, at);
+    if (!match) break;
+    out.append(subject.substr(copied, match->whole.begin - copied));
+    out += replace(subject, *match);
+    copied = match->whole.end;
+    at = match->whole.end > match->whole.begin ? match->whole.end : match->whole.end + 1;
+    if (firstOnly) break;
+  }
+  out.append(subject.substr(std::min(copied, subject.size())));
+  return out;
+}
+
 }  // namespace quorvel::sheet_content_regex

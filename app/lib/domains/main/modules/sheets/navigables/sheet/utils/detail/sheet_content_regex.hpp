@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -38,6 +39,11 @@ class Regex {
   // A match that starts exactly at `at`.
   std::optional<RegexMatch> matchAt(std::string_view subject, std::size_t at) const;
   bool search(std::string_view subject) const { return find(subject).has_value(); }
+  // Every match from the left (or only the first), each replaced by what
+  // `replace` makes of it; an empty match moves the search on by one byte.
+  std::string replaceAll(std::string_view subject,
+                         const std::function<std::string(std::string_view, const RegexMatch&)>& replace,
+                         bool firstOnly = false) const;
 
  private:
   std::optional<RegexMatch> run(std::string_view subject, std::size_t from, bool anchored) const;

@@ -9,6 +9,7 @@
 #include "app/lib/domains/shared/managers/banner_manager.hpp"
 #include "app/lib/domains/shared/managers/review_sheet_folders_manager.hpp"
 #include "app/lib/domains/shared/managers/review_sheets_manager.hpp"
+#include "toolkit/async/event_loop.hpp"
 #include "toolkit/async/spawn.hpp"
 #include "toolkit/ui/build_context.hpp"
 #include "toolkit/ui/state.hpp"
@@ -32,8 +33,10 @@ class SheetPdfExportState final : public tk::State<SheetPdfExport> {
     if (_services.typesetter) _renderer = std::make_unique<SheetPdfTypesetterTexRenderer>(*_services.typesetter);
     SheetPdfExportDependencies dependencies;
     dependencies.temporaryRoot = _services.temporaryRoot;
+    // File names carry the loop's wall time, as every other time of the app.
     dependencies.nowMillis = [] {
-      return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+      return std::chrono::duration_cast<std::chrono::milliseconds>(
+                 tk::EventLoop::current().clock().now().time_since_epoch())
           .count();
     };
     dependencies.http = _services.http.get();
