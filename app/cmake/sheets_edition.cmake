@@ -1,6 +1,6 @@
 # Sheets: the content editor (screen, save and leave, edit rules, document
 # operations, blocks, quotes, tables, toolbar). Appends to QUORVEL_SHEETS_SOURCES
-# (paths relative to app/), with a test program of its own.
+# and _TEST_SOURCES (paths relative to app/).
 set(_sheetEdition lib/domains/main/modules/sheets/navigables/sheet/sheet_content_edition)
 list(APPEND QUORVEL_SHEETS_SOURCES
   ${_sheetEdition}/sheet_content_edition_caret_placement.cpp
@@ -24,16 +24,12 @@ list(APPEND QUORVEL_SHEETS_SOURCES
   ${_sheetEdition}/widgets/sheet_content_edition_table.cpp
   ${_sheetEdition}/widgets/sheet_content_edition_toolbar.cpp)
 list(APPEND QUORVEL_SHEETS_DEPS tk_editor_view)
-# Its own test program: the editor's tests run without the rest of the sheets'.
 set(_sheetEditionTests test/domains/main/modules/sheets/navigables/sheet/sheet_content_edition)
-quorvel_test(quorvel_sheet_edition_test
-  SOURCES
-    ${_sheetEditionTests}/sheet_content_edition_chapters_and_toolbar_test.cpp
-    ${_sheetEditionTests}/sheet_content_edition_controller_test.cpp
-    ${_sheetEditionTests}/sheet_content_edition_document_ops_test.cpp
-    ${_sheetEditionTests}/sheet_content_edition_edit_rules_test.cpp
-    ${_sheetEditionTests}/sheet_content_edition_local_backend_test.cpp
-    ${_sheetEditionTests}/sheet_content_edition_view_test.cpp
-  DEPS quorvel_sheets platform_testing devbackend_testing tk_testing tk_editor_testing
-  PCH ${QUORVEL_UI_TEST_PCH}
-  ENV QUORVEL_TRANSLATIONS_DIR=${CMAKE_CURRENT_SOURCE_DIR}/lib/domains/shared/assets/translations)
+list(APPEND QUORVEL_SHEETS_TEST_SOURCES
+  ${_sheetEditionTests}/sheet_content_edition_chapters_and_toolbar_test.cpp
+  ${_sheetEditionTests}/sheet_content_edition_controller_test.cpp
+  ${_sheetEditionTests}/sheet_content_edition_document_ops_test.cpp
+  ${_sheetEditionTests}/sheet_content_edition_edit_rules_test.cpp
+  ${_sheetEditionTests}/sheet_content_edition_local_backend_test.cpp
+  ${_sheetEditionTests}/sheet_content_edition_view_test.cpp)
+list(APPEND QUORVEL_SHEETS_TEST_DEPS tk_editor_testing)

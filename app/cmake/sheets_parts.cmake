@@ -1,6 +1,6 @@
 # Sheets: the parts around the sheet screen's content (options sheet and
 # folder picker, attachments, title edition, feedback, quiz call-to-action).
-# Appends to QUORVEL_SHEETS_SOURCES and _DEPS; its tests are a target of their own.
+# Appends to QUORVEL_SHEETS_SOURCES, _DEPS and _TEST_SOURCES.
 set(_sheetParts lib/domains/main/modules/sheets/navigables/sheet)
 list(APPEND QUORVEL_SHEETS_SOURCES
   ${_sheetParts}/sheet_title_edition/sheet_title_edition_heading.cpp
@@ -24,13 +24,11 @@ list(APPEND QUORVEL_SHEETS_SOURCES
   ${_sheetParts}/widgets/sheet_attachments/sheet_source_file_display.cpp)
 list(APPEND QUORVEL_SHEETS_DEPS platform_plugins platform_pdf platform_http)
 set(_sheetPartsTests test/domains/main/modules/sheets/navigables/sheet/parts)
-quorvel_test(quorvel_sheet_parts_test
-  SOURCES
-    ${_sheetPartsTests}/sheet_title_edition_test.cpp
-    ${_sheetPartsTests}/sheet_quizz_cta_test.cpp
-    ${_sheetPartsTests}/sheet_feedback_test.cpp
-    ${_sheetPartsTests}/sheet_bottom_sheet_test.cpp
-    ${_sheetPartsTests}/sheet_attachments_test.cpp
-    ${_sheetPartsTests}/sheet_parts_local_backend_test.cpp
-  DEPS quorvel_sheets platform_testing devbackend_testing tk_testing PkgConfig::CAIRO
-  PCH ${QUORVEL_UI_TEST_PCH})
+list(APPEND QUORVEL_SHEETS_TEST_SOURCES
+  ${_sheetPartsTests}/sheet_title_edition_test.cpp
+  ${_sheetPartsTests}/sheet_quizz_cta_test.cpp
+  ${_sheetPartsTests}/sheet_feedback_test.cpp
+  ${_sheetPartsTests}/sheet_bottom_sheet_test.cpp
+  ${_sheetPartsTests}/sheet_attachments_test.cpp
+  ${_sheetPartsTests}/sheet_parts_local_backend_test.cpp)
+list(APPEND QUORVEL_SHEETS_TEST_DEPS PkgConfig::CAIRO)
