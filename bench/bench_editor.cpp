@@ -9,10 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/editor_typing_screen.hpp"
 #include "bench/ratio_reporter.hpp"
-#include "toolkit/async/clock.hpp"
-#include "toolkit/async/event_loop.hpp"
-#include "toolkit/editor/detail/editor_render_nodes.hpp"
 #include "toolkit/editor/document_editor.hpp"
 #include "toolkit/editor/horizontal_rule_node.hpp"
 #include "toolkit/editor/image_node.hpp"
@@ -20,8 +18,6 @@
 #include "toolkit/editor/paragraph_node.hpp"
 #include "toolkit/editor/task_node.hpp"
 #include "toolkit/ui/widgets.hpp"
-#include "toolkit/ui/widgets/scroll_view.hpp"
-#include "toolkit/ui/widgets_binding.hpp"
 
 namespace {
 
@@ -62,61 +58,15 @@ std::vector<NodePtr> documentNodes() {
   return nodes;
 }
 
-tk::RenderObjectElement* findIme(tk::Element& element) {
-  if (auto* r = element.asRenderObject(); r != nullptr && dynamic_cast<const detail::ImeField*>(&r->renderWidget())) {
-    return r;
-  }
-  tk::RenderObjectElement* found = nullptr;
-  element.forEachChild([&](tk::Element& child) {
-    if (found == nullptr) found = findIme(child);
-  });
-  return found;
-}
-
-struct Screen {
-  tk::FakeClock clock;
-  tk::EventLoop loop{clock};
-  tk::WidgetsBinding binding{loop};
-  std::shared_ptr<Editor> editor =
-      Editor::create(std::make_shared<Document>(documentNodes()), std::make_shared<DocumentComposer>());
-  SoftwareKeyboardController keyboard;
-  tk::FocusNode focus{"editor"};
-  tk::RenderObjectElement* ime = nullptr;
-
-  Screen() {
-    binding.setMetrics({.size = {390, 844}});
-    // A listener doing what a screen's listeners do on each edit: a walk over the nodes.
+// A listener doing what a screen's listeners do on each edit: a walk over the nodes.
+struct Screen : bench::EditorTypingScreen {
+  Screen() : EditorTypingScreen(documentNodes()) {
     editor->addEditListener([this](const std::vector<EditEvent>&) {
       int headings = 0;
       for (const auto& node : editor->document().nodes()) headings += node->blockType() == "header2" ? 1 : 0;
       benchmark::DoNotOptimize(headings);
     });
-    DocumentEditorOptions options{.editor = editor, .focusNode = &focus, .keyboardController = &keyboard};
-    binding.runApp(tk::App({.home = tk::SingleChildScrollView({}, DocumentEditor(std::move(options)))}));
-    frame();
-    // The caret in the middle of the document.
-    const auto middle = editor->document().nodeAt(kNodes / 2 + 1)->id();
-    editor->execute(requests::ChangeSelection{DocumentSelection::collapsed(DocumentPosition::text(middle, 10))});
-    focus.requestFocus();
-    frame();
-    // The input element keeps its element across frames: found once, as a host holds its handler.
-    ime = findIme(*binding.rootElement());
-  }
-  ~Screen() { binding.runApp(tk::SizedBox::shrink()); }
-
-  void frame() {
-    loop.runUntilIdle();
-    binding.scheduler().handleFrame();
-    binding.scheduler().handleFrame();  // the overlays' geometry after layout
-  }
-
-  void typeOneCharacter() {
-    const auto& value = static_cast<const detail::ImeField&>(ime->renderWidget()).options().value;
-    const int caret = value.selection.extentOffset;
-    std::string text = value.text;
-    text.insert(text.begin() + static_cast<std::ptrdiff_t>(caret + 2), 'x');  // ASCII after the 3-byte leading mark
-    binding.dispatchEvent(ime->handlerId("edit"), {{"text", text}, {"selection", {caret + 1, caret + 1}}});
-    frame();
+    show({}, [](tk::WidgetPtr page) { return tk::WidgetPtr(tk::App({.home = std::move(page)})); }, kNodes / 2 + 1);
   }
 };
 
@@ -130,10 +80,7 @@ BENCHMARK(BM_TypeOneCharacter)->Unit(benchmark::kMillisecond);
 // The editor rebuilt (every node's view model made and compared) with no change.
 void BM_Reference_FrameWithoutChange(benchmark::State& state) {
   Screen screen;
-  for (auto _ : state) {
-    screen.keyboard.resyncIme();
-    screen.frame();
-  }
+  for (auto _ : state) screen.frameWithoutChange();
   state.counters["nodes"] = kNodes;
 }
 BENCHMARK(BM_Reference_FrameWithoutChange)->Unit(benchmark::kMillisecond);

@@ -4,7 +4,8 @@
 // covers, JPEG buffer, load, H.264 encoding, the upload queue and the upload to
 // a local receiver. Printed beside references of the same run:
 // (1) CPU seconds per recorded second (goal: under 1 % of a core) beside the
-//     same number of frames painted once and handed to the encoder alone;
+//     same frames painted once and encoded by bare libx264 calls (through
+//     libavcodec, no scaling, muxing or JPEG) with the same settings;
 // (2) bytes per second uploaded (goal: under 5 KB/s) beside sending each frame
 //     as its JPEG.
 // Timings are noisy while other builds run: compare within one run.
@@ -15,6 +16,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <utility>
 #include <memory>
 #include <string>
@@ -38,6 +41,12 @@
 #include "platform/uikit/view_rasterizer.hpp"
 #include "toolkit/async/clock.hpp"
 #include "toolkit/async/event_loop.hpp"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavutil/opt.h>
+#include <libswscale/swscale.h>
+}
 
 namespace {
 
@@ -100,6 +109,119 @@ struct Screen {
   }
 };
 
+// The real capture, timed: the main thread's snapshot and, later on io, each
+// frame's composition and covers. Notes the scroll row of every frame taken.
+class TimedCapturing final : public vorlix::native::ReplayCapturing {
+ public:
+  explicit TimedCapturing(const int& row) : _row(row) {}
+
+  std::optional<vorlix::native::ReplayCapture::Frame> captureWindows(bool maskAllText, bool maskAllImages) override {
+    const double start = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+    auto frame = _inner.captureWindows(maskAllText, maskAllImages);
+    captureCpu += cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - start;
+    if (!frame) return frame;
+    rows.push_back(_row);
+    frame->render = [render = std::move(frame->render), this] {
+      const double begin = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+      auto image = render();
+      renderCpu += cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - begin;
+      ++renders;
+      return image;
+    };
+    return frame;
+  }
+  std::optional<vorlix::native::ReplayCapture::Frame> captureBridgedFrame(
+      const vorlix::native::ReplayCapture::BridgedFrame& frame) override {
+    return _inner.captureBridgedFrame(frame);
+  }
+  bool isBridgedSurfaceUnobstructed(const ios::UIView& surface) override {
+    return _inner.isBridgedSurfaceUnobstructed(surface);
+  }
+
+  double captureCpu = 0;
+  double renderCpu = 0;
+  int renders = 0;
+  std::vector<int> rows;
+
+ private:
+  vorlix::native::ReplayWindowCapturing _inner;
+  const int& _row;
+};
+
+// The reference encoder: libx264 through libavcodec alone, with the encoder's
+// settings, fed frames already converted to YUV 4:2:0: one encoder for all
+// frames, a key frame at each segment's start, as the real path has. Returns
+// the bytes it produced.
+struct BareCodecDeleter {
+  void operator()(AVCodecContext* codec) const { avcodec_free_context(&codec); }
+};
+
+std::size_t encodeBare(const std::vector<const AVFrame*>& pictures, int width, int height, int segmentFrames) {
+  using Encoder = vorlix::native::ReplayVideoEncoder;
+  const AVCodec* h264 = avcodec_find_encoder_by_name("libx264");
+  std::unique_ptr<AVCodecContext, BareCodecDeleter> codec(h264 ? avcodec_alloc_context3(h264) : nullptr);
+  if (!codec) return 0;
+  codec->width = width;
+  codec->height = height;
+  codec->pix_fmt = AV_PIX_FMT_YUV420P;
+  codec->time_base = {1, 1000};
+  codec->framerate = {1, 1};
+  codec->gop_size = Encoder::kMaxKeyFrameInterval;
+  codec->max_b_frames = 0;
+  codec->rc_max_rate = Encoder::kMaxBitRate;
+  codec->rc_buffer_size = static_cast<int>(Encoder::kBufferBits);
+  codec->thread_count = 1;
+  codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+  av_opt_set(codec->priv_data, "preset", "veryfast", 0);
+  av_opt_set(codec->priv_data, "tune", "zerolatency", 0);
+  av_opt_set(codec->priv_data, "profile", "high", 0);
+  av_opt_set_double(codec->priv_data, "crf", Encoder::kConstantRateFactor, 0);
+  av_opt_set(codec->priv_data, "weightp", "none", 0);
+  av_opt_set(codec->priv_data, "forced-idr", "1", 0);
+  if (avcodec_open2(codec.get(), h264, nullptr) < 0) return 0;
+  AVPacket* packet = av_packet_alloc();
+  std::size_t bytes = 0;
+  const auto drain = [&] {
+    while (avcodec_receive_packet(codec.get(), packet) == 0) {
+      bytes += static_cast<std::size_t>(packet->size);
+      av_packet_unref(packet);
+    }
+  };
+  for (std::size_t i = 0; i < pictures.size(); ++i) {
+    AVFrame* frame = av_frame_clone(pictures[i]);
+    frame->pts = static_cast<std::int64_t>(i) * 1000;
+    frame->pict_type = i % static_cast<std::size_t>(segmentFrames) == 0 ? AV_PICTURE_TYPE_I : AV_PICTURE_TYPE_NONE;
+    avcodec_send_frame(codec.get(), frame);
+    av_frame_free(&frame);
+    drain();
+  }
+  avcodec_send_frame(codec.get(), nullptr);
+  drain();
+  av_packet_free(&packet);
+  return bytes;
+}
+
+struct FrameDeleter {
+  void operator()(AVFrame* frame) const { av_frame_free(&frame); }
+};
+
+// BGRX to YUV 4:2:0 once, outside the reference's timing.
+std::unique_ptr<AVFrame, FrameDeleter> toYuv(const ios::CGImage& image) {
+  std::unique_ptr<AVFrame, FrameDeleter> picture(av_frame_alloc());
+  picture->format = AV_PIX_FMT_YUV420P;
+  picture->width = image.width;
+  picture->height = image.height;
+  if (av_frame_get_buffer(picture.get(), 0) < 0) return nullptr;
+  SwsContext* scaler = sws_getContext(image.width, image.height, AV_PIX_FMT_BGR0, image.width, image.height,
+                                      AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr);
+  if (scaler == nullptr) return nullptr;
+  const std::uint8_t* source[1] = {image.bgrx.data()};
+  const int stride[1] = {image.width * 4};
+  sws_scale(scaler, source, stride, 0, image.height, picture->data, picture->linesize);
+  sws_freeContext(scaler);
+  return picture;
+}
+
 }  // namespace
 
 int main() {
@@ -113,17 +235,23 @@ int main() {
   auto core = std::make_shared<vorlix::native::ScriptedVorlixCore>();
   vorlix::native::VorlixCore::install(core);
   Screen screen;
+  int row = 0;
+  auto capturing = std::make_shared<TimedCapturing>(row);
   auto io = std::make_shared<vorlix::native::ManualSerialQueue>();
   auto& env = vorlix::native::ReplayEnvironment::shared();
   env.cachesDirectory = folder / "Caches";
   env.applicationSupportDirectory = folder / "Application Support";
   env.makeQueue = [io] { return io; };
+  env.capturing = capturing;
   double encodeCpu = 0;
-  env.encodeVideo = [&encodeCpu](const std::vector<vorlix::native::ReplayVideoEncoder::Frame>& frames, int width,
-                                 int height, const std::filesystem::path& url) {
+  int encodedFrames = 0;
+  vorlix::native::ReplayVideoEncoder::Session session;  // as the recorder keeps one
+  env.encodeVideo = [&](const std::vector<vorlix::native::ReplayVideoEncoder::Frame>& frames, int width, int height,
+                        const std::filesystem::path& url) {
     const double start = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
-    auto result = vorlix::native::ReplayVideoEncoder::encodeSegmentVideo(frames, width, height, url);
+    auto result = session.encodeSegmentVideo(frames, width, height, url);
     encodeCpu += cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - start;
+    encodedFrames += static_cast<int>(frames.size());
     return result;
   };
 
@@ -138,7 +266,6 @@ int main() {
     std::fprintf(stderr, "no recorder or uploader\n");
     return 1;
   }
-  int row = 0;
   for (auto at = 250ms; at <= kRecorded; at += 250ms) {
     double t0 = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
     if (at % 5s == 0ms) screen.content->setBoundsOrigin({0, ++row * kRowHeight});
@@ -168,46 +295,67 @@ int main() {
     ++segments;
     for (const auto& part : request.parts) uploaded += part.bytes.size();
   }
-  const auto frames = static_cast<int>(recorder->state() ? recorder->state()->recordedSeconds : 0);
+  const auto frames = static_cast<int>(capturing->rows.size());
 
-  // The references: one frame painted once, its JPEG, and the encoder alone.
-  vorlix::native::ReplayWindowCapturing capturing;
-  const auto frame = capturing.captureWindows(true, true);
-  const auto image = frame ? frame->render() : std::nullopt;
-  if (!image) {
-    std::fprintf(stderr, "no reference frame\n");
-    return 1;
+  // The references: the same frames (the same scroll rows), each screen
+  // painted once and converted to YUV once, then only the encoder's calls
+  // timed; and each frame sent as its JPEG.
+  vorlix::native::ReplayWindowCapturing painter;
+  std::map<int, std::unique_ptr<AVFrame, FrameDeleter>> painted;
+  std::size_t jpegBytes = 0;
+  int width = 0;
+  int height = 0;
+  for (const int frameRow : capturing->rows) {
+    screen.content->setBoundsOrigin({0, frameRow * kRowHeight});
+    const auto frame = painter.captureWindows(true, true);
+    const auto image = frame ? frame->render() : std::nullopt;
+    if (!image) {
+      std::fprintf(stderr, "no reference frame\n");
+      return 1;
+    }
+    width = image->width;
+    height = image->height;
+    if (const auto jpeg = vorlix::native::ReplayFrameBuffer::encodeJpeg(*image,
+                                                                        vorlix::native::ReplayFrameBuffer::kJpegQuality)) {
+      jpegBytes += jpeg->size();
+    }
+    if (!painted.contains(frameRow)) painted.emplace(frameRow, toYuv(*image));
   }
-  const auto jpeg = vorlix::native::ReplayFrameBuffer::encodeJpeg(*image, vorlix::native::ReplayFrameBuffer::kJpegQuality);
-  const double encodeStart = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
-  for (int done = 0; done < frames; done += ReplayRecorder::kFramesPerSegment) {
-    std::vector<vorlix::native::ReplayVideoEncoder::Frame> segment;
-    for (int i = 0; i < std::min(ReplayRecorder::kFramesPerSegment, frames - done); ++i) segment.push_back({i * 1000, *image});
-    (void)vorlix::native::ReplayVideoEncoder::encodeSegmentVideo(segment, image->width, image->height,
-                                                                 folder / "reference.mp4");
-  }
-  const double encoderCpu = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - encodeStart;
+  std::vector<const AVFrame*> sequence;
+  for (const int frameRow : capturing->rows) sequence.push_back(painted.at(frameRow).get());
+  const double bareStart = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+  const std::size_t bareBytes = encodeBare(sequence, width, height, ReplayRecorder::kFramesPerSegment);
+  const double bareCpu = cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - bareStart;
 
   const double seconds = std::chrono::duration<double>(kRecorded).count();
   const double share = processCpu / seconds * 100;
+  const double bareShare = bareCpu / seconds * 100;
   const double bytesPerSecond = double(uploaded) / seconds;
-  const double jpegPerSecond = jpeg ? double(jpeg->size()) * frames / seconds : 0;
-  std::printf("recorded %d frames in %zu segments over %.0f s of fake time\n", frames, segments, seconds);
+  const double jpegPerSecond = double(jpegBytes) / seconds;
+  const double fileCpu = ioCpu - capturing->renderCpu - encodeCpu;
+  const double tickCpu = mainCpu - capturing->captureCpu;
+  const double uploadCpu = processCpu - mainCpu - ioCpu;
+  std::printf("recorded %d frames (%d composed, %d encoded) in %zu segments over %.0f s of fake time, %dx%d\n", frames,
+              capturing->renders, encodedFrames, segments, seconds, width, height);
   std::printf("CPU: %.3f s for the whole path = %.2f %% of one core (goal under 1 %%: %s)\n", processCpu, share,
               share < 1 ? "met" : "NOT MET");
-  std::printf("  stages: main-thread ticks and capture %.3f s, io render, covers, JPEG and load %.3f s, "
-              "encoding %.3f s, upload and receiver %.3f s\n",
-              mainCpu, ioCpu - encodeCpu, encodeCpu, processCpu - mainCpu - ioCpu);
-  std::printf("  beside: the same frames painted once and encoded alone %.3f s (ratio %.2f)\n", encoderCpu,
-              encoderCpu > 0 ? processCpu / encoderCpu : 0);
-  std::printf("upload: %.0f B/s (goal under 5000: %s) beside each frame as its JPEG %.0f B/s (ratio %.3f)\n",
+  std::printf("  beside: the same frames painted once, encoded by bare libx264 calls %.3f s = %.2f %% (ratio %.2f)\n",
+              bareCpu, bareShare, bareCpu > 0 ? processCpu / bareCpu : 0);
+  const std::pair<const char*, double> stages[] = {
+      {"main-thread snapshot and masks", capturing->captureCpu},
+      {"tick and touches", tickCpu},
+      {"composition and covers", capturing->renderCpu},
+      {"JPEG, files and load", fileCpu},
+      {"H.264 encoding and MP4", encodeCpu},
+      {"upload and receiver", uploadCpu}};
+  std::printf("  stages:");
+  for (const auto& [name, cpu] : stages) std::printf(" %s %.3f s;", name, cpu);
+  std::printf("\n");
+  std::printf("upload: %.0f B/s (goal under 5000: %s) beside each frame as its JPEG %.0f B/s (ratio %.3f); "
+              "bare libx264 %.0f B/s\n",
               bytesPerSecond, bytesPerSecond < 5000 ? "met" : "NOT MET", jpegPerSecond,
-              jpegPerSecond > 0 ? bytesPerSecond / jpegPerSecond : 0);
+              jpegPerSecond > 0 ? bytesPerSecond / jpegPerSecond : 0, double(bareBytes) / seconds);
   if (share >= 1) {
-    const std::pair<const char*, double> stages[] = {{"main-thread capture", mainCpu},
-                                                     {"render, covers, JPEG and load", ioCpu - encodeCpu},
-                                                     {"encoding", encodeCpu},
-                                                     {"upload", processCpu - mainCpu - ioCpu}};
     const auto* costliest = &stages[0];
     for (const auto& stage : stages) {
       if (stage.second > costliest->second) costliest = &stage;

@@ -15,17 +15,13 @@
 #include "app/lib/domains/main/modules/sheets/navigables/sheet/sheet_content_edition/sheet_content_edition_edit_rules.hpp"
 #include "app/lib/domains/main/modules/sheets/navigables/sheet/sheet_content_edition/sheet_content_edition_tap_delegates.hpp"
 #include "app/lib/domains/shared/ui/theme/app_theme.hpp"
+#include "bench/editor_typing_screen.hpp"
 #include "bench/ratio_reporter.hpp"
-#include "toolkit/async/clock.hpp"
-#include "toolkit/async/event_loop.hpp"
-#include "toolkit/editor/detail/editor_render_nodes.hpp"
 #include "toolkit/editor/document_editor.hpp"
 #include "toolkit/editor/horizontal_rule_node.hpp"
 #include "toolkit/editor/list_item_node.hpp"
 #include "toolkit/editor/paragraph_node.hpp"
 #include "toolkit/ui/widgets.hpp"
-#include "toolkit/ui/widgets/scroll_view.hpp"
-#include "toolkit/ui/widgets_binding.hpp"
 
 namespace {
 
@@ -63,66 +59,32 @@ std::vector<NodePtr> documentNodes() {
   return nodes;
 }
 
-tk::RenderObjectElement* findIme(tk::Element& element) {
-  if (auto* r = element.asRenderObject(); r != nullptr && dynamic_cast<const detail::ImeField*>(&r->renderWidget())) {
-    return r;
-  }
-  tk::RenderObjectElement* found = nullptr;
-  element.forEachChild([&](tk::Element& child) {
-    if (found == nullptr) found = findIme(child);
-  });
-  return found;
-}
-
-struct Screen {
-  tk::FakeClock clock;
-  tk::EventLoop loop{clock};
-  tk::WidgetsBinding binding{loop};
-  std::shared_ptr<Editor> editor =
-      Editor::create(std::make_shared<Document>(documentNodes()), std::make_shared<DocumentComposer>());
-  SoftwareKeyboardController keyboard;
-  tk::FocusNode focus{"editor"};
+struct Screen : bench::EditorTypingScreen {
   std::shared_ptr<std::map<std::string, tk::GlobalKey<>>> chapterKeys =
       std::make_shared<std::map<std::string, tk::GlobalKey<>>>();
-  tk::RenderObjectElement* ime = nullptr;
+  std::shared_ptr<std::map<std::string, tk::GlobalKey<>>> sectionKeys =
+      std::make_shared<std::map<std::string, tk::GlobalKey<>>>();
 
-  Screen() {
-    binding.setMetrics({.size = {390, 844}});
+  Screen() : EditorTypingScreen(documentNodes()) {
     quorvel::sheetContentEditionInstallEditRules(*editor, [] {});
-    // The screen's listener: the chapters parsed again after every edit.
+    // The screen's listener: the chapters parsed again and the section keys
+    // refreshed after every edit.
     editor->addEditListener([this](const std::vector<EditEvent>&) {
       benchmark::DoNotOptimize(quorvel::sheetContentEditionParseChapters(editor->document()).size());
+      quorvel::sheetContentEditionRefreshSectionKeys(editor->document(), *sectionKeys);
     });
+    quorvel::sheetContentEditionRefreshSectionKeys(editor->document(), *sectionKeys);
     for (const auto& chapter : quorvel::sheetContentEditionParseChapters(editor->document())) {
       chapterKeys->try_emplace(chapter.nodeId);
     }
-    DocumentEditorOptions options{.editor = editor, .focusNode = &focus, .keyboardController = &keyboard};
-    options.componentBuilders = quorvel::sheetContentEditionComponentBuilders({.chapterKeys = chapterKeys});
+    DocumentEditorOptions options;
+    options.componentBuilders = quorvel::sheetContentEditionComponentBuilders({.chapterKeys = chapterKeys, .sectionKeys = sectionKeys});
     options.contentTapHandlers = quorvel::sheetContentEditionContentTapDelegates();
-    binding.runApp(tk::App({.theme = quorvel::AppTheme::light(),
-                            .home = tk::SingleChildScrollView({}, DocumentEditor(std::move(options)))}));
-    frame();
-    const auto middle = editor->document().nodeAt(kNodes / 2 + 1)->id();
-    editor->execute(requests::ChangeSelection{DocumentSelection::collapsed(DocumentPosition::text(middle, 10))});
-    focus.requestFocus();
-    frame();
-    ime = findIme(*binding.rootElement());
-  }
-  ~Screen() { binding.runApp(tk::SizedBox::shrink()); }
-
-  void frame() {
-    loop.runUntilIdle();
-    binding.scheduler().handleFrame();
-    binding.scheduler().handleFrame();
-  }
-
-  void typeOneCharacter() {
-    const auto& value = static_cast<const detail::ImeField&>(ime->renderWidget()).options().value;
-    const int caret = value.selection.extentOffset;
-    std::string text = value.text;
-    text.insert(text.begin() + static_cast<std::ptrdiff_t>(caret + 2), 'x');  // after the 3-byte leading mark
-    binding.dispatchEvent(ime->handlerId("edit"), {{"text", text}, {"selection", {caret + 1, caret + 1}}});
-    frame();
+    show(std::move(options),
+         [](tk::WidgetPtr page) {
+           return tk::WidgetPtr(tk::App({.theme = quorvel::AppTheme::light(), .home = std::move(page)}));
+         },
+         kNodes / 2 + 1);
   }
 };
 
@@ -135,10 +97,7 @@ BENCHMARK(BM_SheetEditorTypeOneCharacter)->Unit(benchmark::kMillisecond);
 
 void BM_Reference_SheetEditorFrameWithoutChange(benchmark::State& state) {
   Screen screen;
-  for (auto _ : state) {
-    screen.keyboard.resyncIme();
-    screen.frame();
-  }
+  for (auto _ : state) screen.frameWithoutChange();
   state.counters["nodes"] = kNodes;
 }
 BENCHMARK(BM_Reference_SheetEditorFrameWithoutChange)->Unit(benchmark::kMillisecond);

@@ -2,8 +2,10 @@
 // preparation, the parser, the sanitizer on every formula and the image
 // references must hold on any text; text without "\", "_", "^" or "!" comes
 // back from the implicit maths pass unchanged; table rows written and read
-// back come back padded. libFuzzer entry point; in ordinary builds a replay
+// back come back padded, and tables read without the parser read as the
+// parser reads them. libFuzzer entry point; in ordinary builds a replay
 // main runs the corpus.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -14,6 +16,7 @@
 
 #include <unicode/unistr.h>
 
+#include "app/lib/domains/main/modules/sheets/navigables/sheet/utils/detail/sheet_content_text.hpp"
 #include "app/lib/domains/main/modules/sheets/navigables/sheet/utils/sheet_content_chapter.hpp"
 #include "app/lib/domains/main/modules/sheets/navigables/sheet/utils/sheet_content_implicit_latex.hpp"
 #include "app/lib/domains/main/modules/sheets/navigables/sheet/utils/sheet_content_markdown_segments.hpp"
@@ -103,6 +106,22 @@ void checkTableRoundTrip(std::string_view text) {
   if (read != rows) fail("table rows do not come back", written, serializeRowsToMarkdown(read));
 }
 
+// Plain tables are read without the parser; any text must read as the
+// parser reads it (its first table, cells as plain text).
+void checkTableReading(std::string_view text) {
+  const auto trimmed = sheet_content_text::trim(text);
+  if (trimmed.empty()) return;
+  SheetContentTableRows viaParser;
+  for (const auto& element : SheetMarkdownParser::parse(trimmed, {})) {
+    if (element.tag == "table") {
+      viaParser = parseMarkdownTableElement(element);
+      break;
+    }
+  }
+  const auto quick = parseMarkdownTableFromText(text);
+  if (quick != viaParser) fail("table read otherwise than by the parser", text, serializeRowsToMarkdown(quick));
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -118,5 +137,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (wrapped != text) fail("text without TeX signs changed", text, wrapped);
   }
   checkTableRoundTrip(text);
+  checkTableReading(text);
+  // Each paragraph too, so that tables after other text meet the check.
+  std::size_t start = 0;
+  for (int n = 0; n < 64 && start < text.size(); ++n) {
+    const auto end = std::min(text.find("\n\n", start), text.size());
+    checkTableReading(std::string_view(text).substr(start, end - start));
+    start = end + 2;
+  }
   return 0;
 }

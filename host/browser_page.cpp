@@ -110,6 +110,7 @@ struct BrowserPage::State : std::enable_shared_from_this<State> {
   std::set<std::uint64_t> pages;
   std::map<std::string, Handler, std::less<>> handlers;
   std::vector<std::function<void()>> connectListeners;
+  std::vector<Handler> inputListeners;
   std::string lastSemantics;
   std::string lastTextInput;
 
@@ -167,7 +168,13 @@ struct BrowserPage::State : std::enable_shared_from_this<State> {
     }
     const std::string type = message["type"].get<std::string>();
     auto run = [&]() -> tl::expected<void, std::string> {
-      if (type == "input") return input.handle(message);
+      if (type == "input") {
+        auto handled = input.handle(message);
+        if (handled) {
+          for (const auto& listener : std::vector(inputListeners)) listener(message);
+        }
+        return handled;
+      }
       if (type == "metrics") {
         auto metrics = browser_page_detail::metricsFrom(message, binding.metrics());
         if (!metrics) return tl::unexpected<std::string>("metrics need width, height and dpr in range");
@@ -253,5 +260,7 @@ void BrowserPage::setHandler(std::string type, Handler handler) {
 void BrowserPage::addConnectListener(std::function<void()> listener) {
   _state->connectListeners.push_back(std::move(listener));
 }
+
+void BrowserPage::addInputListener(Handler listener) { _state->inputListeners.push_back(std::move(listener)); }
 
 }  // namespace host

@@ -35,6 +35,7 @@ class BrowserPage final : public PageLink {
   void send(const nlohmann::json& message) override;
   void setHandler(std::string type, Handler handler) override;
   void addConnectListener(std::function<void()> listener) override;
+  void addInputListener(Handler listener) override;
 
  private:
   struct State;

@@ -15,12 +15,15 @@
 #include "host/extension_panel.hpp"
 #include "host/focus_alert_host.hpp"
 #include "host/focus_app_blocker_host.hpp"
+#include "host/host_vorlix_analytics.hpp"
 #include "host/page_dialogs.hpp"
 #include "host/messenger_tap.hpp"
+#include "host/native_plugins.hpp"
 #include "host/page_link.hpp"
 #include "platform/host/app_group_store.hpp"
 #include "platform/host/app_links_host.hpp"
 #include "platform/host/connectivity_host.hpp"
+#include "platform/host/context_menu_host.hpp"
 #include "platform/host/document_picker_host.hpp"
 #include "platform/host/home_widget_host.hpp"
 #include "platform/host/image_picker_host.hpp"
@@ -37,6 +40,7 @@
 #include "platform/ios/preferred_languages.hpp"
 #include "toolkit/async/completer.hpp"
 #include "toolkit/async/event_loop.hpp"
+#include "toolkit/async/spawn.hpp"
 #include "toolkit/base/crypto.hpp"
 #include "toolkit/base/logger.hpp"
 #include "toolkit/channels/platform_view_registry.hpp"
@@ -175,6 +179,8 @@ struct HostServices::State {
   std::shared_ptr<tk::TextMeasurer> fallbackText = std::make_shared<tk::FixedAdvanceTextMeasurer>();
   ExtensionPanel extension;
   std::shared_ptr<MessengerTap> tap;
+  // Before the system host: it registers on this end's messenger.
+  platform::host::ContextMenuHost contextMenu;
   tk::RecordingSystemHost system;
   tk::PlatformViewRegistry views;
   std::shared_ptr<platform::host::AppGroupStore> appGroup;
@@ -195,6 +201,8 @@ struct HostServices::State {
   platform::host::SaveDialogHost saver;
   FocusAlertHost focusAlert;
   FocusAppBlockerHost focusBlocker;
+  std::unique_ptr<NativePlugins> plugins;
+  std::unique_ptr<HostVorlixAnalytics> analytics;
   // Declared last: gone before the ends it tells.
   std::unique_ptr<tk::AppLifecycleListener> lifecycle;
 
@@ -216,7 +224,9 @@ struct HostServices::State {
                    },
                    .languages = ios::preferredLanguages([](const char* name) { return std::getenv(name); })}),
         tap(tapped(messenger)),
-        system(tap),
+        contextMenu(tap, {.show = [this](const platform::host::ContextMenuHost::Menu& menu) { sendContextMenu(menu); },
+                          .hide = [this] { this->page.send({{"type", "context_menu"}, {"menu", nullptr}}); }}),
+        system(contextMenu.systemMessenger()),
         views(messenger),
         appGroup(std::make_shared<platform::host::AppGroupStore>(options.dataDirectory / "app_group")),
         homeWidget(tap, appGroup),
@@ -263,14 +273,35 @@ struct HostServices::State {
     });
     share.setOnSheetOpened([this](const platform::host::ShareHost::Sheet& sheet) { sendSheet(sheet); });
     listenToPage();
+    // The analytics channel is the framework's, not the recording end's.
+    analytics = std::make_unique<HostVorlixAnalytics>(
+        loop, tk::WidgetsBinding::instanceOrNull(),
+        HostVorlixAnalyticsOptions{.messenger = messenger,
+                                   .dataDirectory = options.dataDirectory,
+                                   .appKey = [this] { return configuredVorlixAppKey(); }});
+    page.addInputListener([weak = std::weak_ptr(alive), this](const json& message) {
+      if (auto held = weak.lock(); held && *held) analytics->input(message);
+    });
+    // The notifications channel is the plug-in's, not the recording end's.
+    vorlix.serve(platform::host::VorlixRecordingHost::kNotificationsChannel, false);
+    plugins = std::make_unique<NativePlugins>(NativePlugins::Options{
+        .messenger = messenger,
+        .push = push,
+        .openInApp = [this](const std::string& url) { appLinks.open(url); },
+        .openInPage = [this](const std::string& url) { this->page.send({{"type", "url_launcher"}, {"url", url}}); }});
     // The tracking question waits while the page is hidden, as on a device in the background.
     if (tk::WidgetsBinding::instanceOrNull() != nullptr) {
       lifecycle = std::make_unique<tk::AppLifecycleListener>(tk::AppLifecycleListener::Callbacks{
           .onStateChange = [this](tk::AppLifecycleState state) {
             tracking->setAppActive(state == tk::AppLifecycleState::resumed);
+            if (state == tk::AppLifecycleState::resumed) plugins->becameActive();
           }});
     }
-    for (const auto& link : options.launchLinks) appLinks.open(link);
+    // A plug-in that takes the launch options takes the launch link with them.
+    const auto launchLink = options.launchLinks.empty() ? std::nullopt : std::optional(options.launchLinks.front());
+    if (!plugins->launch({.url = launchLink})) {
+      for (const auto& link : options.launchLinks) appLinks.open(link);
+    }
   }
 
   ~State() {
@@ -305,7 +336,16 @@ struct HostServices::State {
 
   static constexpr const char* kPageKinds[] = {"clipboard", "connectivity", "links",   "share",
                                                "document_picker", "push", "tracking", "focus_blocked_apps_view",
-                                               "print"};
+                                               "print", "context_menu"};
+
+  // The key of the app's last SDK configure call.
+  std::optional<std::string> configuredVorlixAppKey() const {
+    const auto calls = vorlix.argumentsOf(platform::host::VorlixRecordingHost::kCoreChannel, "configure");
+    if (calls.empty() || !calls.back().is_object()) return std::nullopt;
+    const auto id = calls.back().find("appId");
+    if (id == calls.back().end() || !id->is_string()) return std::nullopt;
+    return id->get<std::string>();
+  }
 
   void sendClipboard() {
     const auto text = system.clipboardText();
@@ -352,6 +392,25 @@ struct HostServices::State {
                        {"bytes", tk::base64Encode(std::span<const std::uint8_t>(job.bytes))}};
     page.send(request.message);
     return request.printed.future();
+  }
+
+  void sendContextMenu(const platform::host::ContextMenuHost::Menu& menu) {
+    page.send({{"type", "context_menu"},
+               {"menu",
+                {{"id", menu.id}, {"x", menu.x}, {"y", menu.y}, {"width", menu.width}, {"height", menu.height},
+                 {"items", menu.items}}}});
+  }
+
+  // {"menu": id, "picked": index} or {"menu": id, "dismissed": true}.
+  void contextMenuAnswered(const json& message) {
+    const auto menu = message.find("menu");
+    if (menu == message.end() || !menu->is_number_integer()) return;
+    const auto picked = message.find("picked");
+    if (picked != message.end() && picked->is_number_integer()) {
+      tk::spawn(contextMenu.pick(menu->get<std::int64_t>(), picked->get<std::int64_t>()));
+    } else if (message.value("dismissed", false)) {
+      tk::spawn(contextMenu.dismiss(menu->get<std::int64_t>()));
+    }
   }
 
   // {"request", "printed": bool}.
@@ -415,6 +474,7 @@ struct HostServices::State {
     });
     page.setHandler("document_picker", [this](const json& message) { chosen(message); });
     page.setHandler("print", [this](const json& message) { printAnswered(message); });
+    page.setHandler("context_menu", [this](const json& message) { contextMenuAnswered(message); });
     page.setHandler("push", [this](const json& message) {
       if (pushDialogs->answer(message)) return;
       if (const auto sent = message.find("send"); sent != message.end() && sent->is_object()) {

@@ -24,6 +24,9 @@ class PageLink {
   // Called when a page connects, after it got the whole frame: an end sends the
   // state the page must show (the connectivity switch, pending banners).
   virtual void addConnectListener(std::function<void()> listener) = 0;
+  // Called with each "input" message once the page core ran it (an end that
+  // mirrors the person's input elsewhere); a page without input never calls.
+  virtual void addInputListener(Handler listener) { (void)listener; }
 };
 
 }  // namespace host

@@ -13,4 +13,6 @@ list(APPEND QUORVEL_SHEETS_TEST_SOURCES
   ${_sheetEditionImagesTests}/sheet_content_edition_image_import_test.cpp
   ${_sheetEditionImagesTests}/sheet_content_edition_image_import_local_backend_test.cpp
   ${_sheetEditionImagesTests}/sheet_content_edition_insert_bottom_sheet_test.cpp
-  ${_sheetEditionImagesTests}/sheet_content_edition_resizable_image_test.cpp)
+  ${_sheetEditionImagesTests}/sheet_content_edition_resizable_image_test.cpp
+  ${_sheetEditionImagesTests}/sheet_content_edition_resizable_image_local_backend_test.cpp
+  ${_sheetEditionImagesTests}/sheet_content_edition_horizontal_rule_block_test.cpp)

@@ -36,3 +36,14 @@ list(APPEND QUORVEL_SHEETS_TEST_ENV
   QUORVEL_NODE_MODULES=${PROJECT_SOURCE_DIR}/node_modules
   QUORVEL_MATHS_WORKER=${PROJECT_SOURCE_DIR}/platform/maths/mathjax_worker.cjs
   LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/toolkit/paint/test/lsan_suppressions.txt:print_suppressions=0)
+# Level-3 headings are drawn in the handwriting face of the staged asset bundle.
+list(APPEND QUORVEL_SHEETS_TEST_ENV
+  QUORVEL_FONT_MANIFEST=${CMAKE_CURRENT_SOURCE_DIR}/lib/domains/shared/assets/fonts/font_manifest.json
+  QUORVEL_ASSET_ROOT=${QUORVEL_ASSET_ROOT})
+function(_quorvel_sheets_pdf_test_needs_assets)
+  if(TARGET quorvel_sheets_test AND TARGET quorvel_assets)
+    add_dependencies(quorvel_sheets_test quorvel_assets)
+  endif()
+endfunction()
+# The test program is made after every fragment has run.
+cmake_language(DEFER CALL _quorvel_sheets_pdf_test_needs_assets)

@@ -63,6 +63,7 @@
 #include "toolkit/base/logger.hpp"
 #include "toolkit/l10n/localization_service.hpp"
 #include "toolkit/l10n/localizations.hpp"
+#include "toolkit/text/pango_text_measurer.hpp"
 #include "toolkit/ui/app_lifecycle.hpp"
 #include "toolkit/ui/provider/provider_scope.hpp"
 #include "toolkit/ui/state.hpp"
@@ -131,6 +132,16 @@ tk::Future<void> inBackground(tk::Future<void> work, const char* what) {
 template <class T>
 std::shared_ptr<T> fromLocator(Locator& locator) {
   return locator.isRegistered<T>() ? locator.get<T>() : nullptr;
+}
+
+// The files of the fonts the screen's text is measured with, for the PDF export.
+std::vector<std::filesystem::path> appFontFiles(tk::WidgetsBinding* binding) {
+  std::vector<std::filesystem::path> files;
+  const auto* pango =
+      binding != nullptr ? dynamic_cast<const tk::PangoTextMeasurer*>(&binding->pipeline().text()) : nullptr;
+  if (pango == nullptr || !pango->fonts()) return files;
+  for (const auto& face : pango->fonts()->faces()) files.push_back(face.file);
+  return files;
 }
 
 }  // namespace quorvel_app_detail
@@ -356,7 +367,8 @@ class QuorvelAppState final : public tk::State<QuorvelApp> {
               .print = c.readShared<platform::plugins::PrintService>(),
               .share = std::make_shared<platform::plugins::ChannelShareSheet>(messenger),
               .saveDialog = std::make_shared<platform::plugins::ChannelSaveDialog>(messenger),
-              .typesetter = binding != nullptr ? binding->pipeline().maths() : nullptr});
+              .typesetter = binding != nullptr ? binding->pipeline().maths() : nullptr,
+              .fontFiles = quorvel_app_detail::appFontFiles(binding)});
         }));
     return entries;
   }

@@ -74,12 +74,15 @@ void ReplayFrameBuffer::writeSegmentMeta(const ReplaySegmentMeta& meta) const {
 }
 
 void ReplayFrameBuffer::writeFrameImage(const ios::CGImage& image, std::int64_t offsetMs) const {
-  const auto jpeg = encodeJpeg(image, kJpegQuality);
-  if (!jpeg) return;
+  if (const auto jpeg = encodeJpeg(image, kJpegQuality)) writeFrameJpeg(*jpeg, offsetMs);
+}
+
+void ReplayFrameBuffer::writeFrameJpeg(const std::vector<std::uint8_t>& jpeg, std::int64_t offsetMs) const {
+  if (jpeg.empty()) return;
   std::error_code ignored;
   std::filesystem::create_directories(_directory, ignored);
   (void)tk::writeFileAtomically(_directory / (std::to_string(offsetMs) + ".jpg"),
-                                std::string_view(reinterpret_cast<const char*>(jpeg->data()), jpeg->size()));
+                                std::string_view(reinterpret_cast<const char*>(jpeg.data()), jpeg.size()));
 }
 
 std::optional<std::int64_t> ReplayFrameBuffer::frameOffsetOf(std::string_view name) {
@@ -124,12 +127,20 @@ std::optional<ReplayFrameBuffer::Contents> ReplayFrameBuffer::loadSegment() cons
 
   Contents contents{std::move(*meta), {}};
   std::optional<std::vector<std::uint8_t>> previous;
+  // Whether the last frame appended was decoded from `previous`: a still
+  // screen's closing frame is then a copy of it, not a second decoding.
+  bool lastFrameIsPrevious = false;
   for (std::size_t i = 0; i < entries.size(); ++i) {
     auto bytes = rfb::readFile(entries[i].path);
     if (!bytes) continue;
     const bool last = i + 1 == entries.size();
-    if (!(previous && *previous == *bytes && !last)) {
-      if (auto image = decodeJpeg(*bytes)) contents.frames.push_back({entries[i].offset, std::move(*image)});
+    if (previous && *previous == *bytes) {
+      // Within a run only its ends count; bytes that did not decode never will.
+      if (last && lastFrameIsPrevious) contents.frames.push_back({entries[i].offset, contents.frames.back().image});
+    } else {
+      auto image = decodeJpeg(*bytes);
+      lastFrameIsPrevious = image.has_value();
+      if (image) contents.frames.push_back({entries[i].offset, std::move(*image)});
     }
     previous = std::move(bytes);
   }

@@ -31,6 +31,8 @@ class ReplayFrameBuffer {
 
   void writeSegmentMeta(const ReplaySegmentMeta& meta) const;
   void writeFrameImage(const ios::CGImage& image, std::int64_t offsetMs) const;
+  // A frame already compressed; nothing is written for no bytes.
+  void writeFrameJpeg(const std::vector<std::uint8_t>& jpeg, std::int64_t offsetMs) const;
   [[nodiscard]] std::optional<Contents> loadSegment() const;
   void clearSegment() const;
 

@@ -116,7 +116,7 @@ ReplayEnvironment& ReplayEnvironment::shared() {
       std::make_shared<ReplayWindowCapturing>(),
       nullptr,
       rrd::makeUploadThread,
-      ReplayVideoEncoder::encodeSegmentVideo,
+      nullptr,
       rrd::systemLog,
   };
   return environment;
@@ -126,13 +126,20 @@ ReplayRecorder::ReplayRecorder(std::string projectAppId, const ReplayEnvironment
     : _projectAppId(std::move(projectAppId)),
       _io(environment.makeQueue ? environment.makeQueue() : makeThreadSerialQueue()),
       _buffer(rrd::cachesBase(environment, _projectAppId) / "segment"),
+      _frameWriter(std::make_shared<ReplayFrameWriter>(_buffer)),
       _scratch(rrd::cachesBase(environment, _projectAppId) / "encoding"),
       _stateKey("vorlix.replay." + _projectAppId + ".session"),
       _touches(std::make_shared<ReplayTouchRecognizer>()),
       _activity(std::make_shared<ReplayMainThreadActivity>()),
       _capturing(environment.capturing),
       _finalize(environment.finalizeSegment),
-      _encode(environment.encodeVideo ? environment.encodeVideo : ReplayVideoEncoder::encodeSegmentVideo),
+      _encoderSession(std::make_shared<ReplayVideoEncoder::Session>()),
+      _encode(environment.encodeVideo ? environment.encodeVideo
+                                      : [session = _encoderSession](const std::vector<ReplayVideoEncoder::Frame>& frames,
+                                                                    int width, int height,
+                                                                    const std::filesystem::path& url) {
+                                          return session->encodeSegmentVideo(frames, width, height, url);
+                                        }),
       _log(environment.log ? environment.log : rrd::systemLog),
       _main(&tk::EventLoop::current()) {
   if (!environment.makeUploader) return;
@@ -251,6 +258,11 @@ void ReplayRecorder::deactivateRecorder() {
   _activity->stopObserving();
   detachTouchRecognizer();
   closeSegment();
+  // The kept frame and the encoder need not stay in memory while nothing records.
+  _io->post([writer = _frameWriter, session = _encoderSession] {
+    writer->forget();
+    session->reset();
+  });
 }
 
 void ReplayRecorder::disableReplay(bool purge) {
@@ -280,7 +292,8 @@ ConsentState ReplayRecorder::replayConsent() {
 void ReplayRecorder::purgeReplayStorage() {
   // Behind the finalizations queued before, so none of them brings a video
   // back; the scratch folder too, as it may hold what an encoder left.
-  _io->post([buffer = _buffer, scratch = _scratch, uploader = _uploader] {
+  _io->post([buffer = _buffer, writer = _frameWriter, scratch = _scratch, uploader = _uploader] {
+    writer->forget();
     buffer.clearSegment();
     std::error_code ignored;
     std::filesystem::remove_all(scratch, ignored);

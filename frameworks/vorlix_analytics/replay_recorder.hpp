@@ -11,6 +11,7 @@
 
 #include "frameworks/vorlix_analytics/replay_capturing.hpp"
 #include "frameworks/vorlix_analytics/replay_frame_buffer.hpp"
+#include "frameworks/vorlix_analytics/replay_frame_writer.hpp"
 #include "frameworks/vorlix_analytics/replay_main_thread_activity.hpp"
 #include "frameworks/vorlix_analytics/replay_segment_meta.hpp"
 #include "frameworks/vorlix_analytics/replay_touch_recognizer.hpp"
@@ -44,7 +45,8 @@ struct ReplayEnvironment {
   // Makes the recorder's uploader from its settings; none made means closed
   // segments are dropped (no backend to send them to).
   std::function<std::shared_ptr<ReplayUploading>(ReplayUploading::Settings)> makeUploader;
-  // Encodes on io; blocks it until the file is finished.
+  // Encodes on io; blocks it until the file is finished. None: the recorder's
+  // own encoder session, kept from segment to segment.
   std::function<tl::expected<void, ReplayVideoEncoder::Failure>(const std::vector<ReplayVideoEncoder::Frame>&, int,
                                                                 int, const std::filesystem::path&)>
       encodeVideo;
@@ -142,6 +144,8 @@ class ReplayRecorder : public std::enable_shared_from_this<ReplayRecorder> {
   std::string _projectAppId;
   std::shared_ptr<SerialQueue> _io;
   ReplayFrameBuffer _buffer;
+  // io only: composes frames, reusing the previous one's JPEG for a still screen.
+  std::shared_ptr<ReplayFrameWriter> _frameWriter;
   std::filesystem::path _scratch;
   std::string _stateKey;
   VorlixReplayConfig _config;
@@ -159,6 +163,8 @@ class ReplayRecorder : public std::enable_shared_from_this<ReplayRecorder> {
   std::shared_ptr<ReplayMainThreadActivity> _activity;
   std::shared_ptr<ReplayCapturing> _capturing;
   std::function<void(ReplayRecorder&)> _finalize;
+  // io only, through _encode when the environment gives no encoder.
+  std::shared_ptr<ReplayVideoEncoder::Session> _encoderSession;
   decltype(ReplayEnvironment::encodeVideo) _encode;
   decltype(ReplayEnvironment::log) _log;
   tk::EventLoop* _main;

@@ -148,11 +148,9 @@ void ReplayRecorder::recorderTick() {
   saveSessionState(_stateKey, *_state);
 
   // 14: rendering and writing happen on io, on copies.
-  _io->post([buffer = _buffer, render = std::move(frame->render), meta = _segment->meta,
+  _io->post([buffer = _buffer, writer = _frameWriter, frame = std::move(*frame), meta = _segment->meta,
              offset = rtd::clampOffset(offset)] {
-    if (render) {
-      if (auto image = render()) buffer.writeFrameImage(*image, offset);
-    }
+    writer->writeFrame(frame, offset);
     buffer.writeSegmentMeta(meta);
   });
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,27 @@ struct ReplayVideoEncoder {
   // left there for the caller to remove.
   static tl::expected<void, Failure> encodeSegmentVideo(const std::vector<Frame>& frames, int width, int height,
                                                         const std::filesystem::path& url);
+
+  // Encodes segment after segment with one encoder while their size stays:
+  // each segment's video starts with a key frame and decodes alone, and the
+  // encoder's buffers are made once instead of for every segment. One thread
+  // at a time; a failure or another size starts a new encoder.
+  class Session {
+   public:
+    Session();
+    ~Session();
+    Session(Session&&) noexcept;
+    Session& operator=(Session&&) noexcept;
+
+    tl::expected<void, Failure> encodeSegmentVideo(const std::vector<Frame>& frames, int width, int height,
+                                                   const std::filesystem::path& url);
+    // Lets the encoder and its buffers go.
+    void reset();
+
+   private:
+    struct State;
+    std::unique_ptr<State> _state;
+  };
 };
 
 }  // namespace vorlix::native

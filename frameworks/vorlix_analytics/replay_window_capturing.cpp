@@ -144,10 +144,12 @@ std::optional<ReplayCapture::Frame> ReplayWindowCapturing::captureWindows(bool m
                       ios::CGRect::make(dx, dy, sx * bounds.width(), sy * bounds.height()), std::move(pixels)});
   }
   if (layers.empty()) return std::nullopt;
+  auto inputs = std::make_shared<const ReplayCapture::RenderInputs>(
+      ReplayCapture::RenderInputs{std::move(layers), geometry->width, geometry->height, sx});
   return ReplayCapture::Frame{geometry->width, geometry->height,
-                              [layers = std::move(layers), w = geometry->width, h = geometry->height, sx] {
-                                return renderLayers(layers, w, h, sx);
-                              }};
+                              [inputs] { return renderLayers(inputs->layers, inputs->width, inputs->height,
+                                                             inputs->scale); },
+                              inputs};
 }
 
 bool ReplayWindowCapturing::isUsableBridgedBuffer(std::size_t bytes, int width, int height) {
@@ -163,7 +165,8 @@ std::optional<ReplayCapture::Frame> ReplayWindowCapturing::captureBridgedFrame(
   if (!geometry || !isUsableBridgedBuffer(frame.rgba.size(), frame.width, frame.height)) return std::nullopt;
   return ReplayCapture::Frame{geometry->width, geometry->height,
                               [rgba = frame.rgba, w = frame.width, h = frame.height, masks = frame.masks,
-                               g = *geometry] { return renderBridgedFrame(rgba, w, h, masks, g.width, g.height, g.sx); }};
+                               g = *geometry] { return renderBridgedFrame(rgba, w, h, masks, g.width, g.height, g.sx); },
+                              nullptr};
 }
 
 bool ReplayWindowCapturing::isBridgedSurfaceUnobstructed(const ios::UIView& surface) {

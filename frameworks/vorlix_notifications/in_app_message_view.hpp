@@ -9,9 +9,12 @@
 
 namespace vorlix::native {
 
-// The render tree of one in-app message: its title and body, its buttons (or
-// an "Open" button when it only has a link) and a close control. It performs
-// nothing itself: every tap is reported through `onAction`, on the main loop.
+// The render tree of one in-app message in the layout of its format: a card
+// over a dimmed backdrop (modal), a card at the top (banner), a whole screen
+// (fullscreen) or the picture alone on black (image only). Its buttons, or an
+// "Open" button when it only has a link, in the modal and fullscreen ones.
+// It performs nothing itself: every tap is reported through `onAction`, on
+// the main loop.
 class InAppMessageView final : public tk::StatelessWidget {
  public:
   using OnAction = std::function<void(InAppMessageAction)>;

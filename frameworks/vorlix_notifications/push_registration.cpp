@@ -40,28 +40,30 @@ tk::Future<void> tapSdkPush(std::function<tk::Future<void>(ios::UNNotificationCo
 // The centre answers on any thread: back to the loop before resuming.
 tk::Future<ios::UNNotificationSettings> notificationSettings(ios::UNUserNotificationCenter& center,
                                                              tk::EventLoop& loop) {
-  tk::Completer<ios::UNNotificationSettings> completer;
-  auto answer = completer.future();
+  // The completer itself never leaves the loop's thread: only the shared
+  // pointer to it (whose count is atomic) is copied where the answer comes.
+  auto completer = std::make_shared<tk::Completer<ios::UNNotificationSettings>>();
+  auto answer = completer->future();
   // Held until the answer is posted back: the loop knows one is coming.
   auto alive = std::make_shared<tk::EventLoop::KeepAlive>(loop);
   center.getNotificationSettings([&loop, completer, alive](ios::UNNotificationSettings settings) {
-    loop.postFromAnyThread([completer, settings]() mutable { completer.complete(settings); });
+    loop.postFromAnyThread([completer, settings] { completer->complete(settings); });
   });
   return answer;
 }
 
 tk::Future<bool> askPermission(ios::UNUserNotificationCenter& center, tk::EventLoop& loop) {
   using Asked = ios::UNAuthorizationOptions;
-  tk::Completer<bool> completer;
-  auto answer = completer.future();
+  auto completer = std::make_shared<tk::Completer<bool>>();
+  auto answer = completer->future();
   auto alive = std::make_shared<tk::EventLoop::KeepAlive>(loop);
   center.requestAuthorization(Asked::badge | Asked::sound | Asked::alert,
                               [&loop, completer, alive](bool granted, std::exception_ptr error) {
-                                loop.postFromAnyThread([completer, granted, error]() mutable {
+                                loop.postFromAnyThread([completer, granted, error] {
                                   if (error) {
-                                    completer.completeError(error);
+                                    completer->completeError(error);
                                   } else {
-                                    completer.complete(granted);
+                                    completer->complete(granted);
                                   }
                                 });
                               });

@@ -266,6 +266,19 @@ TEST_F(PageFixture, AnEndHearsItsKindAndAFailingHandlerIsAnError) {
   EXPECT_EQ(client->ofType("error")[0]["about"], "share");
 }
 
+TEST_F(PageFixture, InputListenersHearOnlyTheInputThePageCoreRan) {
+  tester.pumpWidget(tk::Box({.color = tk::Color(0xFF336699)}));
+  std::vector<std::string> heard;
+  page->addInputListener([&](const json& m) { heard.push_back(m.value("kind", "")); });
+  auto client = connect();
+  ASSERT_TRUE(client);
+  client->socket->send(R"({"type": "input", "kind": "pointerDown", "pointer": 1, "x": "10", "y": 10})");
+  client->send({{"type", "input"}, {"kind", "pointerDown"}, {"pointer", 1}, {"x", 10}, {"y", 10}});
+  client->send({{"type", "input"}, {"kind", "pointerUp"}, {"pointer", 1}, {"x", 10}, {"y", 10}});
+  ASSERT_TRUE(waitFor(tester.loop(), [&] { return heard.size() == 2 && client->count("error") == 1; }));
+  EXPECT_THAT(heard, ::testing::ElementsAre("pointerDown", "pointerUp"));
+}
+
 struct InputCase {
   std::string name;
   std::vector<json> messages;

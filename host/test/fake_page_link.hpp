@@ -27,6 +27,12 @@ class FakePageLink final : public PageLink {
     }
   }
   void addConnectListener(std::function<void()> listener) override { _listeners.push_back(std::move(listener)); }
+  void addInputListener(Handler listener) override { _inputListeners.push_back(std::move(listener)); }
+
+  // The page core ran an "input" message: its listeners hear it.
+  void input(const nlohmann::json& message) {
+    for (const auto& listener : std::vector(_inputListeners)) listener(message);
+  }
 
   // The page sends `message`; false when no end handles its type.
   bool deliver(const nlohmann::json& message) {
@@ -62,6 +68,7 @@ class FakePageLink final : public PageLink {
  private:
   std::map<std::string, Handler, std::less<>> _handlers;
   std::vector<std::function<void()>> _listeners;
+  std::vector<Handler> _inputListeners;
 };
 
 }  // namespace host::testing

@@ -126,6 +126,8 @@ const api = {
   send,
   on,
   devPanel: elements.devPanel,
+  stage: elements.stage,
+  viewSize,
   extensionPanel: elements.extensionPanel,
   showDialog,
   showBanner: (banner) => showBanner(elements.banners, banner),

@@ -67,6 +67,9 @@ class PushHost : public std::enable_shared_from_this<PushHost> {
   PushHost& operator=(const PushHost&) = delete;
 
   [[nodiscard]] Status authorizationStatus() const { return _status; }
+  // A full request (alert, badge, sound) as the app's own: asks through the
+  // prompt while undetermined, else answers the kept status.
+  tk::Future<Status> requestAuthorization() { return request(false); }
   // Once the device registered in this run.
   [[nodiscard]] std::optional<std::string> deviceToken() const;
   [[nodiscard]] const std::optional<std::string>& registrationToken() const { return _registrationToken; }

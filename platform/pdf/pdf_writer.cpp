@@ -63,8 +63,9 @@ void roundedRect(cairo_t* cr, double x, double y, double w, double h, double r) 
 
 class Layouter {
  public:
-  explicit Layouter(const PdfPageFormat& format) : _format(format) {
-    _context.reset(pango_font_map_create_context(pango_cairo_font_map_get_default()));
+  Layouter(const PdfPageFormat& format, const PdfFontMap* fonts) : _format(format) {
+    _context.reset(
+        pango_font_map_create_context(fonts != nullptr ? fonts->pangoMap() : pango_cairo_font_map_get_default()));
     // One user unit per point, unhinted: the layout is the same on any surface.
     pango_cairo_context_set_resolution(_context.get(), 72);
     cairo_font_options_t* options = cairo_font_options_create();
@@ -429,11 +430,11 @@ cairo_status_t appendBytes(void* closure, const unsigned char* data, unsigned in
 }  // namespace pdf_writer_detail
 
 tl::expected<std::vector<std::uint8_t>, std::string> writePdf(const std::vector<PdfBlock>& blocks,
-                                                              const PdfPageFormat& format) {
+                                                              const PdfPageFormat& format, const PdfFontMap* fonts) {
   using namespace pdf_writer_detail;
   std::vector<Item> items;
   try {
-    Layouter layouter(format);
+    Layouter layouter(format, fonts);
     for (const auto& block : blocks) layouter.flatten(block, format.margin, format.contentWidth(), items);
   } catch (const std::exception& e) {
     return tl::make_unexpected(std::string(e.what()));

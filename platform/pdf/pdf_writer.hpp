@@ -7,6 +7,7 @@
 #include <tl/expected.hpp>
 
 #include "platform/pdf/pdf_block.hpp"
+#include "platform/pdf/pdf_font_map.hpp"
 
 namespace platform::pdf {
 
@@ -21,8 +22,10 @@ struct PdfPageFormat {
 };
 
 // Lays blocks out top to bottom on as many pages as they need (at least one)
-// and returns the PDF. cairo draws, pango shapes the text.
+// and returns the PDF. cairo draws, pango shapes the text with `fonts` (none:
+// the system's fonts only).
 tl::expected<std::vector<std::uint8_t>, std::string> writePdf(const std::vector<PdfBlock>& blocks,
-                                                              const PdfPageFormat& format);
+                                                              const PdfPageFormat& format,
+                                                              const PdfFontMap* fonts = nullptr);
 
 }  // namespace platform::pdf

@@ -70,6 +70,7 @@ void UIApplication::reset() {
   _observers.clear();
   _tasks.clear();
   _remoteNotificationRegistrations = 0;
+  _remoteNotificationHandler = nullptr;
   _urlOpener = nullptr;
   _openedUrls.clear();
 }

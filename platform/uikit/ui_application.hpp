@@ -42,10 +42,14 @@ class UIApplication {
   // The system's time is up: every running task's expiration handler runs.
   void expireBackgroundTasks();
 
-  // Asks the system for a device token; recorded (the host answers through
-  // the application delegate's token callback).
-  void registerForRemoteNotifications() { ++_remoteNotificationRegistrations; }
+  // Asks the system for a device token; recorded, then handed to the host's
+  // handler, which answers through the application delegate's token callback.
+  void registerForRemoteNotifications() {
+    ++_remoteNotificationRegistrations;
+    if (_remoteNotificationHandler) _remoteNotificationHandler();
+  }
   [[nodiscard]] int remoteNotificationRegistrations() const { return _remoteNotificationRegistrations; }
+  void setRemoteNotificationHandler(std::function<void()> handler) { _remoteNotificationHandler = std::move(handler); }
 
   // Opens a link. Recorded, then handed to the opener the host set (which
   // decides what it may open); without one nothing opens. The completion
@@ -57,7 +61,7 @@ class UIApplication {
   [[nodiscard]] const std::vector<std::string>& openedUrls() const { return _openedUrls; }
 
   // Back to a fresh process: active, no scene, observer, task, registration,
-  // opener or opened link (tests).
+  // handler, opener or opened link (tests).
   void reset();
 
  private:
@@ -70,6 +74,7 @@ class UIApplication {
   std::vector<std::pair<BackgroundTaskIdentifier, std::function<void()>>> _tasks;
   BackgroundTaskIdentifier _nextTask = 1;
   int _remoteNotificationRegistrations = 0;
+  std::function<void()> _remoteNotificationHandler;
   UrlOpener _urlOpener;
   std::vector<std::string> _openedUrls;
 };

@@ -109,6 +109,7 @@ void UIHostingView::layoutSubviews() {
     if (host) {
       binding.setDeviceLocales(host->deviceLocales());
       binding.pipeline().setImageCache(host->pipeline().images());
+      binding.pipeline().setIcons(host->pipeline().icons());
       // Text measures as the host's does; the host's binding outlives this frame.
       binding.pipeline().setTextMeasurer(std::shared_ptr<tk::TextMeasurer>(std::shared_ptr<void>(), &host->pipeline().text()));
     }

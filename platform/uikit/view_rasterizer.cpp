@@ -3,6 +3,7 @@
 #include <cairo.h>
 #include <pango/pangocairo.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -90,8 +91,30 @@ void drawImage(cairo_t* cr, const CGImage& image, const CGRect& bounds) {
   cairo_restore(cr);
 }
 
+// Whether anything drawn within (-margin, -margin) to (width + margin,
+// height + margin) of the current origin can reach the current clip.
+bool reachesClip(cairo_t* cr, double width, double height, double margin) {
+  double x1 = 0;
+  double y1 = 0;
+  double x2 = 0;
+  double y2 = 0;
+  cairo_clip_extents(cr, &x1, &y1, &x2, &y2);
+  return -margin < x2 && width + margin > x1 && -margin < y2 && height + margin > y1;
+}
+
+// How far a view's own drawing may reach beyond its bounds: a line of text
+// centred in a short label overhangs it; wrapped text runs on below.
+double contentOverhang(UIView& view) {
+  if (dynamic_cast<UITextView*>(&view)) return HUGE_VAL;
+  if (auto* field = dynamic_cast<UITextField*>(&view)) return 2 * std::max(field->fontSize, ViewRasterizer::kDefaultFontSize);
+  if (auto* label = dynamic_cast<UILabel*>(&view)) return 2 * std::max(label->fontSize, ViewRasterizer::kDefaultFontSize);
+  return 1;
+}
+
 void drawContent(cairo_t* cr, UIView& view) {
   const auto bounds = view.bounds();
+  // Rows scrolled out of sight cost no text layout.
+  if (!reachesClip(cr, bounds.width(), bounds.height(), contentOverhang(view))) return;
   if (const auto& color = view.backgroundColor()) {
     setColor(cr, *color);
     cairo_rectangle(cr, 0, 0, bounds.width(), bounds.height());
@@ -118,6 +141,8 @@ void drawContent(cairo_t* cr, UIView& view) {
 void drawView(cairo_t* cr, UIView& view) {
   if (view.isHidden() || view.alpha() <= kInvisibleAlpha) return;
   const auto bounds = view.bounds();
+  // A clipping view wholly outside the clip shows nothing of its subtree.
+  if (view.clipsToBounds() && !reachesClip(cr, bounds.width(), bounds.height(), 0)) return;
   cairo_save(cr);
   if (view.clipsToBounds()) {
     cairo_rectangle(cr, 0, 0, bounds.width(), bounds.height());

@@ -8,39 +8,69 @@
 
 namespace tk::editor {
 
+namespace attributed_text_detail {
+
+// The length in UTF-16 units, stepping over characters by their lead bytes as
+// tk::detail::Utf16Index does, without its tables.
+int utf16Length(std::string_view text) {
+  int units = 0;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    if (lead < 0x80) {
+      ++i;
+      ++units;
+      continue;
+    }
+    const std::size_t length = lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    i += length;
+    units += length == 4 ? 2 : 1;
+  }
+  return units;
+}
+
+}  // namespace attributed_text_detail
+
 AttributedText::AttributedText(std::string text, std::vector<AttributionSpan> spans)
     : _text(std::move(text)), _spans(std::move(spans)) {
-  _length = tk::detail::Utf16Index(_text).utf16Length();
+  _length = attributed_text_detail::utf16Length(_text);
   normalize();
 }
 
 void AttributedText::normalize() {
-  std::map<Attribution, std::vector<std::pair<int, int>>> ranges;
+  if (_spans.empty()) return;
+  // In place: clamped, empty spans dropped, then merged per attribution where
+  // they overlap or touch.
+  std::size_t kept = 0;
   for (auto& span : _spans) {
-    const int start = std::clamp(span.start, 0, _length);
-    const int end = std::clamp(span.end, 0, _length);
-    if (start < end) ranges[span.attribution].emplace_back(start, end);
+    span.start = std::clamp(span.start, 0, _length);
+    span.end = std::clamp(span.end, 0, _length);
+    if (span.start >= span.end) continue;
+    if (&_spans[kept] != &span) _spans[kept] = std::move(span);
+    ++kept;
   }
-  std::vector<AttributionSpan> out;
-  for (auto& [attribution, list] : ranges) {
-    std::sort(list.begin(), list.end());
-    auto current = list.front();
-    for (std::size_t i = 1; i < list.size(); ++i) {
-      if (list[i].first <= current.second) {
-        current.second = std::max(current.second, list[i].second);
-      } else {
-        out.push_back({attribution, current.first, current.second});
-        current = list[i];
-      }
+  _spans.resize(kept);
+  if (kept < 2) return;
+  std::sort(_spans.begin(), _spans.end(), [](const AttributionSpan& a, const AttributionSpan& b) {
+    if (a.attribution != b.attribution) return a.attribution < b.attribution;
+    if (a.start != b.start) return a.start < b.start;
+    return a.end < b.end;
+  });
+  std::size_t merged = 0;
+  for (std::size_t i = 1; i < _spans.size(); ++i) {
+    auto& last = _spans[merged];
+    if (_spans[i].attribution == last.attribution && _spans[i].start <= last.end) {
+      last.end = std::max(last.end, _spans[i].end);
+    } else if (++merged != i) {
+      _spans[merged] = std::move(_spans[i]);
     }
-    out.push_back({attribution, current.first, current.second});
   }
-  std::sort(out.begin(), out.end(), [](const AttributionSpan& a, const AttributionSpan& b) {
+  _spans.resize(merged + 1);
+  std::sort(_spans.begin(), _spans.end(), [](const AttributionSpan& a, const AttributionSpan& b) {
     if (a.start != b.start) return a.start < b.start;
     if (a.end != b.end) return a.end > b.end;  // outer spans first, as nested markers open
     return a.attribution < b.attribution;
   });
-  _spans = std::move(out);
 }
 
 std::set<Attribution> AttributedText::attributionsAt(int offset) const {

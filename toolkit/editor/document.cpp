@@ -14,8 +14,9 @@ int positionRank(const NodePosition& p) {
 Document::Document(std::vector<NodePtr> nodes) { setNodes(std::move(nodes)); }
 
 void Document::setNodes(std::vector<NodePtr> nodes) {
-  _nodes = std::move(nodes);
   _indexById.clear();
+  _nodes = std::move(nodes);
+  _indexById.reserve(_nodes.size());
   for (std::size_t i = 0; i < _nodes.size(); ++i) {
     if (!_indexById.emplace(_nodes[i]->id(), i).second) throw std::invalid_argument("duplicate node id " + _nodes[i]->id());
   }
@@ -31,7 +32,7 @@ NodePtr Document::nodeById(std::string_view id) const {
 }
 
 std::optional<std::size_t> Document::indexOf(std::string_view id) const {
-  const auto it = _indexById.find(std::string(id));
+  const auto it = _indexById.find(id);
   if (it == _indexById.end()) return std::nullopt;
   return it->second;
 }
@@ -73,12 +74,11 @@ bool Document::remove(std::string_view id) {
 bool Document::replace(std::string_view id, NodePtr node) {
   const auto index = indexOf(id);
   if (!index) return false;
-  if (node->id() != id) {
-    if (indexOf(node->id())) throw std::invalid_argument("duplicate node id " + node->id());
-    _indexById.erase(std::string(id));
-    _indexById[node->id()] = *index;
-  }
+  if (node->id() != id && indexOf(node->id())) throw std::invalid_argument("duplicate node id " + node->id());
+  // The key views the old node's id: it goes with that node.
+  _indexById.erase(_nodes[*index]->id());
   _nodes[*index] = std::move(node);
+  _indexById.emplace(_nodes[*index]->id(), *index);
   return true;
 }
 

@@ -46,7 +46,8 @@ class Document : public ChangeNotifier {
   void reindexFrom(std::size_t index);
 
   std::vector<NodePtr> _nodes;
-  std::unordered_map<std::string, std::size_t> _indexById;
+  // Keys view the ids of the nodes in `_nodes`, which own them.
+  std::unordered_map<std::string_view, std::size_t> _indexById;
 };
 
 }  // namespace tk::editor

@@ -250,7 +250,7 @@ class DocumentEditorState final : public State<DocumentEditor>, public DocumentL
       if (p.keyboardController != nullptr) p.keyboardController->detach();
       attachKeyboard();
     }
-    if (!(p.stylesheet == o.stylesheet) || !sameBuilders(p.componentBuilders, o.componentBuilders)) _entries.clear();
+    if (!(p.stylesheet == o.stylesheet) || !sameBuilders(p.componentBuilders, o.componentBuilders)) remakeComponents();
   }
 
   void dispose() override {
@@ -272,6 +272,15 @@ class DocumentEditorState final : public State<DocumentEditor>, public DocumentL
     return widget().options().componentBuilders.empty() ? _defaultBuilders : widget().options().componentBuilders;
   }
   GlobalKey<DocumentLayout> layoutKey() const { return widget().options().layoutKey.value_or(_ownLayoutKey); }
+
+  // Every component is made again, in the frame it had: what the components
+  // hold (states, focus, global keys) carries over.
+  void remakeComponents() {
+    for (auto& [id, entry] : _entries) {
+      entry.viewModel.reset();
+      entry.frame = nullptr;
+    }
+  }
 
   static bool sameBuilders(const ComponentBuilders& a, const ComponentBuilders& b) {
     if (a.size() != b.size()) return false;
@@ -353,6 +362,7 @@ class DocumentEditorState final : public State<DocumentEditor>, public DocumentL
   void onTapUp(const TapUpDetails& details);
   void onImeEdit(TextEditingValue value);
   void onImeAction(TextInputAction action);
+  void onImeKey(const std::string& key, bool shift);
   void updateGeometry();
 
   std::unique_ptr<FocusNode> _ownFocus;
@@ -494,7 +504,8 @@ WidgetPtr DocumentEditorState::build(BuildContext& context) {
                              detail::ImeField({_ime.value, focused},
                                               {[this](TextEditingValue v) { onImeEdit(std::move(v)); },
                                                [this](TextInputAction a) { onImeAction(a); },
-                                               [this] { focus().requestFocus(); }}));
+                                               [this] { focus().requestFocus(); },
+                                               [this](const std::string& k, bool shift) { onImeKey(k, shift); }}));
   WidgetPtr overlays = Positioned::fill(
       OverlayLayer(_geometry, options.overlays ? *options.overlays : defaultDocumentOverlays()));
 
@@ -726,6 +737,31 @@ void DocumentEditorState::onImeEdit(TextEditingValue value) {
 
 void DocumentEditorState::onImeAction(TextInputAction action) {
   if (action == TextInputAction::newline) widget().options().editor->execute(requests::InsertNewline{});
+}
+
+// Enter is Return; Shift+Enter breaks the line inside the block (a line feed
+// in its text), over a selection too. At a block without text it is Return.
+void DocumentEditorState::onImeKey(const std::string& key, bool shift) {
+  if (key != "Enter") return;
+  auto& editor = *widget().options().editor;
+  const auto selection = editor.composer().selection();
+  if (!selection) return;
+  if (!shift) {
+    editor.execute(requests::InsertNewline{});
+    return;
+  }
+  std::vector<EditRequest> run;
+  DocumentPosition at = selection->extent;
+  if (!selection->isCollapsed()) {
+    at = editor.document().isBefore(selection->extent, selection->base) ? selection->extent : selection->base;
+    run.emplace_back(requests::DeleteContent{});
+  }
+  if (at.textPosition() != nullptr) {
+    run.emplace_back(requests::InsertText{at, "\n"});
+  } else {
+    run.emplace_back(requests::InsertNewline{});
+  }
+  editor.execute(std::move(run));
 }
 
 }  // namespace document_editor_detail

@@ -71,13 +71,13 @@ std::string newNodeId() {
   }
   bytes[6] = static_cast<std::uint8_t>((bytes[6] & 0x0F) | 0x40);
   bytes[8] = static_cast<std::uint8_t>((bytes[8] & 0x3F) | 0x80);
+  // Written in place: a document read from a long text takes thousands of ids.
   static constexpr char hex[] = "0123456789abcdef";
-  std::string out;
-  out.reserve(36);
+  static constexpr std::array<std::size_t, 16> columns = {0, 2, 4, 6, 9, 11, 14, 16, 19, 21, 24, 26, 28, 30, 32, 34};
+  std::string out(36, '-');
   for (std::size_t i = 0; i < 16; ++i) {
-    if (i == 4 || i == 6 || i == 8 || i == 10) out += '-';
-    out += hex[bytes[i] >> 4];
-    out += hex[bytes[i] & 0x0F];
+    out[columns[i]] = hex[bytes[i] >> 4];
+    out[columns[i] + 1] = hex[bytes[i] & 0x0F];
   }
   return out;
 }

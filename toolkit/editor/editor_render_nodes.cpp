@@ -63,6 +63,10 @@ void ImeField::describeHandlers(HandlerSet& set) const {
   set.add("focus", [h = _handlers.onFocus](const nlohmann::json&) {
     if (h) h();
   });
+  set.add("key", [h = _handlers.onKey](const nlohmann::json& p) {
+    if (!h || !p.contains("key") || !p["key"].is_string()) return;
+    h(p["key"].get<std::string>(), p.value("shift", false) == true);
+  });
 }
 
 Size ImeField::performLayout(LayoutContext&, const BoxConstraints& constraints) const {

@@ -1,6 +1,10 @@
 #include <fstream>
+#include <functional>
+#include <iterator>
 
 #include "frameworks/vorlix_analytics/replay_frame_buffer.hpp"
+#include "frameworks/vorlix_analytics/replay_frame_writer.hpp"
+#include "frameworks/vorlix_analytics/replay_window_capturing.hpp"
 #include "frameworks/vorlix_analytics/test/replay_test_support.hpp"
 
 namespace vorlix::native::testing {
@@ -148,6 +152,108 @@ TEST_F(ReplayFrameBufferTest, WritesFramesAndMetaThatLoadBack) {
   EXPECT_FALSE(std::filesystem::exists(buffer.directory() / "0.jpg"));
   buffer.clearSegment();
   EXPECT_FALSE(std::filesystem::exists(buffer.directory()));
+}
+
+// A still screen: frames whose composition inputs equal the previous frame's
+// get its JPEG bytes again without composing; any difference composes anew.
+class ReplayFrameWriterTest : public ReplayFrameBufferTest {
+ protected:
+  static ReplayCapture::RenderInputs inputs() {
+    auto image = std::make_shared<const ios::CGImage>(solidImage(16, 16, 200, 120, 40));
+    return {{{image, ios::CGRect::make(0, 0, 16, 16), {ios::CGRect::make(2, 2, 8, 8)}}}, 16, 16, 1};
+  }
+  ReplayCapture::Frame frame(ReplayCapture::RenderInputs in) {
+    auto shared = std::make_shared<const ReplayCapture::RenderInputs>(std::move(in));
+    return {shared->width, shared->height,
+            [this, shared] {
+              ++renders;
+              return ReplayWindowCapturing::renderLayers(shared->layers, shared->width, shared->height, shared->scale);
+            },
+            shared};
+  }
+  std::vector<std::uint8_t> bytesAt(std::int64_t offset) {
+    std::ifstream in(buffer.directory() / (std::to_string(offset) + ".jpg"), std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+
+  ReplayFrameWriter writer{buffer};
+  int renders = 0;
+};
+
+TEST_F(ReplayFrameWriterTest, EqualInputsReuseTheJpegComposingWouldMake) {
+  writer.writeFrame(frame(inputs()), 0);
+  writer.writeFrame(frame(inputs()), 1000);  // equal, not the same objects
+  EXPECT_EQ(renders, 1);
+  const auto composed = ReplayWindowCapturing::renderLayers(inputs().layers, 16, 16, 1);
+  ASSERT_TRUE(composed);
+  const auto expected = ReplayFrameBuffer::encodeJpeg(*composed, ReplayFrameBuffer::kJpegQuality);
+  ASSERT_TRUE(expected);
+  EXPECT_EQ(bytesAt(0), *expected);
+  EXPECT_EQ(bytesAt(1000), *expected);
+
+  // The loaded segment drops the repeat as it drops any identical file.
+  writer.writeFrame(frame(inputs()), 2000);
+  buffer.writeSegmentMeta(meta);
+  const auto contents = buffer.loadSegment();
+  ASSERT_TRUE(contents);
+  EXPECT_EQ(offsets(*contents), (std::vector<std::int64_t>{0, 2000}));
+  EXPECT_TRUE(contents->frames[1].image.bgrx == contents->frames[0].image.bgrx);  // the closing repeat
+}
+
+TEST_F(ReplayFrameWriterTest, AnyDifferenceComposesAgain) {
+  struct Case {
+    std::string label;
+    std::function<void(ReplayCapture::RenderInputs&)> change;
+  };
+  const std::vector<Case> cases{
+      {"one pixel", [](auto& in) {
+         auto image = *in.layers[0].image;
+         image.bgrx[4 * 17] ^= 1;
+         in.layers[0].image = std::make_shared<const ios::CGImage>(std::move(image));
+       }},
+      {"a layer's place", [](auto& in) { in.layers[0].rect = ios::CGRect::make(1, 0, 16, 16); }},
+      {"a cover", [](auto& in) { in.layers[0].masks[0] = ios::CGRect::make(2, 2, 8, 9); }},
+      {"no cover", [](auto& in) { in.layers[0].masks.clear(); }},
+      {"another layer", [](auto& in) { in.layers.push_back(in.layers[0]); }},
+      {"the scale", [](auto& in) { in.scale = 2; }},
+  };
+  for (const auto& c : cases) {
+    renders = 0;
+    writer.writeFrame(frame(inputs()), 0);
+    auto changed = inputs();
+    c.change(changed);
+    writer.writeFrame(frame(changed), 1000);
+    EXPECT_EQ(renders, 2) << c.label;
+  }
+}
+
+TEST_F(ReplayFrameWriterTest, NothingIsReusedAfterForgettingFailingOrWithoutInputs) {
+  writer.writeFrame(frame(inputs()), 0);
+  writer.forget();  // as a purge or a deactivation does
+  writer.writeFrame(frame(inputs()), 1000);
+  EXPECT_EQ(renders, 2);
+
+  // A render that gives nothing writes nothing, and the next frame composes
+  // even with the inputs of the frame before the failure.
+  auto moved = inputs();
+  moved.layers[0].rect = ios::CGRect::make(0, 1, 16, 16);
+  auto failing = frame(moved);
+  failing.render = [this] {
+    ++renders;
+    return std::optional<ios::CGImage>();
+  };
+  writer.writeFrame(failing, 2000);
+  EXPECT_FALSE(std::filesystem::exists(buffer.directory() / "2000.jpg"));
+  writer.writeFrame(frame(inputs()), 3000);
+  EXPECT_EQ(renders, 4);
+
+  // Frames without known inputs (a bridged runtime's) always compose.
+  auto bridged = frame(inputs());
+  bridged.inputs = nullptr;
+  writer.writeFrame(bridged, 4000);
+  writer.writeFrame(bridged, 5000);
+  EXPECT_EQ(renders, 6);
+  EXPECT_EQ(bytesAt(4000), bytesAt(5000));
 }
 
 }  // namespace

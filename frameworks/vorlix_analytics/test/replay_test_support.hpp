@@ -68,7 +68,8 @@ class ScriptedCapturing final : public ReplayCapturing {
   ReplayCapture::Frame frame() const {
     // Small bitmaps: the frame's size is what counts, not its pixels.
     const auto shade = static_cast<std::uint8_t>(40 + captures() % 200);
-    return {width, height, [shade] { return std::optional<ios::CGImage>(solidImage(16, 16, shade, shade, shade)); }};
+    return {width, height, [shade] { return std::optional<ios::CGImage>(solidImage(16, 16, shade, shade, shade)); },
+            nullptr};
   }
 };
 

@@ -110,6 +110,68 @@ TEST_F(ReplayVideoEncoderTest, ColoursSurviveAndAnotherSizeIsScaledToFill) {
   }
 }
 
+TEST_F(ReplayVideoEncoderTest, RepeatedFramesKeepTheirPicture) {
+  // A still screen's closing frame repeats the one before; a change follows a repeat.
+  const ios::CGImage red = solid(64, 48, 230, 20, 20);
+  const ios::CGImage blue = solid(64, 48, 20, 20, 230);
+  const std::vector<ReplayVideoEncoder::Frame> frames{{0, red}, {1000, red}, {2000, blue}, {3000, blue}, {4000, red}};
+  const auto url = file("repeats.mp4");
+  ASSERT_TRUE(ReplayVideoEncoder::encodeSegmentVideo(frames, 64, 48, url));
+  const auto video = decode(url);
+  ASSERT_EQ(video.pictures.size(), frames.size());
+  for (std::size_t i = 0; i < frames.size(); ++i) {
+    const bool isRed = frames[i].image.bgrx == red.bgrx;
+    EXPECT_NEAR(video.pictures[i].r, isRed ? 230 : 20, 16) << i;
+    EXPECT_NEAR(video.pictures[i].b, isRed ? 20 : 230, 16) << i;
+  }
+}
+
+TEST_F(ReplayVideoEncoderTest, ASessionsSegmentsEachDecodeAloneFromTheirStart) {
+  // One encoder for segment after segment: each file starts with a key frame at
+  // 0 and shows its own pictures; another size, or a failed segment, starts
+  // a fresh encoder.
+  struct Segment {
+    int width, height;
+    std::vector<std::int64_t> offsets;
+    std::uint8_t red;
+    bool valid = true;
+  };
+  const std::vector<Segment> segments{
+      {64, 48, {0, 1000, 2000}, 230},
+      {64, 48, {500, 1500}, 20},  // a segment opened after its first tick
+      {64, 48, {0, 1000}, 120, false},
+      {64, 48, {0, 900, 1800}, 200},
+      {32, 32, {0, 1000}, 60},
+      {64, 48, {0}, 230},
+  };
+  ReplayVideoEncoder::Session session;
+  for (std::size_t n = 0; n < segments.size(); ++n) {
+    const auto& segment = segments[n];
+    std::vector<ReplayVideoEncoder::Frame> frames;
+    for (const auto offset : segment.offsets) frames.push_back({offset, solid(segment.width, segment.height, segment.red, 90, 90)});
+    if (!segment.valid) frames.back().image = ios::CGImage{segment.width, segment.height, {}};
+    const auto url = file("segment" + std::to_string(n) + ".mp4");
+    const auto result = session.encodeSegmentVideo(frames, segment.width, segment.height, url);
+    if (!segment.valid) {
+      ASSERT_FALSE(result) << n;
+      EXPECT_EQ(result.error().kind, ReplayVideoEncoder::Failure::Kind::failed);
+      continue;
+    }
+    ASSERT_TRUE(result) << n;
+    const auto video = decode(url);
+    EXPECT_EQ(video.width, segment.width) << n;
+    std::vector<std::int64_t> times;
+    for (const auto& picture : video.pictures) {
+      times.push_back(picture.ptsMs);
+      EXPECT_NEAR(picture.r, segment.red, 16) << n;
+    }
+    EXPECT_EQ(times, segment.offsets) << n;
+    EXPECT_EQ(video.endMs, segment.offsets.back() + 1000) << n;
+    ASSERT_FALSE(video.pictures.empty());
+    EXPECT_TRUE(video.pictures.front().key) << n;
+  }
+}
+
 TEST_F(ReplayVideoEncoderTest, AnEarlierFileIsReplaced) {
   const auto url = file("segment.mp4");
   std::ofstream(url) << std::string(100'000, 'x');

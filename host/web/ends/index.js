@@ -13,8 +13,10 @@
 //   focus_alert          {kind}: a tone
 //   focus_blocked_apps_view {id, label, blockedApps, style} / {repaint: true}
 //   extension            {views: [{title, size, list, missing}]}
+//   context_menu         {menu: {id, x, y, width, height, items} | null} / {menu: id, picked: index} | {menu: id, dismissed: true}
 import { install as installClipboard } from './clipboard.js';
 import { install as installConnectivity } from './connectivity.js';
+import { install as installContextMenu } from './context_menu.js';
 import { install as installDocumentPicker } from './document_picker.js';
 import { install as installExtension } from './extension.js';
 import { install as installFocusAlert } from './focus_alert.js';
@@ -43,6 +45,7 @@ const kEnds = [
   installBlockedAppsView,
   installExtension,
   installSaveDialog,
+  installContextMenu,
 ];
 
 export function installEnds(api) {

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <iterator>
 
+#include <unistd.h>
+
 #include "platform/pdf/html_pdf_converter.hpp"
 #include "platform/pdf/pdf_merge.hpp"
 #include "platform/pdf/svg_png.hpp"
@@ -145,7 +147,7 @@ TEST(PdfMergeTest, JoinsPagesInOrderKeepingTheirSizes) {
 // so the pages must still draw after their documents are gone.
 TEST(PdfMergeTest, JoinsFilesInOneWriteSkippingUnreadableOnes) {
   const auto directory = std::filesystem::temp_directory_path() /
-                         ("pdf_merge_files_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+                         ("pdf_merge_files_" + std::to_string(::getpid()));
   std::filesystem::create_directories(directory);
   const auto write = [&](const std::string& name, const std::vector<std::uint8_t>& bytes) {
     std::ofstream(directory / name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
@@ -231,3 +233,32 @@ TEST(SvgPngTest, DrawsAtThePixelRatio) {
 }
 
 }  // namespace
+
+TEST(PdfFontMapTest, RefusesMissingFilesAndFilesThatAreNoFont) {
+  const auto folder = std::filesystem::temp_directory_path() / ("pdf_font_map_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder / "notes.ttf") << "not a font";
+  struct Case {
+    std::filesystem::path file;
+    std::string message;
+  };
+  for (const Case& c : {Case{folder / "absent.ttf", "font file not found: "}, Case{folder / "notes.ttf", "not a font file: "}}) {
+    const auto fonts = PdfFontMap::withFiles({c.file});
+    ASSERT_FALSE(fonts) << c.file;
+    EXPECT_EQ(fonts.error(), c.message + c.file.string());
+  }
+  std::filesystem::remove_all(folder);
+}
+
+TEST(PdfFontMapTest, AMapWithoutAppFilesStillHasTheSystemFaces) {
+  const auto fonts = PdfFontMap::withFiles({});
+  ASSERT_TRUE(fonts) << fonts.error();
+  PdfTextStyle style;
+  style.family = "DejaVu Sans";
+  auto bytes = writePdf({PdfBlock::text({PdfSpan{"Révisions", style}})}, a4(), fonts->get());
+  ASSERT_TRUE(bytes) << bytes.error();
+  const auto probe = PdfProbe::read(*bytes);
+  EXPECT_NE(probe.allText().find("Révisions"), std::string::npos);
+  ASSERT_EQ(probe.fonts.size(), 1u);
+  EXPECT_NE(probe.fonts[0].find("DejaVuSans"), std::string::npos) << probe.fonts[0];
+}

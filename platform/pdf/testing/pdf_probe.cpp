@@ -34,6 +34,7 @@ PdfProbe PdfProbe::read(const std::vector<std::uint8_t>& bytes) {
     }
     probe.pages.push_back(std::move(out));
   }
+  for (const auto& font : document->fonts()) probe.fonts.push_back(font.name());
   return probe;
 }
 

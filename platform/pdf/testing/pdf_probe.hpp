@@ -28,6 +28,7 @@ struct PdfProbePage {
 struct PdfProbe {
   bool readable = false;
   std::vector<PdfProbePage> pages;
+  std::vector<std::string> fonts;  // the embedded fonts' names, as a font list gives them
   static PdfProbe read(const std::vector<std::uint8_t>& bytes);
   std::string allText() const;
 };

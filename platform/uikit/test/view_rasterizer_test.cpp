@@ -3,11 +3,14 @@
 #include <cairo.h>
 
 #include <array>
+#include <string>
+#include <vector>
 
 #include "platform/uikit/tk_surface_view.hpp"
 #include "platform/uikit/ui_image_view.hpp"
 #include "platform/uikit/ui_label.hpp"
 #include "platform/uikit/ui_text_field.hpp"
+#include "platform/uikit/ui_text_view.hpp"
 #include "platform/uikit/ui_window.hpp"
 #include "platform/uikit/view_rasterizer.hpp"
 #include "platform/uikit/testing/rasterizer_fonts_release.hpp"
@@ -149,6 +152,45 @@ TEST(ViewRasterizerTest, SurfaceIsDrawnByItsPainterInPointsClippedToItsBounds) {
   expectNear(pixel(*image, 21, 21), {0, 0, 255, 255});
   expectNear(pixel(*image, 35, 35), {255, 0, 0, 255});
   expectNear(pixel(*image, 45, 45), {255, 255, 255, 255});
+}
+
+// Views out of the clip are skipped, never anything that shows: a scrolled
+// clipping list renders, inside its frame, exactly as the same list unclipped.
+TEST(ViewRasterizerTest, LeavingOutWhatTheClipHidesChangesNoPixel) {
+  auto scene = [](bool clips) {
+    auto root = filled(CGRect::make(0, 0, 100, 70), kWhite);
+    auto list = std::make_shared<UIView>(CGRect::make(0, 15, 100, 40));
+    list->setClipsToBounds(clips);
+    list->setBoundsOrigin({0, 33});
+    for (int row = 0; row < 12; ++row) {
+      auto label = std::make_shared<UILabel>(CGRect::make(2, row * 9, 96, 9));
+      label->text = "Row " + std::to_string(row) + " WWW";
+      label->fontSize = row % 3 == 0 ? 30 : 12;  // taller than its label: overhangs it
+      list->addSubview(label);
+    }
+    auto tall = std::make_shared<UITextView>(CGRect::make(50, 0, 50, 12));  // wraps down into sight
+    tall->text = "many words that wrap onto line after line after line after line";
+    tall->fontSize = 10;
+    list->addSubview(tall);
+    auto holder = std::make_shared<UIView>(CGRect::make(0, -40, 20, 10));  // out of sight, child in it
+    holder->addSubview(filled(CGRect::make(0, 80, 10, 10), kRed));
+    list->addSubview(holder);
+    auto clipped = std::make_shared<UIView>(CGRect::make(30, 0, 20, 20));  // out of sight, clipping
+    clipped->setClipsToBounds(true);
+    clipped->addSubview(filled(CGRect::make(0, 0, 20, 200), kRed));
+    list->addSubview(clipped);
+    list->addSubview(filled(CGRect::make(60, 70, 30, 10), UIColor{0, 0, 1, 1}));  // across the bottom edge
+    root->addSubview(list);
+    return *ViewRasterizer::render(*root, 2, true);
+  };
+  const auto clipped = scene(true);
+  const auto open = scene(false);
+  const std::size_t row = static_cast<std::size_t>(clipped.width) * 4;
+  const auto inside = [&](const CGImage& image) {
+    return std::vector<std::uint8_t>(image.bgrx.begin() + 30 * row, image.bgrx.begin() + 110 * row);
+  };
+  EXPECT_TRUE(inside(clipped) == inside(open));
+  EXPECT_NE(clipped.bgrx, open.bgrx);  // the clip did hide something
 }
 
 }  // namespace

@@ -59,11 +59,15 @@ struct ImeFieldHandlers {
   std::function<void(TextEditingValue)> onEdit;
   std::function<void(TextInputAction)> onAction;
   std::function<void()> onFocus;
+  // A hardware key the input method does not turn into text ("Enter"), with
+  // whether Shift was held.
+  std::function<void(const std::string& key, bool shift)> onKey;
 };
 
 // The input element: a "textField" node without a size whose editing state
 // (text, selection, composing range) the host's input method changes through
-// "edit", with "action" for the action button and "focus".
+// "edit", with "action" for the action button, "key" for a hardware key
+// ({"key": "Enter", "shift": true}) and "focus".
 class ImeField final : public Primitive<ImeField, ImeFieldOptions> {
  public:
   ImeField(ImeFieldOptions options, ImeFieldHandlers handlers)

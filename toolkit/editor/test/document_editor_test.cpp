@@ -217,6 +217,48 @@ TEST_F(DocumentEditorTest, TheKeyboardsEditsBecomeTheEditorsRequests) {
   EXPECT_EQ(user.imeValue().selection, tk::TextSelection::collapsed(4));
 }
 
+TEST_F(DocumentEditorTest, EnterIsReturnAndShiftEnterBreaksTheLineInsideTheBlock) {
+  show();
+  struct Step {
+    const char* name;
+    std::function<void()> act;
+    std::vector<std::string> requests;
+    std::vector<std::string> texts;
+    int caretOffset;
+  };
+  const std::vector<Step> steps = {
+      {"shift+enter at the caret", [&] {
+         place("p2", 3);
+         user.pressEnterKey(true);
+       },
+       {"InsertText(\n)"}, {"Hello world", "Sec\nond", "Third one"}, 4},
+      {"shift+enter over a selection", [&] {
+         user.selectRange("p1", 0, 6);
+         seen.clear();
+         user.pressEnterKey(true);
+       },
+       {"DeleteContent", "InsertText(\n)"}, {"\nworld", "Sec\nond", "Third one"}, 1},
+      {"enter", [&] {
+         place("p3", 5);
+         user.pressEnterKey(false);
+       },
+       {"InsertNewline"}, {"\nworld", "Sec\nond", "Third", " one"}, 0},
+  };
+  for (const auto& step : steps) {
+    seen.clear();
+    step.act();
+    EXPECT_THAT(seen, ElementsAreArray(step.requests)) << step.name;
+    EXPECT_THAT(tk::editor::view_test::texts(editor->document()), ElementsAreArray(step.texts)) << step.name;
+    ASSERT_NE(selection().extent.textPosition(), nullptr) << step.name;
+    EXPECT_EQ(selection().extent.textPosition()->offset, step.caretOffset) << step.name;
+  }
+  // Without a selection the key does nothing.
+  editor->composer().setSelection(std::nullopt);
+  seen.clear();
+  user.pressEnterKey(true);
+  EXPECT_TRUE(seen.empty());
+}
+
 TEST_F(DocumentEditorTest, OnlyTheComponentOfAChangedNodeIsMadeAgain) {
   std::map<std::string, int> builds;
   show({.componentBuilders = {

@@ -113,6 +113,12 @@ void DocumentEditorTester::pressBackspace() {
   sendEdit(detail::replacedInValue(value, start, end, {}));
 }
 
+void DocumentEditorTester::pressEnterKey(bool shift) {
+  _tester.binding().dispatchEvent(imeNode().handlerId("key"), {{"key", "Enter"}, {"shift", shift}});
+  _tester.idle();
+  _tester.pump();
+}
+
 void DocumentEditorTester::pressAction(TextInputAction action) {
   _tester.binding().dispatchEvent(imeNode().handlerId("action"), {{"action", std::string(toString(action))}});
   _tester.idle();

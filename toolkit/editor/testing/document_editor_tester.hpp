@@ -38,6 +38,8 @@ class DocumentEditorTester {
   // range), as one edit; "\n" inside it is Return. Pumps a frame.
   void typeText(const std::string& text);
   void pressReturn();
+  // The hardware Enter key, with Shift held or not, as the host sends it.
+  void pressEnterKey(bool shift);
   // Deletes the character before the caret (or the selected range).
   void pressBackspace();
   // Sends an editing state as the host's input method would (a composing

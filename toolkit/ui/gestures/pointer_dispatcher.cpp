@@ -2,14 +2,19 @@
 
 #include <cmath>
 
+#include "toolkit/ui/widgets/tap_region.hpp"
 #include "toolkit/ui/widgets_binding.hpp"
 
 namespace tk {
 
 std::shared_ptr<PointerDispatcher> PointerDispatcher::press(WidgetsBinding& binding, Offset position) {
   auto result = binding.hitTest(position);
+  auto hits = HitTester::entries(result, position);
+  // Tap regions first: a field that ends its editing there has done so before
+  // the gesture under the finger runs.
+  TapRegion::handlePointerDown(binding, result);
   auto dispatcher = std::make_shared<PointerDispatcher>(binding.handlers());
-  dispatcher->down(HitTester::entries(result, position), position);
+  dispatcher->down(std::move(hits), position);
   return dispatcher;
 }
 

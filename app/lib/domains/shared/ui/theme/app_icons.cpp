@@ -16,6 +16,9 @@ tk::IconSet AppIcons::set() {
       {"wifi_off", std::move(wifiOff)},
       // tabler's "refresh", already staged for the restart button.
       {"sync", CustomImages::iconRestart()},
+      // The names the in-app messages of the engagement SDK ask for.
+      {"xmark", CustomImages::iconClose()},
+      {"xmark.circle.fill", CustomImages::sheetContentEditionCraftClose()},
   };
 }
 

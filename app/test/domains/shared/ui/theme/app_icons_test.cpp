@@ -47,7 +47,10 @@ TEST(AppIcons, EachNameIsItsTablerOutlineStagedInTheBundle) {
       if (entry.contains("tabler")) staged[entry.at("path").get<std::string>()] = entry.at("tabler").get<std::string>();
     }
   }
-  const std::map<std::string, std::string> tabler{{"wifi_off", "outline/wifi-off"}, {"sync", "outline/refresh"}};
+  const std::map<std::string, std::string> tabler{{"wifi_off", "outline/wifi-off"},
+                                                 {"sync", "outline/refresh"},
+                                                 {"xmark", "outline/x"},
+                                                 {"xmark.circle.fill", "outline/circle-x"}};
   const tk::IconSet set = AppIcons::set();
   std::map<std::string, std::string> drawnBy;
   for (const auto& [name, asset] : set.entries()) {

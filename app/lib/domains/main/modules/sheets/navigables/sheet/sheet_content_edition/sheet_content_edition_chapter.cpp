@@ -1,6 +1,7 @@
 #include "app/lib/domains/main/modules/sheets/navigables/sheet/sheet_content_edition/sheet_content_edition_chapter.hpp"
 
 #include <algorithm>
+#include <set>
 
 #include "app/lib/domains/shared/utils/string_util.hpp"
 #include "toolkit/editor/paragraph_node.hpp"
@@ -24,6 +25,23 @@ std::vector<SheetContentEditionChapter> sheetContentEditionParseChapters(const t
     chapters.push_back({node->id(), StringUtil::trim(text)});
   }
   return chapters;
+}
+
+void sheetContentEditionRefreshSectionKeys(const tk::editor::Document& document,
+                                           std::map<std::string, tk::GlobalKey<>>& keys) {
+  std::size_t textBlocks = 0;
+  for (const auto& node : document.nodes()) {
+    if (dynamic_cast<const tk::editor::TextNode*>(node.get()) == nullptr) continue;
+    ++textBlocks;
+    keys.try_emplace(node->id());
+  }
+  // Typing keeps every block: the keys are then exactly the blocks' (no set to build).
+  if (keys.size() == textBlocks) return;
+  std::set<std::string_view> ids;
+  for (const auto& node : document.nodes()) {
+    if (dynamic_cast<const tk::editor::TextNode*>(node.get()) != nullptr) ids.insert(node->id());
+  }
+  std::erase_if(keys, [&](const auto& entry) { return !ids.contains(entry.first); });
 }
 
 int sheetContentGrandTitleChapterNumber(const tk::editor::Document& document, std::string_view nodeId) {

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "toolkit/editor/document.hpp"
+#include "toolkit/ui/key.hpp"
 
 namespace quorvel {
 
@@ -21,6 +23,12 @@ std::vector<SheetContentEditionChapter> sheetContentEditionParseChapters(const t
 // 1 plus the level-2 headings before the node (before the end when it is not
 // in the document).
 int sheetContentGrandTitleChapterNumber(const tk::editor::Document& document, std::string_view nodeId);
+
+// One key per text block (paragraphs, list items, tasks) in `keys`, to scroll
+// the block being styled: a block keeps its key across edits, the keys of
+// removed blocks go.
+void sheetContentEditionRefreshSectionKeys(const tk::editor::Document& document,
+                                           std::map<std::string, tk::GlobalKey<>>& keys);
 
 // The chapter button shows from 2 chapters once the page is scrolled 120 or more.
 inline constexpr double kSheetContentEditionChapterButtonOffset = 120;

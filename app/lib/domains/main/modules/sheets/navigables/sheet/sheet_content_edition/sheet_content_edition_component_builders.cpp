@@ -68,20 +68,33 @@ class TypedParagraphBuilder : public ed::ComponentBuilder {
   std::string _type;
 };
 
+// A rule shows no selection or caret of its own and takes no padding: its
+// colours stay transparent whatever the editor's stylesheet gives the blocks.
+class HorizontalRuleViewModel final : public ed::HorizontalRuleComponentViewModel {
+ public:
+  using ed::HorizontalRuleComponentViewModel::HorizontalRuleComponentViewModel;
+  void applyStyles(const ed::BlockStyle& style, const ed::Stylesheet& stylesheet) override {
+    ed::HorizontalRuleComponentViewModel::applyStyles(style, stylesheet);
+    padding = {};
+    selectionColor = tk::colors::transparent;
+    caretColor = tk::colors::transparent;
+  }
+};
+
 class HorizontalRuleBuilder final : public ed::ComponentBuilder {
  public:
   ed::ComponentViewModelPtr createViewModel(const ed::Document& document, const ed::DocumentNode& node) const override {
     if (dynamic_cast<const ed::HorizontalRuleNode*>(&node) == nullptr) return nullptr;
-    auto vm = ed::HorizontalRuleComponentBuilder().createViewModel(document, node);
-    if (vm) {
-      vm->selectionColor = tk::Color(0x00000000);
-      vm->caretColor = tk::Color(0x00000000);
-    }
+    const auto standard = ed::HorizontalRuleComponentBuilder().createViewModel(document, node);
+    auto vm = std::make_shared<HorizontalRuleViewModel>(node.id());
+    vm->createdAt = standard->createdAt;
+    vm->applyStyles({}, {});
     return vm;
   }
+  // The read view's rule at the block's opacity; touches reach the editor beneath.
   tk::WidgetPtr createComponent(const ed::ComponentContext&, const ed::ComponentViewModel& vm) const override {
     if (dynamic_cast<const ed::HorizontalRuleComponentViewModel*>(&vm) == nullptr) return nullptr;
-    return tk::IgnorePointer(SheetContentHorizontalRule());
+    return tk::IgnorePointer(tk::Opacity(vm.opacity, SheetContentHorizontalRule()));
   }
 };
 
@@ -258,8 +271,10 @@ class ParagraphBuilder final : public ed::ComponentBuilder {
 class HighlightWrapper final : public tk::StatelessWidget {
  public:
   HighlightWrapper(bool highlighted, tk::WidgetPtr child) : _highlighted(highlighted), _child(std::move(child)) {}
+  // The same box either way: the component keeps its place (and the global
+  // keys in it) when the highlight comes and goes.
   tk::WidgetPtr build(tk::BuildContext& context) const override {
-    if (!_highlighted) return _child;
+    if (!_highlighted) return tk::Box({}, _child);
     return tk::Box({.width = std::numeric_limits<double>::infinity(),
                     .padding = tk::EdgeInsets::all(6),
                     .color = CustomTokens::layoutSurfaceMedium(context),
@@ -279,6 +294,7 @@ class LongPressBuilder final : public ed::ComponentBuilder {
   LongPressBuilder(ed::ComponentBuilderPtr inner, const Options& options)
       : _inner(std::move(inner)),
         _onLongPress(options.onLongPressSection),
+        _sectionKeys(options.sectionKeys),
         _highlighted(options.highlightedSectionNodeId) {}
   ed::ComponentViewModelPtr createViewModel(const ed::Document& document, const ed::DocumentNode& node) const override {
     return _inner->createViewModel(document, node);
@@ -288,7 +304,7 @@ class LongPressBuilder final : public ed::ComponentBuilder {
     if (!component) return nullptr;
     auto onLongPress = _onLongPress;
     const auto nodeId = vm.nodeId;
-    return HighlightWrapper(
+    tk::WidgetPtr wrapped = HighlightWrapper(
         _highlighted == nodeId,
         tk::GestureDetector({.onLongPress = [onLongPress, nodeId] {
                                tk::HapticFeedback::mediumImpact();
@@ -296,15 +312,23 @@ class LongPressBuilder final : public ed::ComponentBuilder {
                              },
                              .behavior = tk::HitTestBehavior::translucent},
                             std::move(component)));
+    if (_sectionKeys) {
+      if (const auto it = _sectionKeys->find(nodeId); it != _sectionKeys->end()) {
+        return tk::KeyedSubtree(it->second, std::move(wrapped));
+      }
+    }
+    return wrapped;
   }
   bool sameOutputAs(const ed::ComponentBuilder& previous) const override {
     const auto* p = dynamic_cast<const LongPressBuilder*>(&previous);
-    return p != nullptr && p->_highlighted == _highlighted && _inner->sameOutputAs(*p->_inner);
+    return p != nullptr && p->_highlighted == _highlighted && p->_sectionKeys == _sectionKeys &&
+           _inner->sameOutputAs(*p->_inner);
   }
 
  private:
   ed::ComponentBuilderPtr _inner;
   std::function<void(const std::string&)> _onLongPress;
+  std::shared_ptr<const std::map<std::string, tk::GlobalKey<>>> _sectionKeys;
   std::optional<std::string> _highlighted;
 };
 

@@ -18,6 +18,8 @@ struct SheetContentEditionComponentBuildersOptions {
   FolderColor folderColor = FolderColor::lavanda;
   // Keys of the level-2 headings, by node id (to scroll to a chapter).
   std::shared_ptr<const std::map<std::string, tk::GlobalKey<>>> chapterKeys;
+  // Keys of the text blocks, by node id (to scroll the block being styled).
+  std::shared_ptr<const std::map<std::string, tk::GlobalKey<>>> sectionKeys;
   std::optional<std::string> highlightedSectionNodeId;
   // A long press on a block (section styling).
   std::function<void(const std::string& nodeId)> onLongPressSection;

@@ -73,8 +73,17 @@ tk::editor::EditCommandPtr sheetContentEditionReadOnlyRequestHandler(tk::editor:
 
 tk::editor::EditCommandPtr sheetContentEditionInsertNewlineRequestHandler(tk::editor::Editor& editor,
                                                                           const tk::editor::EditRequest& request) {
-  const auto* newline = std::get_if<tk::editor::requests::InsertNewline>(&request);
-  if (newline == nullptr) return nullptr;
+  namespace requests = tk::editor::requests;
+  std::string newNodeId;
+  if (const auto* newline = std::get_if<requests::InsertNewline>(&request)) {
+    newNodeId = newline->newNodeId;
+  } else if (const auto* insert = std::get_if<requests::InsertText>(&request); insert && insert->text == "\n") {
+    // A line break inside a block (Shift+Enter): a heading holds one line, so
+    // there it is Return.
+    newNodeId = tk::editor::newNodeId();
+  } else {
+    return nullptr;
+  }
   const auto& selection = editor.composer().selection();
   if (!selection) return nullptr;
   const auto paragraph =
@@ -82,7 +91,7 @@ tk::editor::EditCommandPtr sheetContentEditionInsertNewlineRequestHandler(tk::ed
   if (!paragraph) return nullptr;
   const auto type = paragraph->blockType();
   if (!type || !sheetContentEditionIsHeadingBlockType(*type)) return nullptr;
-  return std::make_unique<SheetContentEditionInsertNewlineInHeadingCommand>(newline->newNodeId);
+  return std::make_unique<SheetContentEditionInsertNewlineInHeadingCommand>(std::move(newNodeId));
 }
 
 void SheetContentEditionInsertNewlineInHeadingCommand::execute(tk::editor::EditContext& context,

@@ -12,7 +12,8 @@ namespace quorvel {
 // quote field leaves the quote).
 tk::editor::EditCommandPtr sheetContentEditionReadOnlyRequestHandler(tk::editor::Editor& editor,
                                                                      const tk::editor::EditRequest& request);
-// Return in a heading of level 1 to 4 starts a plain paragraph.
+// Return in a heading of level 1 to 4 starts a plain paragraph; so does a line
+// break typed in it (a heading holds one line).
 tk::editor::EditCommandPtr sheetContentEditionInsertNewlineRequestHandler(tk::editor::Editor& editor,
                                                                           const tk::editor::EditRequest& request);
 bool sheetContentEditionShouldBlockEditorRequestWhileExternalFieldIsFocused(const tk::editor::EditRequest& request);

@@ -23,6 +23,8 @@
 #include "app/lib/domains/main/modules/sheets/navigables/sheet/sheet_content_edition/sheet_content_edition_tap_delegates.hpp"
 #include "app/lib/domains/main/modules/sheets/navigables/sheet/widgets/sheet_content_chapter_navigation_button.hpp"
 #include "app/lib/domains/main/modules/sheets/navigables/sheet/widgets/sheet_content_chapter_picker.hpp"
+#include "app/lib/domains/main/modules/sheets/navigables/sheet/widgets/sheet_content_desktop_cta_card.hpp"
+#include "app/lib/domains/main/modules/sheets/navigables/sheet/widgets/sheet_content_desktop_cta_dismissal.hpp"
 #include "app/lib/domains/main/modules/sheets/navigables/sheet/utils/sheet_content_markdown_document.hpp"
 #include "app/lib/domains/main/modules/sheets/navigables/sheet/widgets/sheet_content_blockquote_layout.hpp"
 #include "app/lib/domains/main/modules/sheets/navigables/sheet/widgets/sheet_content_h1_layout.hpp"
@@ -48,6 +50,7 @@
 #include "toolkit/nav/navigator.hpp"
 #include "toolkit/async/delay.hpp"
 #include "toolkit/async/spawn.hpp"
+#include "toolkit/base/preferences_store.hpp"
 #include "toolkit/ui/animation/curves.hpp"
 #include "toolkit/ui/scroll/scroll_controller.hpp"
 #include "toolkit/ui/scroll/scrollable.hpp"
@@ -55,6 +58,7 @@
 #include "toolkit/ui/widgets.hpp"
 #include "toolkit/ui/widgets/localizations_scope.hpp"
 #include "toolkit/ui/widgets/media_query.hpp"
+#include "toolkit/ui/widgets/tap_region.hpp"
 #include "toolkit/ui/widgets_binding.hpp"
 
 namespace quorvel {
@@ -207,6 +211,7 @@ class ViewState final : public tk::State<SheetContentEditionView> {
     _controller->load();
     _controller->documentOps().viewId = 0;
     refreshKeys();
+    loadDesktopCtaVisibility();
   }
 
   void dispose() override {
@@ -233,7 +238,9 @@ class ViewState final : public tk::State<SheetContentEditionView> {
                                                    .onUndo = [this] { _controller->undo(); },
                                                    .onRedo = [this] { _controller->redo(); },
                                                    .onSave = [this] { tk::spawn(_controller->saveSheet(true)); }}),
-                        tk::Expanded(editingArea(context)), toolbar()})));
+                        tk::Expanded(editingArea(context)), desktopCta(),
+                        // A tap on the toolbar is no tap outside a table: its cell keeps editing.
+                        tk::TapRegion({.groupId = SheetContentEditionTable::kTapRegionGroup}, toolbar())})));
     // Nothing can be edited while a new picture uploads. The screen keeps its
     // place in the tree either way, so the editor keeps its state.
     return tk::Stack({screen, _isImportingImage ? tk::WidgetPtr(tk::Positioned::fill(SheetContentEditionImageImportOverlay()))
@@ -269,6 +276,32 @@ class ViewState final : public tk::State<SheetContentEditionView> {
                                                                       [this] { openChapterPicker(); }))})));
   }
 
+  // The web-app card, as on the read screen: once a day per sheet until closed.
+  tk::WidgetPtr desktopCta() {
+    if (!_showDesktopCta) return tk::SizedBox::shrink();
+    std::weak_ptr<tk::StateBase> weak = weak_from_this();
+    return AppPageColumn(tk::Padding(tk::EdgeInsets::fromLTRB(20, 0, 20, 16),
+                                     SheetContentDesktopCtaCard([weak, this] {
+                                       if (auto self = weak.lock(); self && mounted()) onDesktopCtaClose();
+                                     })));
+  }
+
+  void loadDesktopCtaVisibility() {
+    const auto& sheet = _controller->sheet();
+    auto* preferences = context().maybeRead<tk::PreferencesStore>();
+    if (!sheet || preferences == nullptr) return;
+    _showDesktopCta = !SheetContentDesktopCtaDismissal::isDismissedTodayForSheet(*preferences, sheet->id());
+  }
+
+  void onDesktopCtaClose() {
+    const auto& sheet = _controller->sheet();
+    if (!sheet) return;
+    if (auto* preferences = context().maybeRead<tk::PreferencesStore>()) {
+      SheetContentDesktopCtaDismissal::dismissForToday(*preferences, sheet->id());
+    }
+    setState([&] { _showDesktopCta = false; });
+  }
+
   tk::editor::DocumentEditorOptions editorOptions() {
     tk::editor::DocumentEditorOptions options;
     options.editor = _controller->editor();
@@ -278,6 +311,7 @@ class ViewState final : public tk::State<SheetContentEditionView> {
     options.componentBuilders = sheetContentEditionComponentBuilders({
         .folderColor = folderColor(),
         .chapterKeys = _chapterKeys,
+        .sectionKeys = _sectionKeys,
         .highlightedSectionNodeId = _highlightedSectionNodeId,
         .onLongPressSection = [this](const std::string& nodeId) { onLongPressSection(nodeId); },
         .quoteComponent =
@@ -375,6 +409,7 @@ class ViewState final : public tk::State<SheetContentEditionView> {
     for (const auto& chapter : chapters) chapterIds.insert(chapter.nodeId);
     std::erase_if(*_chapterKeys, [&](const auto& entry) { return !chapterIds.contains(entry.first); });
     for (const auto& id : chapterIds) _chapterKeys->try_emplace(id);
+    refreshSectionKeys();
     const bool countChanged = chapters.size() != _chapters.size();
     _chapters = chapters;
     if (!countChanged || !mounted()) return;
@@ -386,6 +421,8 @@ class ViewState final : public tk::State<SheetContentEditionView> {
     }
     if (show != _showChapterNavigation) setState([&] { _showChapterNavigation = show; });
   }
+
+  void refreshSectionKeys() { sheetContentEditionRefreshSectionKeys(_controller->document(), *_sectionKeys); }
 
   double scrollOffset() const { return _scrollController.hasClients() ? _scrollController.offset() : 0; }
 
@@ -453,7 +490,12 @@ class ViewState final : public tk::State<SheetContentEditionView> {
     ops.sectionStyleTargetNodeId = nodeId;
     ops.selectNodeForSectionStyle(nodeId);
     setState([&] { _highlightedSectionNodeId = nodeId; });
-    if (clearSelection) sheetContentEditionClearEditorSelection(*_controller->editor());
+    if (clearSelection) {
+      // Without a selection the keyboard has nothing to type into: it goes
+      // before the block is placed above the sheet.
+      sheetContentEditionClearEditorSelection(*_controller->editor());
+      _editorFocusNode->unfocus();
+    }
     tk::spawn(openSectionStyleBottomSheet());
   }
 
@@ -474,6 +516,7 @@ class ViewState final : public tk::State<SheetContentEditionView> {
       _editorFocusNode->requestFocus();
       co_return;
     }
+    refreshSectionKeys();
     setState([&] { _sectionStyleSheetInset = estimatedSectionStyleBottomSheetHeight(); });
     co_await tk::delay(std::chrono::milliseconds(0));
     if (!mounted()) co_return;
@@ -501,12 +544,19 @@ class ViewState final : public tk::State<SheetContentEditionView> {
     _editorFocusNode->requestFocus();
   }
 
-  tk::Future<void> scrollSectionStyleTargetIntoView(const std::string& nodeId) {
-    const auto* layout = _layoutKey.currentState();
-    auto* target = layout != nullptr ? layout->contextForNode(nodeId) : nullptr;
+  // The block goes high enough to stay above the sheet, through its section
+  // key (the block may have been made again by a style change meanwhile).
+  tk::Future<void> scrollSectionStyleTargetIntoView(std::string nodeId) {
+    auto self = retain(this);
+    co_await tk::delay(std::chrono::milliseconds(0));
+    if (!mounted()) co_return;
+    const auto it = _sectionKeys->find(nodeId);
+    auto* target = it != _sectionKeys->end() ? it->second.currentContext() : nullptr;
     if (target == nullptr) co_return;
+    const double alignment = sheetContentEditionSectionScrollAlignment(estimatedSectionStyleBottomSheetHeight(),
+                                                                       tk::MediaQuery::sizeOf(context()).height);
     co_await tk::Scrollable::ensureVisible(
-        *target, {.alignment = 0.3, .duration = std::chrono::milliseconds(250), .curve = tk::Curves::easeOutCubic});
+        *target, {.alignment = alignment, .duration = std::chrono::milliseconds(280), .curve = tk::Curves::easeOutCubic});
   }
 
   void clearSectionHighlight() {
@@ -625,7 +675,10 @@ class ViewState final : public tk::State<SheetContentEditionView> {
   tk::ValueNotifier<SheetContentEditionMode> _mode{SheetContentEditionMode::classic};
   std::shared_ptr<std::map<std::string, tk::GlobalKey<>>> _chapterKeys =
       std::make_shared<std::map<std::string, tk::GlobalKey<>>>();
+  std::shared_ptr<std::map<std::string, tk::GlobalKey<>>> _sectionKeys =
+      std::make_shared<std::map<std::string, tk::GlobalKey<>>>();
   std::vector<SheetContentEditionChapter> _chapters;
+  bool _showDesktopCta = false;
   std::optional<std::string> _highlightedSectionNodeId;
   double _sectionStyleSheetInset = 0;
   bool _showChapterNavigation = false;

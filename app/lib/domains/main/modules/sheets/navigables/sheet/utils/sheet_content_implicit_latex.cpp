@@ -1,11 +1,13 @@
 #include "app/lib/domains/main/modules/sheets/navigables/sheet/utils/sheet_content_implicit_latex.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
+#include "app/lib/domains/main/modules/sheets/navigables/sheet/utils/detail/sheet_content_implicit_latex_lines.hpp"
 #include "app/lib/domains/main/modules/sheets/navigables/sheet/utils/detail/sheet_content_text.hpp"
 
 namespace quorvel {
@@ -36,30 +38,44 @@ std::size_t charLength(std::string_view s, std::size_t at) {
 // "{" is scanned in linear time with the same result as a walk per position.
 class LineScanner {
  public:
-  explicit LineScanner(std::string_view line) : _s(line), _n(line.size()) {
-    _lastDoubleDollar = _s.rfind("$$");
-    _lastDollar = _s.rfind('$');
-    _lastStrong = _s.rfind("**");
-  }
+  explicit LineScanner(std::string_view line) : _s(line), _n(line.size()) {}
 
   // Appends the line, its atoms wrapped, to `out`.
   void wrapInto(std::string& out) const {
     const std::size_t start = out.size();
     std::size_t p = 0;
     while (p < _n) {
-      if (startsAt(p, "$$") && _lastDoubleDollar != npos && _lastDoubleDollar >= p + 2) {
+      if (!opensAnything(_s[p])) {
+        // No rule below acts on this byte: it and the next such are copied.
+        std::size_t next = p + 1;
+        while (next < _n && !opensAnything(_s[next])) ++next;
+        out.append(_s.substr(p, next - p));
+        p = next;
+        continue;
+      }
+      if (isAlphaNum(_s[p])) {
+        // A run of letters and digits is an atom only when "!", "_" or "^"
+        // follows it.
+        const auto runEnd = alphaNumRunEnd(p);
+        if (runEnd >= _n || (_s[runEnd] != '!' && _s[runEnd] != '_' && _s[runEnd] != '^')) {
+          out.append(_s.substr(p, runEnd - p));
+          p = runEnd;
+          continue;
+        }
+      }
+      if (startsAt(p, "$$") && last(_lastDoubleDollar, "$$") != npos && _lastDoubleDollar >= p + 2) {
         const auto q = _s.find("$$", p + 2);
         out.append(_s.substr(p, q + 2 - p));
         p = q + 2;
         continue;
       }
-      if (_s[p] == '$' && (p == 0 || _s[p - 1] != '\\') && _lastDollar != npos && _lastDollar > p) {
+      if (_s[p] == '$' && (p == 0 || _s[p - 1] != '\\') && last(_lastDollar, "$") != npos && _lastDollar > p) {
         const auto q = _s.find('$', p + 1);
         out.append(_s.substr(p, q + 1 - p));
         p = q + 1;
         continue;
       }
-      if (startsWithMarkdownStrong(p) && _lastStrong != npos && _lastStrong >= p + 2) {
+      if (startsWithMarkdownStrong(p) && last(_lastStrong, "**") != npos && _lastStrong >= p + 2) {
         const auto q = _s.find("**", p + 2);
         out.append(_s.substr(p, q + 2 - p));
         p = q + 2;
@@ -83,6 +99,9 @@ class LineScanner {
   }
 
  private:
+  // Whether a byte can start a "$" span, a bold span or an atom.
+  static bool opensAnything(char c) { return c == '$' || c == '*' || c == '\\' || c == '{' || isAlphaNum(c); }
+
   bool startsAt(std::size_t p, std::string_view what) const { return _s.substr(p, what.size()) == what; }
   bool startsWithMarkdownStrong(std::size_t p) const { return startsAt(p, "**") && (p == 0 || _s[p - 1] != '\\'); }
 
@@ -161,7 +180,7 @@ class LineScanner {
   std::size_t matchDelimitedGroup(std::size_t a, char open, char close) const {
     if (a >= _n || _s[a] != open) return a;
     if (open == '{') {
-      buildTables();
+      buildBraceEnds();
       return _braceEnd[a];
     }
     int depth = 0;
@@ -186,16 +205,18 @@ class LineScanner {
       while (innerEnd > a + 1 && (static_cast<unsigned char>(_s[innerEnd]) & 0xC0) == 0x80) --innerEnd;
     }
     if (innerEnd <= a + 1) return false;
-    buildTables();
+    buildBadBefore();
     return _badBefore[innerEnd] == _badBefore[a + 1];
   }
 
-  // Built on the first brace met: most lines hold none.
-  void buildTables() const {
-    if (_tablesBuilt) return;
-    _tablesBuilt = true;
+  // Built on the first brace met: most lines hold none. The tables live in
+  // per-thread scratch space, reused from line to line.
+  void buildBraceEnds() const {
+    if (_braceEndsBuilt) return;
+    _braceEndsBuilt = true;
     _braceEnd.assign(_n, _n);
-    std::vector<std::size_t> open;
+    auto& open = _scratch.open;
+    open.clear();
     for (std::size_t i = 0; i < _n; ++i) {
       if (_s[i] == '{') {
         open.push_back(i);
@@ -204,6 +225,11 @@ class LineScanner {
         open.pop_back();
       }
     }
+  }
+
+  void buildBadBefore() const {
+    if (_badBeforeBuilt) return;
+    _badBeforeBuilt = true;
     // Bytes outside [0-9a-zA-Z_+\-=!,\s], counted from the start.
     _badBefore.assign(_n + 1, 0);
     for (std::size_t i = 0; i < _n;) {
@@ -224,71 +250,104 @@ class LineScanner {
     }
   }
 
+  struct Scratch {
+    std::vector<std::size_t> braceEnd;
+    std::vector<std::uint32_t> badBefore;
+    std::vector<std::size_t> open;
+  };
+  static Scratch& scratch() {
+    thread_local Scratch s;
+    return s;
+  }
+
   std::string_view _s;
   std::size_t _n;
-  mutable bool _tablesBuilt = false;
-  mutable std::vector<std::size_t> _braceEnd;
-  mutable std::vector<std::uint32_t> _badBefore;
-  std::size_t _lastDoubleDollar;
-  std::size_t _lastDollar;
-  std::size_t _lastStrong;
+  Scratch& _scratch = scratch();
+  mutable bool _braceEndsBuilt = false;
+  mutable bool _badBeforeBuilt = false;
+  std::vector<std::size_t>& _braceEnd = _scratch.braceEnd;
+  std::vector<std::uint32_t>& _badBefore = _scratch.badBefore;
+  // The last "$$", "$" and "**" of the line, looked for when first needed.
+  static constexpr std::size_t kUnknown = npos - 1;
+  std::size_t last(std::size_t& cached, std::string_view what) const {
+    if (cached == kUnknown) cached = _s.rfind(what);
+    return cached;
+  }
+  mutable std::size_t _lastDoubleDollar = kUnknown;
+  mutable std::size_t _lastDollar = kUnknown;
+  mutable std::size_t _lastStrong = kUnknown;
 };
 
 // Every atom holds "\\", "_", "^", "!" or "{": a line without them is copied.
 void wrapImplicitLatexInLine(std::string& out, std::string_view line) {
-  if (line.find_first_of("\\_^!{") == npos) {
+  const auto opensAtom = [](char c) { return c == '\\' || c == '_' || c == '^' || c == '!' || c == '{'; };
+  if (std::none_of(line.begin(), line.end(), opensAtom)) {
     out.append(line);
     return;
   }
   LineScanner(line).wrapInto(out);
 }
 
+// The first "$$" from `start` that no backslash escapes.
 std::ptrdiff_t indexOfDisplayMathDelimiter(std::string_view line, std::size_t start) {
-  for (std::size_t k = start; k + 2 <= line.size(); ++k) {
-    if (line[k] == '$' && line[k + 1] == '$' && (k == 0 || line[k - 1] != '\\')) return static_cast<std::ptrdiff_t>(k);
+  for (auto k = line.find('$', start); k != npos && k + 1 < line.size(); k = line.find('$', k + 1)) {
+    if (line[k + 1] == '$' && (k == 0 || line[k - 1] != '\\')) return static_cast<std::ptrdiff_t>(k);
   }
   return -1;
 }
 
+// "```" once leading white space is removed; most lines open with another
+// ASCII sign and are told at their first byte.
+bool opensFence(std::string_view line) {
+  if (line.empty()) return false;
+  const auto c = static_cast<unsigned char>(line.front());
+  if (c < 0x80 && c != '`' && c != ' ' && (c < '\t' || c > '\r')) return false;
+  return sheet_content_text::startsWith(sheet_content_text::trimStart(line), "```");
+}
+
 }  // namespace implicit_latex_detail
 
-std::string sheetContentMarkdownWithImplicitLatex(std::string_view markdown) {
+namespace sheet_content_implicit_latex {
+
+void Lines::append(std::string& out, std::string_view line) {
   using namespace implicit_latex_detail;
-  if (markdown.find_first_of("\\_^!") == npos) return std::string(markdown);
-  std::string out;
-  out.reserve(markdown.size() + 16);
-  bool inFence = false;
-  bool inDisplay = false;
-  bool first = true;
-  for (const auto line : sheet_content_text::splitAtLineFeeds(markdown)) {
-    if (!first) out += '\n';
-    first = false;
-    if (sheet_content_text::startsWith(sheet_content_text::trimStart(line), "```")) {
-      inFence = !inFence;
+  if (!_first) out += '\n';
+  _first = false;
+  if (opensFence(line)) {
+    _inFence = !_inFence;
+    out.append(line);
+  } else if (_inFence) {
+    out.append(line);
+  } else if (_inDisplay) {
+    const auto d = indexOfDisplayMathDelimiter(line, 0);
+    if (d < 0) {
       out.append(line);
-    } else if (inFence) {
-      out.append(line);
-    } else if (inDisplay) {
-      const auto d = indexOfDisplayMathDelimiter(line, 0);
-      if (d < 0) {
-        out.append(line);
-      } else {
-        const auto cut = static_cast<std::size_t>(d) + 2;
-        out.append(line.substr(0, cut));
-        wrapImplicitLatexInLine(out, line.substr(cut));
-        inDisplay = false;
-      }
     } else {
-      const auto d = indexOfDisplayMathDelimiter(line, 0);
-      if (d >= 0 && indexOfDisplayMathDelimiter(line, static_cast<std::size_t>(d) + 2) < 0) {
-        wrapImplicitLatexInLine(out, line.substr(0, static_cast<std::size_t>(d)));
-        out.append(line.substr(static_cast<std::size_t>(d)));
-        inDisplay = true;
-      } else {
-        wrapImplicitLatexInLine(out, line);
-      }
+      const auto cut = static_cast<std::size_t>(d) + 2;
+      out.append(line.substr(0, cut));
+      wrapImplicitLatexInLine(out, line.substr(cut));
+      _inDisplay = false;
+    }
+  } else {
+    const auto d = indexOfDisplayMathDelimiter(line, 0);
+    if (d >= 0 && indexOfDisplayMathDelimiter(line, static_cast<std::size_t>(d) + 2) < 0) {
+      wrapImplicitLatexInLine(out, line.substr(0, static_cast<std::size_t>(d)));
+      out.append(line.substr(static_cast<std::size_t>(d)));
+      _inDisplay = true;
+    } else {
+      wrapImplicitLatexInLine(out, line);
     }
   }
+}
+
+}  // namespace sheet_content_implicit_latex
+
+std::string sheetContentMarkdownWithImplicitLatex(std::string_view markdown) {
+  if (markdown.find_first_of("\\_^!") == implicit_latex_detail::npos) return std::string(markdown);
+  std::string out;
+  out.reserve(markdown.size() + 16);
+  sheet_content_implicit_latex::Lines lines;
+  for (const auto line : sheet_content_text::splitAtLineFeeds(markdown)) lines.append(out, line);
   return out;
 }
 

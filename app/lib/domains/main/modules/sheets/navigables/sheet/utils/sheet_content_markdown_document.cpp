@@ -9,6 +9,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include <fmt/format.h>
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
@@ -46,17 +47,9 @@ using tk::editor::NodePtr;
 bool isAsciiPunctuation(char c) {
   return (c >= '!' && c <= '/') || (c >= ':' && c <= '@') || (c >= '[' && c <= '`') || (c >= '{' && c <= '~');
 }
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
-// Whether a run of "_" around [begin, end) can open emphasis, as CommonMark
-// decides it; one that can only close is harmless once every opener is escaped.
-bool underscoreCanOpen(std::string_view s, std::size_t begin, std::size_t end) {
-  const char before = begin > 0 ? s[begin - 1] : ' ';
-  const char after = end < s.size() ? s[end] : ' ';
-  const bool left = !isSpace(after) && (!isAsciiPunctuation(after) || isSpace(before) || isAsciiPunctuation(before));
-  const bool right = !isSpace(before) && (!isAsciiPunctuation(before) || isSpace(after) || isAsciiPunctuation(after));
-  return left && (!right || isAsciiPunctuation(before));
-}
+// White space as Markdown's flanking rules see it: form feed and vertical tab
+// included.
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 
 
 bool isAsciiAlnum(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
@@ -172,27 +165,54 @@ std::size_t writeTextChar(std::string_view s, std::size_t i, std::string& out) {
   return 1;
 }
 
-// A link destination that md4c reads back as it was.
-void writeDestination(std::string_view url, std::string& out) {
-  const bool bracket = url.empty() || url.find_first_of(" \t\n()<>") != std::string_view::npos;
-  if (bracket) out += '<';
+// The body of a link destination, escaped so that md4c gives the address
+// back: backslashes the reader takes out again.
+std::string destinationBody(std::string_view url, bool bracket) {
+  std::string out;
+  out.reserve(url.size() + 8);
   for (std::size_t i = 0; i < url.size(); ++i) {
     const char c = url[i];
     if (c == '\n' || c == '\r') continue;
     if (bracket && (c == '<' || c == '>')) {
-      out += c == '<' ? "%3C" : "%3E";
+      out += '\\';
+      out += c;
     } else if (c == '&' && startsReference(url, i)) {
       out += "&#38;";
-    } else if (c == '\\' && i + 1 < url.size() && isAsciiPunctuation(url[i + 1])) {
-      out += "%5C";
-    } else if (c == '*' || c == '_' || c == '~' || c == '`') {
-      // The parser would pair these with markers outside the link.
+    } else if (c == '\\' && (i + 1 == url.size() || isAsciiPunctuation(url[i + 1]))) {
+      out += "\\\\";
+    } else if (c == '*' || c == '_' || c == '~' || c == '`' || c == '$') {
+      // The parser would pair these with markers outside the link, or open a
+      // formula on a dollar.
       out += '\\';
       out += c;
     } else {
       out += c;
     }
   }
+  return out;
+}
+
+// A link destination that md4c reads back as it was. Inside a formula the
+// maths reader keeps backslashes, so an address that would hold one has its
+// formula signs percent-encoded instead (the same address to a browser).
+void writeDestination(std::string_view url, std::string& out) {
+  const bool bracket = url.empty() || url.find_first_of(" \t\n()<>") != std::string_view::npos;
+  auto body = destinationBody(url, bracket);
+  for (std::size_t i = 0; i < body.size(); ++i) {
+    if (!SheetContentLatexInlineSyntax::mayStartWith(body[i]) || !SheetContentLatexInlineSyntax::matchAt(body, i)) continue;
+    std::string encoded;
+    for (const char c : url) {
+      if (c == '(' || c == ')' || c == '[' || c == ']' || c == '\\' || c == '$') {
+        encoded += fmt::format("%{:02X}", static_cast<unsigned char>(c));
+      } else {
+        encoded += c;
+      }
+    }
+    body = destinationBody(encoded, bracket);
+    break;
+  }
+  if (bracket) out += '<';
+  out += body;
   if (bracket) out += '>';
 }
 
@@ -247,6 +267,7 @@ class InlineWriter {
   // back as literal signs: such spans are left out and the text written again.
   void write() {
     const auto start = _out.size();
+    _start = start;
     for (;;) {
       writeOnce();
       const auto unreadable = unreadableEmphasis(start);
@@ -257,6 +278,13 @@ class InlineWriter {
         const auto before = _strayOpeners.size();
         for (const auto& [at, index] : _rawOpeners) {
           if (SheetContentLatexInlineSyntax::matchAt(written, at - start)) _strayOpeners.push_back(index);
+        }
+        // A formula written as typed must read back as itself, not run on
+        // over the markers written after it.
+        for (std::size_t k = 0; k < _formulas.size(); ++k) {
+          const auto [from, to] = _formulas[k];
+          const auto match = SheetContentLatexInlineSyntax::matchAt(written, from - start);
+          if (!match || match->length != to - from) _strayOpeners.push_back(_formulaOpeners[k]);
         }
         if (_strayOpeners.size() == before) return;
         std::sort(_strayOpeners.begin(), _strayOpeners.end());
@@ -301,6 +329,7 @@ class InlineWriter {
     findFormulaLookalikes();
     _markers.clear();
     _formulas.clear();
+    _formulaOpeners.clear();
     _rawOpeners.clear();
     _open.clear();
     _lineStart = true;
@@ -318,18 +347,21 @@ class InlineWriter {
                                           [](std::size_t b, const auto& range) { return b < range.first; });
     if (formula != _formulas.begin() && std::prev(formula)->second > byte) return Side::other;
     const auto c = static_cast<unsigned char>(_out[byte]);
-    if (c == ' ' || c == '\t' || c == '\n' || c == '\r') return Side::blank;
+    if (isSpace(static_cast<char>(c))) return Side::blank;
     if (c < 0x80) return isAsciiPunctuation(static_cast<char>(c)) ? Side::sign : Side::other;
-    // Beyond ASCII the parser takes Unicode's punctuation for signs and its
-    // space separators for blanks.
     std::size_t lead = byte;
     if (before) {
       while (lead > start && (static_cast<unsigned char>(_out[lead]) & 0xC0) == 0x80) --lead;
     }
+    return unicodeSide(std::string_view(_out).substr(lead));
+  }
+
+  // Beyond ASCII the parser takes Unicode's punctuation for signs and its
+  // space separators for blanks: the character `s` starts with.
+  static Side unicodeSide(std::string_view s) {
     UChar32 cp = 0;
     std::int32_t i = 0;
-    const auto rest = std::string_view(_out).substr(lead);
-    U8_NEXT(rest.data(), i, static_cast<std::int32_t>(rest.size()), cp);
+    U8_NEXT(s.data(), i, static_cast<std::int32_t>(s.size()), cp);
     if (cp < 0) return Side::unsure;
     const auto mask = U_GET_GC_MASK(cp);
     if ((mask & U_GC_P_MASK) != 0) return Side::sign;
@@ -340,6 +372,12 @@ class InlineWriter {
   // The spans (indices, sorted) whose markers would not read back.
   std::vector<std::size_t> unreadableEmphasis(std::size_t start) const {
     std::vector<std::size_t> out;
+    struct Unclosed {
+      char sign;
+      std::size_t runLength;  // of the run that opened it
+      std::size_t span;
+    };
+    std::vector<Unclosed> unclosed;  // opening markers not closed yet, in order
     for (std::size_t k = 0; k < _markers.size();) {
       // One run: markers of one sign written back to back.
       const char sign = _out[_markers[k].at];
@@ -357,11 +395,33 @@ class InlineWriter {
       const bool unsure = before == Side::unsure || after == Side::unsure;
       const bool leftFlanking = after != Side::blank && (after != Side::sign || before == Side::blank || before == Side::sign);
       const bool rightFlanking = before != Side::blank && (before != Side::sign || after == Side::blank || after == Side::sign);
+      // A run that can open and close is read as a closer first: it closes an
+      // unclosed marker of its sign written before it when the "rule of 3"
+      // lets it (the runs' lengths adding up to no multiple of 3, or both
+      // multiples), and between two signs the reader lets it whatever the
+      // lengths. Such a run cannot open.
+      const auto runLength = runEnd - _markers[k].at;
+      const bool closesEarlier =
+          leftFlanking && rightFlanking &&
+          std::any_of(unclosed.begin(), unclosed.end(), [&](const Unclosed& u) {
+            return u.sign == sign && ((before == Side::sign && after == Side::sign) ||
+                                      (u.runLength + runLength) % 3 != 0 ||
+                                      (u.runLength % 3 == 0 && runLength % 3 == 0));
+          });
       for (std::size_t j = k; j < end; ++j) {
         const auto& m = _markers[j];
-        bool bad = m.opening ? !leftFlanking : !rightFlanking;
+        bool bad = m.opening ? !leftFlanking || closesEarlier : !rightFlanking;
         if (opens && closes) bad = m.opening;  // a closing run going into an opening one
         if (bad || unsure) out.push_back(m.span);
+      }
+      for (std::size_t j = k; j < end; ++j) {
+        const auto& m = _markers[j];
+        if (m.opening) {
+          unclosed.push_back({sign, runLength, m.span});
+        } else {
+          const auto it = std::find_if(unclosed.rbegin(), unclosed.rend(), [&](const Unclosed& u) { return u.span == m.span; });
+          if (it != unclosed.rend()) unclosed.erase(std::next(it).base());
+        }
       }
       k = end;
     }
@@ -371,20 +431,18 @@ class InlineWriter {
   }
 
   void writeOnce() {
-    std::vector<std::size_t> cuts{0, _s.size()};
+    auto& cuts = _cuts;  // kept between passes: no allocation after the first
+    cuts.assign({0, _s.size()});
     for (const auto& span : _spans) {
       cuts.push_back(span.begin);
       cuts.push_back(span.end);
     }
-    for (std::size_t i = 0; i < _s.size(); ++i) {
-      if (_s[i] == '\n') {
-        cuts.push_back(i);
-        cuts.push_back(i + 1);
-      }
+    for (auto i = _s.find('\n'); i != std::string_view::npos; i = _s.find('\n', i + 1)) {
+      cuts.push_back(i);
+      cuts.push_back(i + 1);
     }
     std::sort(cuts.begin(), cuts.end());
     cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
-    _cuts = cuts;
     for (std::size_t k = 0; k + 1 < cuts.size(); ++k) {
       const auto from = cuts[k];
       const auto to = cuts[k + 1];
@@ -512,8 +570,12 @@ class InlineWriter {
         }
         continue;
       }
-      // After a marker the run is no formula's neighbour.
-      if (isBoundary(i) || !underscoreNeedsEscape(i)) continue;
+      // After a marker the run is no formula's neighbour. After a closing
+      // sign the run can open unless a blank follows it.
+      if (isBoundary(i)) continue;
+      std::size_t end = i + 1;
+      while (end < _s.size() && _s[end] == '_' && !isBoundary(end)) ++end;
+      if (!isBoundary(end) && writtenSideAt(end, std::min(_s.find('\n', i), _s.size())) == Side::blank) continue;
       std::string line(_s.substr(lineStart, i - lineStart));
       line += ' ';
       for (auto it = openers.rbegin(); it != openers.rend(); ++it) {
@@ -528,16 +590,50 @@ class InlineWriter {
 
   bool isBoundary(std::size_t at) const { return std::binary_search(_boundaries.begin(), _boundaries.end(), at); }
 
-  // Whether the run of "_" holding `at` could open emphasis once written. A
-  // marker ends the run and is punctuation, whatever the text holds there.
-  bool underscoreNeedsEscape(std::size_t at) {
+  // Whether a run of "_" between these neighbours can open emphasis, as
+  // CommonMark decides it; one that can only close is harmless once every
+  // opener is escaped.
+  static bool underscoreCanOpen(Side before, Side after) {
+    if (before == Side::unsure || after == Side::unsure) return true;
+    const bool left = after != Side::blank && (after != Side::sign || before == Side::blank || before == Side::sign);
+    const bool right = before != Side::blank && (before != Side::sign || after == Side::blank || after == Side::sign);
+    return left && (!right || before == Side::sign);
+  }
+
+  // How the text's character at `at` (in a segment ending at `to`) looks to
+  // the flanking rules once written: an escaped one starts with "&", a sign;
+  // a formula is a placeholder letter.
+  Side writtenSideAt(std::size_t at, std::size_t to) const {
+    if (at >= to || _s[at] == '\n') return Side::blank;
+    const char c = _s[at];
+    if (SheetContentLatexInlineSyntax::mayStartWith(c)) {
+      if (std::binary_search(_lookalikeOpeners.begin(), _lookalikeOpeners.end(), at) ||
+          std::binary_search(_strayOpeners.begin(), _strayOpeners.end(), at)) {
+        return Side::sign;
+      }
+      if (SheetContentLatexInlineSyntax::matchAt(_s.substr(0, to), at)) return Side::other;
+    }
+    if (static_cast<unsigned char>(c) < 0x80) {
+      std::string written;
+      writeTextChar(_s.substr(0, to), at, written);
+      if (written.front() == '&' || isAsciiPunctuation(c)) return Side::sign;
+      return isSpace(c) ? Side::blank : Side::other;
+    }
+    if (_s.substr(at, kNotSign.size()) == kNotSign) return Side::sign;  // written as a reference
+    return unicodeSide(_s.substr(at));
+  }
+
+  // Whether the run of "_" starting at `at` (up to the next marker) can open
+  // emphasis once written, judged on what is written before it and on how
+  // the character after it is written. A marker next to it is punctuation.
+  bool underscoreNeedsEscape(std::size_t at, std::size_t to) {
     if (at >= _underscoreRun.begin && at < _underscoreRun.end) return _underscoreRun.escape;
-    std::size_t begin = at;
-    while (begin > 0 && _s[begin - 1] == '_' && !isBoundary(begin)) --begin;
     std::size_t end = at + 1;
-    while (end < _s.size() && _s[end] == '_' && !isBoundary(end)) ++end;
-    _underscoreRun = {begin, end, isBoundary(begin) || isBoundary(end) || underscoreCanOpen(_s, begin, end)};
-    return _underscoreRun.escape;
+    while (end < to && _s[end] == '_') ++end;
+    const bool escape = isBoundary(at) || (end == to && isBoundary(end)) ||
+                        underscoreCanOpen(sideAt(_out.size(), true, _start), writtenSideAt(end, to));
+    _underscoreRun = {at, end, escape};
+    return escape;
   }
 
   // Keeps the open markers that stay active, closes the others (and all above
@@ -656,6 +752,7 @@ class InlineWriter {
         if (const auto match = SheetContentLatexInlineSyntax::matchAt(_s.substr(0, to), i)) {
           // A formula is written as typed, so the maths reader finds it again.
           _formulas.emplace_back(_out.size(), _out.size() + match->length);
+          _formulaOpeners.push_back(i);
           _out.append(_s.substr(i, match->length));
           i += match->length;
           continue;
@@ -666,7 +763,7 @@ class InlineWriter {
         continue;
       }
       if (_s[i] == '_') {
-        _out += underscoreNeedsEscape(i) ? "&#95;" : "_";
+        _out += underscoreNeedsEscape(i, to) ? "&#95;" : "_";
         ++i;
         continue;
       }
@@ -704,6 +801,7 @@ class InlineWriter {
   std::string_view _s;
   std::string& _out;
   std::string_view _continuation;
+  std::size_t _start = 0;  // where this text's output begins
   std::vector<Span> _spans;
   std::vector<std::size_t> _cuts;
   std::vector<const Span*> _open;
@@ -713,6 +811,7 @@ class InlineWriter {
   std::vector<std::size_t> _boundaries;        // where spans begin or end, sorted
   std::vector<Marker> _markers;                // emphasis markers written, in order
   std::vector<std::pair<std::size_t, std::size_t>> _formulas;  // output ranges of formulas
+  std::vector<std::size_t> _formulaOpeners;                     // their text offsets
   struct {
     std::size_t begin = 0;
     std::size_t end = 0;
@@ -1007,6 +1106,7 @@ class InlineBuilder {
     std::vector<tk::editor::AttributionSpan> spans;
     if (!_spans.empty()) {
       const tk::detail::Utf16Index index(_text);
+      spans.reserve(_spans.size());
       for (const auto& s : _spans) {
         spans.push_back({s.attribution, index.utf16At(static_cast<int>(s.begin)), index.utf16At(static_cast<int>(s.end))});
       }
@@ -1036,7 +1136,7 @@ class InlineBuilder {
   std::vector<ByteSpan> _spans;
 };
 
-AttributedText trimLineFeeds(const AttributedText& t) {
+AttributedText trimLineFeeds(AttributedText t) {
   int start = 0;
   int end = t.length();
   const auto& s = t.text();
@@ -1046,7 +1146,8 @@ AttributedText trimLineFeeds(const AttributedText& t) {
   while (trail < s.size() - lead && s[s.size() - 1 - trail] == '\n') ++trail;
   start = static_cast<int>(lead);
   end -= static_cast<int>(trail);
-  return start == 0 && end == t.length() ? t : t.substring(start, end);
+  if (start == 0 && end == t.length()) return t;
+  return t.substring(start, end);
 }
 
 bool isBlockTag(std::string_view tag) {
@@ -1105,7 +1206,12 @@ class Reader {
   }
 
  private:
+  // A body paragraph of blanks and no-break spaces is a spacer: empty.
   void paragraphOf(AttributedText t, tk::editor::NodeMetadata metadata) {
+    if (!t.isEmpty() && !metadata.contains(tk::editor::metadata_keys::blockType) &&
+        SheetContentMarkdownDocument::isSpacerParagraphText(t.text())) {
+      t = AttributedText{};
+    }
     _nodes.push_back(tk::editor::ParagraphNode::make(tk::editor::newNodeId(), std::move(t), std::move(metadata)));
   }
 
@@ -1303,12 +1409,6 @@ std::shared_ptr<tk::editor::Document> SheetContentMarkdownDocument::deserializeD
       nodes.push_back(tk::editor::ParagraphNode::make(tk::editor::newNodeId(), AttributedText{}));
     }
   }
-  for (auto& node : nodes) {
-    const auto paragraph = std::dynamic_pointer_cast<const tk::editor::ParagraphNode>(node);
-    if (paragraph && isBodyParagraph(*paragraph) && isSpacerParagraphText(paragraph->text().text())) {
-      node = paragraph->copyWithText(AttributedText{});
-    }
-  }
   return std::make_shared<tk::editor::Document>(std::move(nodes));
 }
 
@@ -1327,15 +1427,25 @@ bool SheetContentMarkdownDocument::isBodyParagraph(const tk::editor::ParagraphNo
 
 std::string SheetContentMarkdownDocument::normalizeBlockNodesBeforeSpacerParagraphs(std::string_view text) {
   using namespace sheet_content_markdown_document_detail;
-  if (text.empty()) return {};
-  const auto lines = sheet_content_text::splitAtLineFeeds(text);
+  // Line by line without a list of lines: a line feed goes in before each
+  // spacer line right below a one-line block.
   std::string out;
   out.reserve(text.size() + 16);
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (i > 0) out += '\n';
-    out.append(lines[i]);
-    if (i + 1 < lines.size() && isSpacerParagraphText(lines[i + 1]) && isSingleLineBlock(lines[i])) out += '\n';
+  std::size_t copied = 0;
+  std::size_t previous = 0;  // start of the line before
+  for (auto lineEnd = text.find('\n'); lineEnd != std::string_view::npos;) {
+    const auto start = lineEnd + 1;
+    const auto end = std::min(text.find('\n', start), text.size());
+    if (isSpacerParagraphText(text.substr(start, end - start)) &&
+        isSingleLineBlock(text.substr(previous, lineEnd - previous))) {
+      out.append(text.substr(copied, start - copied));
+      out += '\n';
+      copied = start;
+    }
+    previous = start;
+    lineEnd = end < text.size() ? end : std::string_view::npos;
   }
+  out.append(text.substr(copied));
   return out;
 }
 

@@ -8,6 +8,14 @@ namespace markdown_segments_detail {
 
 namespace text = sheet_content_text;
 
+// Whether a line's first byte rules it out as a rule and as a table line
+// without trimming it: any ASCII sign but white space, "-", "*", "_" and "|".
+bool opensNeither(std::string_view line) {
+  if (line.empty()) return true;
+  const auto c = static_cast<unsigned char>(line.front());
+  return c < 0x80 && c != ' ' && (c < '\t' || c > '\r') && c != '-' && c != '*' && c != '_' && c != '|';
+}
+
 bool isRuleLine(std::string_view line) {
   const auto t = text::trim(line);
   return t == "---" || t == "***" || t == "___";
@@ -37,6 +45,16 @@ class Buffer {
   std::string _text;
   bool _any = false;
 };
+
+// The table-like lines from `i`: where they end, and their rows (none when
+// they form no table).
+std::pair<std::size_t, SheetContentTableRows> tableRun(const std::vector<std::string_view>& lines, std::size_t i) {
+  std::size_t j = i;
+  while (j < lines.size() && isTableLine(lines[j])) ++j;
+  const std::vector<std::string_view> run(lines.begin() + static_cast<std::ptrdiff_t>(i),
+                                          lines.begin() + static_cast<std::ptrdiff_t>(j));
+  return {j, parseMarkdownTableFromText(text::join(run, "\n"))};
+}
 
 }  // namespace markdown_segments_detail
 
@@ -78,14 +96,10 @@ std::vector<SheetContentMarkdownBlockSegment> splitMarkdownTextSegmentOnTables(s
       buffer.add(lines[i++]);
       continue;
     }
-    std::size_t j = i;
-    while (j < lines.size() && isTableLine(lines[j])) ++j;
-    std::vector<std::string_view> run(lines.begin() + static_cast<std::ptrdiff_t>(i),
-                                      lines.begin() + static_cast<std::ptrdiff_t>(j));
+    auto [j, rows] = tableRun(lines, i);
     flush();
-    auto rows = parseMarkdownTableFromText(text::join(run, "\n"));
     if (rows.empty()) {
-      for (const auto line : run) buffer.add(line);
+      for (std::size_t k = i; k < j; ++k) buffer.add(lines[k]);
     } else {
       segments.push_back({"", Kind::table, std::move(rows)});
     }
@@ -96,15 +110,64 @@ std::vector<SheetContentMarkdownBlockSegment> splitMarkdownTextSegmentOnTables(s
 }
 
 std::vector<SheetContentMarkdownBlockSegment> splitMarkdownBlockSegments(std::string_view markdown) {
+  using namespace markdown_segments_detail;
+  using Kind = SheetContentMarkdownBlockSegmentKind;
+  // One pass over the lines: cutting at rules, then at table runs, as the two
+  // functions above do one after the other.
+  if (text::isBlank(markdown)) return {{std::string(markdown), Kind::text, {}}};
+  const auto lines = text::splitLines(markdown);
+  // Without CR, joined lines are the text as it stands between them.
+  const bool lineFeedsOnly = markdown.find('\r') == std::string_view::npos;
   std::vector<SheetContentMarkdownBlockSegment> segments;
-  for (auto& piece : splitMarkdownOnHorizontalRules(markdown)) {
-    if (piece.isHorizontalRule) {
-      segments.push_back({"", SheetContentMarkdownBlockSegmentKind::horizontalRule, {}});
+  std::size_t first = 0;  // the text lines waiting, [first, last)
+  std::size_t last = 0;
+  std::vector<std::string_view> held;  // with CR: the waiting lines themselves
+  auto hold = [&](std::size_t i) {
+    if (first == last) first = i;
+    last = i + 1;
+    if (!lineFeedsOnly) held.push_back(lines[i]);
+  };
+  auto flush = [&] {
+    if (first == last) return;
+    std::string joined;
+    if (lineFeedsOnly) {
+      const auto begin = static_cast<std::size_t>(lines[first].data() - markdown.data());
+      const auto end = static_cast<std::size_t>(lines[last - 1].data() - markdown.data()) + lines[last - 1].size();
+      joined = std::string(text::trimEnd(markdown.substr(begin, end - begin)));
+    } else {
+      joined = std::string(text::trimEnd(text::join(held, "\n")));
+      held.clear();
+    }
+    first = last = 0;
+    if (!joined.empty()) segments.push_back({std::move(joined), Kind::text, {}});
+  };
+  for (std::size_t i = 0; i < lines.size();) {
+    if (opensNeither(lines[i])) {
+      hold(i++);
       continue;
     }
-    for (auto& s : splitMarkdownTextSegmentOnTables(piece.text)) segments.push_back(std::move(s));
+    if (isRuleLine(lines[i])) {
+      flush();
+      segments.push_back({"", Kind::horizontalRule, {}});
+      ++i;
+      continue;
+    }
+    if (!isTableLine(lines[i])) {
+      hold(i++);
+      continue;
+    }
+    auto [j, rows] = tableRun(lines, i);
+    // The text before a run is a segment of its own even when the run is
+    // no table.
+    flush();
+    if (rows.empty()) {
+      for (std::size_t k = i; k < j; ++k) hold(k);
+    } else {
+      segments.push_back({"", Kind::table, std::move(rows)});
+    }
+    i = j;
   }
-  if (segments.empty()) segments.push_back({std::string(markdown), SheetContentMarkdownBlockSegmentKind::text, {}});
+  flush();
   return segments;
 }
 

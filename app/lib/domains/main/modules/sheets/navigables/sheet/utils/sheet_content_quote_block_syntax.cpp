@@ -53,7 +53,13 @@ std::optional<SheetContentQuoteBlockSyntax::Parsed> parseLegacy(const std::vecto
 
 }  // namespace quote_syntax_detail
 
-bool SheetContentQuoteBlockSyntax::pattern(std::string_view line) { return quote_syntax_detail::startPattern().search(line); }
+bool SheetContentQuoteBlockSyntax::pattern(std::string_view line) {
+  // Only lines opening with ">" (after up to three blanks) or ":" can match:
+  // the pattern is asked about those alone.
+  const auto first = line.find_first_not_of(' ');
+  if (first == std::string_view::npos || first > 3 || (line[first] != '>' && line[0] != ':')) return false;
+  return quote_syntax_detail::startPattern().search(line);
+}
 
 std::optional<SheetContentQuoteBlockSyntax::Parsed> SheetContentQuoteBlockSyntax::parse(
     const std::vector<std::string_view>& lines, std::size_t index) {

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "app/lib/domains/main/modules/sheets/navigables/sheet/utils/detail/sheet_content_implicit_latex_lines.hpp"
 #include "app/lib/domains/main/modules/sheets/navigables/sheet/utils/detail/sheet_content_regex.hpp"
 #include "app/lib/domains/main/modules/sheets/navigables/sheet/utils/detail/sheet_content_text.hpp"
 #include "app/lib/domains/main/modules/sheets/navigables/sheet/utils/sheet_content_implicit_latex.hpp"
@@ -37,34 +38,47 @@ std::string sheetContentMarkdownForReadView(std::string_view text) {
       break;
     }
   }
-  std::vector<std::string_view> prepared;
-  prepared.reserve(lines.size());
-  if (hasSpacer) {
-    for (const auto line : lines) prepared.push_back(sheetContentIsSpacerParagraphText(line) ? t::kNoBreakSpace : line);
-  } else {
-    // Written before spacers existed: a run of n blank lines is one paragraph
-    // break and n - 1 spacers.
-    std::size_t blanks = 0;
-    for (const auto line : lines) {
-      if (!t::isBlank(line)) {
-        prepared.push_back(line);
-        blanks = 0;
-      } else {
-        prepared.push_back(blanks == 0 ? std::string_view{} : t::kNoBreakSpace);
-        ++blanks;
-      }
+  // One pass: each line as the read view takes it, then the implicit maths
+  // pass on it, written out at once.
+  std::string out;
+  out.reserve(sized.size() + 64);
+  const bool maths = sized.find_first_of("\\_^!") != std::string::npos;
+  sheet_content_implicit_latex::Lines latex;
+  bool first = true;
+  auto write = [&](std::string_view line) {
+    if (maths) {
+      latex.append(out, line);
+      return;
     }
-  }
-  std::vector<std::string_view> kept;
-  kept.reserve(prepared.size());
-  for (std::size_t i = 0; i < prepared.size(); ++i) {
-    if (i > 0 && sheetContentIsSpacerParagraphText(prepared[i]) &&
-        read_view_markdown_detail::singleLineImagePattern().search(t::trim(prepared[i - 1]))) {
-      continue;
+    if (!first) out += '\n';
+    first = false;
+    out.append(line);
+  };
+  std::string_view previous;
+  std::size_t blanks = 0;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const auto line = lines[i];
+    std::string_view prepared = line;
+    bool spacer = false;
+    if (hasSpacer) {
+      spacer = sheetContentIsSpacerParagraphText(line);
+      if (spacer) prepared = t::kNoBreakSpace;
+    } else if (t::isBlank(line)) {
+      // Written before spacers existed: a run of n blank lines is one
+      // paragraph break and n - 1 spacers.
+      spacer = blanks > 0;
+      prepared = spacer ? t::kNoBreakSpace : std::string_view{};
+      ++blanks;
+    } else {
+      blanks = 0;
     }
-    kept.push_back(prepared[i]);
+    // A spacer right after an image alone on its line is dropped.
+    const bool dropped =
+        i > 0 && spacer && read_view_markdown_detail::singleLineImagePattern().search(t::trim(previous));
+    if (!dropped) write(prepared);
+    previous = prepared;
   }
-  return sheetContentMarkdownWithImplicitLatex(t::join(kept, "\n"));
+  return out;
 }
 
 }  // namespace quorvel

@@ -115,6 +115,7 @@ std::vector<std::string> SheetContentSheetImageStorage::extractPathsFromMarkdown
 std::string SheetContentSheetImageStorage::normalizeSizedImagesForMarkdownRead(std::string_view markdown) {
   if (markdown.empty()) return std::string(markdown);
   std::string out;
+  out.reserve(markdown.size() + 16);
   std::size_t copied = 0;
   const auto& pattern = image_storage_detail::sizedImagePattern();
   for (auto match = pattern.find(markdown); match; match = pattern.find(markdown, match->whole.end)) {

@@ -39,11 +39,20 @@ constexpr char kLiteralSign = '\0';
 // one of ours) are swapped for a placeholder of one plane-15 private-use
 // character before md4c reads the text, so that no Markdown rule reaches into
 // a formula; md4c passes the placeholder through as a letter.
+// A stand-in line ("###### " and a placeholder) keeps the place of one of the
+// dialect's own blocks, or marks where the next run of Markdown starts, when
+// a text is read in one md4c run: an ATX heading ends whatever block is open
+// and joins none, as the end of a separate run did.
+enum class StandIn : unsigned char { none, element, runStart };
+
 struct Protected {
   std::string written;  // as it stood in the text
   std::string formula;  // empty for a stand-in of an input character
   bool display = false;
   bool isFormula = false;
+  StandIn standIn = StandIn::none;
+  std::size_t element = 0;  // StandIn::element: its index among the own blocks
+  std::string_view align;   // StandIn::runStart: the alignment for the run's first block
 };
 
 constexpr std::uint32_t kPlaceholderBase = 0xF0000;
@@ -115,10 +124,10 @@ bool isProtectStop(char c, bool formulas) {
 
 // The chunk with its formulas replaced by placeholders. Fenced lines are
 // marked in `fenced` (one flag per line) and left alone, as are code spans.
-std::string protect(std::string_view chunk, const std::vector<bool>& fenced, bool formulas,
-                    std::vector<Protected>& table) {
-  std::string out;
-  out.reserve(chunk.size());
+// Appends to `out`.
+void protect(std::string_view chunk, const std::vector<bool>& fenced, bool formulas, std::vector<Protected>& table,
+             std::string& out) {
+  out.reserve(out.size() + chunk.size());
   std::size_t line = 0;
   std::size_t i = 0;
   auto add = [&](Protected p) {
@@ -126,6 +135,20 @@ std::string protect(std::string_view chunk, const std::vector<bool>& fenced, boo
     appendPlaceholder(out, table.size());
     table.push_back(std::move(p));
     return true;
+  };
+  // Code is copied as written, but a character of the input that could pass
+  // for a placeholder still gets its stand-in: code text is read back
+  // through the table too.
+  auto copyCode = [&](std::string_view code) {
+    std::size_t copied = 0;
+    for (auto at = code.find('\xF3'); at != std::string_view::npos; at = code.find('\xF3', at + 1)) {
+      if (!placeholderAt(code, at)) continue;
+      out.append(code.substr(copied, at - copied));
+      if (!add({.written = std::string(code.substr(at, 4))})) out.append(code.substr(at, 4));
+      copied = at + 4;
+      at += 3;
+    }
+    out.append(code.substr(copied));
   };
   bool lineFenced = !fenced.empty() && fenced[0];
   while (i < chunk.size()) {
@@ -140,12 +163,12 @@ std::string protect(std::string_view chunk, const std::vector<bool>& fenced, boo
     if (lineFenced) {
       const auto end = chunk.find('\n', i);
       const auto stop = end == std::string_view::npos ? chunk.size() : end;
-      out.append(chunk.substr(i, stop - i));
+      copyCode(chunk.substr(i, stop - i));
       i = stop;
       continue;
     }
     if (placeholderAt(chunk, i)) {
-      if (add({std::string(chunk.substr(i, 4)), {}, false, false})) {
+      if (add({.written = std::string(chunk.substr(i, 4))})) {
         i += 4;
         continue;
       }
@@ -158,13 +181,16 @@ std::string protect(std::string_view chunk, const std::vector<bool>& fenced, boo
         if (chunk[k] == '\n') ++line;
       }
       lineFenced = line < fenced.size() && fenced[line];
-      out.append(chunk.substr(i, stop - i));
+      copyCode(chunk.substr(i, stop - i));
       i = stop;
       continue;
     }
     if (formulas && SheetContentLatexInlineSyntax::mayStartWith(c)) {
       if (auto match = SheetContentLatexInlineSyntax::matchAt(chunk, i)) {
-        if (add({std::string(chunk.substr(i, match->length)), std::move(match->formula), match->display, true})) {
+        if (add({.written = std::string(chunk.substr(i, match->length)),
+                 .formula = std::move(match->formula),
+                 .display = match->display,
+                 .isFormula = true})) {
           i += match->length;
           continue;
         }
@@ -194,7 +220,6 @@ std::string protect(std::string_view chunk, const std::vector<bool>& fenced, boo
     out.append(chunk.substr(i, j - i));
     i = j;
   }
-  return out;
 }
 
 std::string_view alignmentOf(std::string_view line) {
@@ -209,20 +234,47 @@ bool isHeadingOrParagraph(const Element& e) {
   return e.tag == "p" || (e.tag.size() == 2 && e.tag[0] == 'h' && e.tag[1] >= '1' && e.tag[1] <= '6');
 }
 
+// Room for a few children at once rather than growing one by one.
+void reserveRoom(std::vector<Element>& children) {
+  if (children.capacity() == 0) children.reserve(4);
+}
+
+// A `latex` element, built in place (formulas are many: no list copied).
+void appendLatex(std::vector<Element>& siblings, std::string formula, std::string source, bool display) {
+  reserveRoom(siblings);
+  auto& latex = siblings.emplace_back();
+  latex.tag = "latex";
+  latex.attributes.reserve(2);
+  latex.attributes.emplace_back("MathStyle", display ? "display" : "text");
+  latex.attributes.emplace_back("source", std::move(source));
+  latex.children.emplace_back().text = std::move(formula);
+}
+
 // Builds the element tree from md4c's callbacks: each open element sits on a
 // stack by value and joins its parent when it closes.
 class TreeBuilder {
  public:
-  TreeBuilder(const std::vector<Protected>& table, const SheetMarkdownParserOptions& options)
-      : _table(table), _options(options) {
-    _stack.reserve(16);
-    _stack.push_back(Element::element("root"));
+  // `stack` and `marks` are the caller's, kept from one chunk to the next
+  // so that their room is reused. `own` holds the blocks that stand-in lines
+  // stand for, when the text has them.
+  TreeBuilder(const std::vector<Protected>& table, const SheetMarkdownParserOptions& options,
+              std::vector<Element>& stack, std::vector<unsigned char>& marks, std::vector<Element>* own = nullptr)
+      : _table(table), _options(options), _stack(stack), _marks(marks), _own(own) {
+    _stack.clear();
+    _marks.clear();
+    push(Element::element("root"));
   }
 
   std::vector<Element> take() {
     while (_stack.size() > 1) close();
     return std::move(_stack.front().children);
   }
+
+  // Stand-in lines met where they were put (a heading of their own, right
+  // under the root, outside any span); a text where one was not read as
+  // separate runs would be.
+  std::size_t standInsSeen() const noexcept { return _standInsSeen; }
+  bool diverged() const noexcept { return _diverged; }
 
   void enterBlock(MD_BLOCKTYPE type, void* detail) {
     Element e;
@@ -253,10 +305,10 @@ class TreeBuilder {
       case MD_BLOCK_CODE: {
         e.tag = "pre";
         const auto* code = static_cast<MD_BLOCK_CODE_DETAIL*>(detail);
-        _stack.push_back(std::move(e));
+        push(std::move(e));
         Element inner = Element::element("code");
         if (code->lang.size > 0) inner.setAttribute("class", "language-" + attributeText(code->lang));
-        _stack.push_back(std::move(inner));
+        push(std::move(inner));
         _codeBlock = true;
         return;
       }
@@ -278,7 +330,7 @@ class TreeBuilder {
       }
       default: e.tag = "div"; break;
     }
-    _stack.push_back(std::move(e));
+    push(std::move(e));
   }
 
   void leaveBlock(MD_BLOCKTYPE type) {
@@ -322,7 +374,7 @@ class TreeBuilder {
       }
       default: break;
     }
-    _stack.push_back(std::move(e));
+    push(std::move(e));
   }
 
   void leaveSpan(MD_SPANTYPE type) {
@@ -365,18 +417,60 @@ class TreeBuilder {
   }
 
  private:
+  void push(Element e) {
+    _stack.push_back(std::move(e));
+    _marks.push_back(0);
+  }
+
   void close() {
     if (_stack.size() < 2) return;  // the root stays
+    if (_openStandIn && _stack.size() == 2) {
+      closeStandIn();
+      return;
+    }
     auto e = std::move(_stack.back());
+    const auto marks = _marks.back();
     _stack.pop_back();
-    if (_options.underline && e.tag != "code" && e.tag != "pre" && e.tag != "img") {
-      if (_signs) pairUnderlines(e);
-      if (_literalSigns) restoreLiteralSigns(e);
+    _marks.pop_back();
+    if (marks != 0 && _options.underline && e.tag != "code" && e.tag != "pre" && e.tag != "img") {
+      if (marks & kSignMark) pairUnderlines(e);
+      if (marks & kLiteralMark) restoreLiteralSigns(e);
+    }
+    if (_awaitingFirst && _stack.size() == 1) {
+      // The first block of a run takes the alignment marked before it.
+      _awaitingFirst = false;
+      if (!_alignNext.empty() && isHeadingOrParagraph(e)) e.setAttribute("align", std::string(_alignNext));
     }
     auto& siblings = _stack.back().children;
-    // Room for a few at once rather than growing one by one.
-    if (siblings.empty()) siblings.reserve(4);
+    reserveRoom(siblings);
     siblings.push_back(std::move(e));
+  }
+
+  void openStandIn(std::size_t index) {
+    if (_own != nullptr && !_openStandIn && _stack.size() == 2 && _stack.back().tag == "h6" &&
+        _stack.back().children.empty() && _codeSpans == 0 && _images == 0 && !_codeBlock) {
+      _openStandIn = index;
+    } else {
+      _diverged = true;
+    }
+  }
+
+  void closeStandIn() {
+    const auto& entry = _table[*_openStandIn];
+    _openStandIn.reset();
+    if (!_stack.back().children.empty()) _diverged = true;
+    _stack.pop_back();
+    _marks.pop_back();
+    ++_standInsSeen;
+    if (entry.standIn == StandIn::element) {
+      _awaitingFirst = false;
+      auto& siblings = _stack.back().children;
+      reserveRoom(siblings);
+      siblings.push_back(std::move((*_own)[entry.element]));
+    } else {
+      _awaitingFirst = true;
+      _alignNext = entry.align;
+    }
   }
 
   // A "¬" written as an entity is a sign to show, never an underline mark:
@@ -387,7 +481,7 @@ class TreeBuilder {
       for (auto at = decoded.find(kUnderline); at != std::string::npos; at = decoded.find(kUnderline, at + 1)) {
         decoded.replace(at, kUnderline.size(), 1, kLiteralSign);
       }
-      _literalSigns = true;
+      _marks.back() |= kLiteralMark;
     }
     appendText(decoded);
   }
@@ -444,11 +538,12 @@ class TreeBuilder {
 
   void appendText(std::string_view t) {
     if (t.empty()) return;
-    _signs = _signs || t.find(kUnderline.back()) != std::string_view::npos;
+    if (t.find(kUnderline.back()) != std::string_view::npos) _marks.back() |= kSignMark;
     auto& children = _stack.back().children;
     if (!children.empty() && children.back().isText()) {
       children.back().text += t;
     } else {
+      reserveRoom(children);
       children.push_back(Element::textNode(std::string(t)));
     }
   }
@@ -465,11 +560,10 @@ class TreeBuilder {
       }
       appendPlain(t.substr(plain, i - plain));
       const auto& p = _table[*index];
-      if (p.isFormula) {
-        auto latex = Element::element("latex", {Element::textNode(p.formula)});
-        latex.setAttribute("MathStyle", p.display ? "display" : "text");
-        latex.setAttribute("source", p.written);
-        _stack.back().children.push_back(std::move(latex));
+      if (p.standIn != StandIn::none) {
+        openStandIn(*index);
+      } else if (p.isFormula) {
+        appendLatex(_stack.back().children, p.formula, p.written, p.display);
       } else {
         appendText(p.written);
       }
@@ -485,73 +579,114 @@ class TreeBuilder {
       appendText(t);
       return;
     }
-    appendText(sheet_content_emoji::replaceShortCodes(t));
+    auto& children = _stack.back().children;
+    if (children.empty() || !children.back().isText()) {
+      reserveRoom(children);
+      children.push_back(Element::textNode({}));
+    }
+    auto& target = children.back().text;
+    const auto from = target.size();
+    sheet_content_emoji::appendReplacingShortCodes(target, t);
+    if (target.find(kUnderline.back(), from) != std::string::npos) _marks.back() |= kSignMark;
   }
 
   // "¬" signs paired within one inline container: the run between two of
-  // them, at the same level, becomes a `u` element.
+  // them, at the same level, becomes a `u` element. The children are cut into
+  // pieces (a child, a part of a text between signs, a sign) that only point
+  // into them; nodes are made once the pairs are known.
   static void pairUnderlines(Element& container) {
     auto& children = container.children;
+    struct Piece {
+      std::size_t child;  // the child it is, or the text it lies in
+      std::size_t begin = 0;
+      std::size_t end = 0;
+      bool sign = false;
+      bool part = false;  // a part of a text child rather than the child itself
+    };
+    std::vector<Piece> pieces;
+    pieces.reserve(children.size() + 8);
     bool any = false;
-    for (const auto& c : children) {
-      if (c.isText() && c.text.find(kUnderline) != std::string::npos) {
-        any = true;
-        break;
-      }
-    }
-    if (!any) return;
-    // Split the text nodes at each sign, the signs kept as nodes of their own.
-    std::vector<Element> pieces;
-    for (auto& c : children) {
-      if (!c.isText()) {
-        pieces.push_back(std::move(c));
+    for (std::size_t c = 0; c < children.size(); ++c) {
+      const auto& child = children[c];
+      if (!child.isText()) {
+        pieces.push_back({c});
         continue;
       }
-      std::string_view t = c.text;
-      for (auto at = t.find(kUnderline); at != std::string_view::npos; at = t.find(kUnderline)) {
-        if (at > 0) pieces.push_back(Element::textNode(std::string(t.substr(0, at))));
-        pieces.push_back(Element::textNode(std::string(kUnderline)));
-        t.remove_prefix(at + kUnderline.size());
+      const std::string_view t = child.text;
+      if (t.empty()) continue;
+      auto at = t.find(kUnderline);
+      if (at == std::string_view::npos) {
+        pieces.push_back({c, 0, t.size(), false, true});
+        continue;
       }
-      if (!t.empty()) pieces.push_back(Element::textNode(std::string(t)));
+      any = true;
+      std::size_t from = 0;
+      for (; at != std::string_view::npos; at = t.find(kUnderline, from)) {
+        if (at > from) pieces.push_back({c, from, at, false, true});
+        pieces.push_back({c, at, at + kUnderline.size(), true, true});
+        from = at + kUnderline.size();
+      }
+      if (from < t.size()) pieces.push_back({c, from, t.size(), false, true});
     }
-    auto isSign = [](const Element& e) { return e.isText() && e.text == kUnderline; };
+    if (!any) return;
+    auto textOf = [&](const Piece& p) {
+      return std::string_view(children[p.child].text).substr(p.begin, p.end - p.begin);
+    };
+    auto nodeOf = [&](const Piece& p) {
+      return p.part ? Element::textNode(std::string(textOf(p))) : std::move(children[p.child]);
+    };
     std::vector<Element> out;
+    out.reserve(pieces.size());
+    // Neighbouring text joins, as it stood before the cut.
+    auto appendText = [&](std::string_view t) {
+      if (!out.empty() && out.back().isText()) {
+        out.back().text += t;
+      } else {
+        out.push_back(Element::textNode(std::string(t)));
+      }
+    };
     std::size_t i = 0;
     while (i < pieces.size()) {
-      if (isSign(pieces[i])) {
+      if (pieces[i].sign) {
         std::size_t j = i + 1;
-        while (j < pieces.size() && !isSign(pieces[j])) ++j;
+        while (j < pieces.size() && !pieces[j].sign) ++j;
         if (j < pieces.size() && j > i + 1) {
           auto u = Element::element("u");
-          for (std::size_t k = i + 1; k < j; ++k) u.children.push_back(std::move(pieces[k]));
+          u.children.reserve(j - i - 1);
+          for (std::size_t k = i + 1; k < j; ++k) u.children.push_back(nodeOf(pieces[k]));
           out.push_back(std::move(u));
           i = j + 1;
           continue;
         }
       }
-      out.push_back(std::move(pieces[i]));
+      if (pieces[i].part) {
+        appendText(textOf(pieces[i]));
+      } else {
+        out.push_back(std::move(children[pieces[i].child]));
+      }
       ++i;
     }
-    // Neighbouring text nodes join again.
-    children.clear();
-    for (auto& e : out) {
-      if (e.isText() && !children.empty() && children.back().isText()) {
-        children.back().text += e.text;
-      } else {
-        children.push_back(std::move(e));
-      }
-    }
+    children = std::move(out);
   }
 
   const std::vector<Protected>& _table;
   const SheetMarkdownParserOptions& _options;
-  std::vector<Element> _stack;
+  std::vector<Element>& _stack;
+  std::vector<unsigned char>& _marks;  // per open element, see kSignMark
+  std::vector<Element>* _own;
+  std::optional<std::size_t> _openStandIn;  // the table entry of the stand-in heading open now
+  std::size_t _standInsSeen = 0;
+  bool _diverged = false;
+  bool _awaitingFirst = false;  // a run started and none of its blocks closed yet
+  std::string_view _alignNext;  // for that first block
   int _codeSpans = 0;
   int _images = 0;
   bool _codeBlock = false;
-  bool _literalSigns = false;
-  bool _signs = false;  // whether any text holds a "¬" byte: no pairing to do otherwise
+  // Per open element: whether its own text holds a "¬" byte or a sign
+  // written as an entity; pairing only looks at an element's own text, so
+  // elements without either are closed as they are.
+  static constexpr unsigned char kSignMark = 1;
+  static constexpr unsigned char kLiteralMark = 2;
 };
 
 int onEnterBlock(MD_BLOCKTYPE type, void* detail, void* user) {
@@ -575,11 +710,7 @@ int onText(MD_TEXTTYPE type, const MD_CHAR* t, MD_SIZE size, void* user) {
   return 0;
 }
 
-std::vector<Element> parseWithMd4c(std::string_view chunk, const std::vector<bool>& fenced,
-                                   const SheetMarkdownParserOptions& options) {
-  std::vector<Protected> table;
-  const auto prepared = protect(chunk, fenced, options.inlineMath, table);
-  TreeBuilder builder(table, options);
+void runMd4c(std::string_view prepared, TreeBuilder& builder) {
   MD_PARSER parser{};
   parser.flags = MD_DIALECT_GITHUB | MD_FLAG_NOHTML;
   parser.enter_block = onEnterBlock;
@@ -588,6 +719,25 @@ std::vector<Element> parseWithMd4c(std::string_view chunk, const std::vector<boo
   parser.leave_span = onLeaveSpan;
   parser.text = onText;
   md_parse(prepared.data(), static_cast<MD_SIZE>(prepared.size()), &parser, &builder);
+}
+
+// What the parse of one chunk needs, kept for the next chunk of the text.
+struct ChunkScratch {
+  std::vector<Protected> table;
+  std::string prepared;
+  std::vector<Element> stack;
+  std::vector<unsigned char> marks;
+};
+
+std::vector<Element> parseWithMd4c(std::string_view chunk, const std::vector<bool>& fenced,
+                                   const SheetMarkdownParserOptions& options, ChunkScratch& scratch) {
+  auto& table = scratch.table;
+  table.clear();
+  scratch.prepared.clear();
+  protect(chunk, fenced, options.inlineMath, table, scratch.prepared);
+  const auto& prepared = scratch.prepared;
+  TreeBuilder builder(table, options, scratch.stack, scratch.marks);
+  runMd4c(prepared, builder);
   return builder.take();
 }
 
@@ -672,24 +822,47 @@ bool isDisplayMathLine(std::string_view line) { return line == "$$" || line == "
 
 // "\[formula\]" alone on its line: the formula.
 std::optional<std::string> oneLineDisplayMath(std::string_view line) {
+  // Only a line opening with "\" or white space can hold one.
+  if (line.empty() || (static_cast<unsigned char>(line.front()) < 0x80 && line.front() != '\\' && line.front() != ' ' &&
+                       (line.front() < '\t' || line.front() > '\r'))) {
+    return std::nullopt;
+  }
   const auto t = text::trim(line);
   if (t.size() < 4 || !text::startsWith(t, "\\[") || !text::endsWith(t, "\\]")) return std::nullopt;
   return std::string(text::trim(t.substr(2, t.size() - 4)));
 }
 
 Element displayMath(std::string formula, std::string source) {
-  auto latex = Element::element("latex", {Element::textNode(std::move(formula))});
-  latex.setAttribute("MathStyle", "display");
-  latex.setAttribute("source", std::move(source));
-  return Element::element("p", {std::move(latex)});
+  auto p = Element::element("p");
+  appendLatex(p.children, std::move(formula), std::move(source), true);
+  return p;
 }
 
 class LinePass {
  public:
   explicit LinePass(const SheetMarkdownParserOptions& options) : _options(options) {}
 
+  // One md4c run over the whole text, the own blocks kept in place by
+  // stand-in lines (hundreds of small runs cost more than md4c's reading).
+  // Separate runs, one between two own blocks, where one run would not read
+  // the same: link reference definitions reach across runs, and a stand-in
+  // found anywhere but where it was put.
   std::vector<Element> run(std::string_view markdown) {
     const auto lines = text::splitLines(markdown);
+    if (markdown.find("]:") == std::string_view::npos) {
+      _oneRun = true;
+      pass(lines, markdown.size());
+      if (auto out = parseOneRun()) return std::move(*out);
+      reset();
+    }
+    _oneRun = false;
+    pass(lines, markdown.size());
+    return std::move(_out);
+  }
+
+ private:
+  void pass(const std::vector<std::string_view>& lines, std::size_t size) {
+    _chunk.reserve(size + 16);
     bool inFence = false;
     char fenceChar = 0;
     std::size_t fenceLength = 0;
@@ -749,7 +922,7 @@ class LinePass {
         if (const auto align = alignmentOf(line); !align.empty()) {
           flush();
           // Applied to the block that follows directly; dropped otherwise.
-          if (i + 1 < lines.size() && !text::isBlank(lines[i + 1])) _pendingAlign = std::string(align);
+          if (i + 1 < lines.size() && !text::isBlank(lines[i + 1])) _pendingAlign = align;
           ++i;
           continue;
         }
@@ -765,10 +938,42 @@ class LinePass {
       ++i;
     }
     flush();
-    return std::move(_out);
   }
 
- private:
+  void reset() {
+    _chunk.clear();
+    _fenced.clear();
+    _pendingAlign.reset();
+    _previous.reset();
+    _out.clear();
+    _scratch.table.clear();
+    _scratch.prepared.clear();
+    _standIns = 0;
+    _endsWithRun = false;
+  }
+
+  // The stand-in line for the table entry `p`.
+  void addStandIn(Protected p) {
+    auto& table = _scratch.table;
+    _scratch.prepared += "###### ";
+    appendPlaceholder(_scratch.prepared, table.size());
+    _scratch.prepared += '\n';
+    table.push_back(std::move(p));
+    ++_standIns;
+  }
+
+  std::optional<std::vector<Element>> parseOneRun() {
+    auto& table = _scratch.table;
+    // A full table may have left a placeholder-like input character as it
+    // was, which could then pass for a stand-in.
+    if (table.size() >= kMaximumPlaceholders) return std::nullopt;
+    TreeBuilder builder(table, _options, _scratch.stack, _scratch.marks, &_out);
+    runMd4c(_scratch.prepared, builder);
+    auto parsed = builder.take();
+    if (builder.diverged() || builder.standInsSeen() != _standIns) return std::nullopt;
+    return parsed;
+  }
+
   void addLine(std::string_view line, bool fenced) {
     // md4c takes a delimiter row of another width than its header row; GitHub
     // does not, and such lines stay text: the escaped first sign says so.
@@ -786,17 +991,41 @@ class LinePass {
     flush();
     _previous.reset();
     _pendingAlign.reset();
+    if (_oneRun) {
+      // Kept aside until its stand-in is read.
+      Protected p;
+      p.standIn = StandIn::element;
+      p.element = _out.size();
+      addStandIn(std::move(p));
+      _endsWithRun = false;
+    }
     _out.push_back(std::move(e));
   }
 
   void flush() {
     _previous.reset();
     if (_chunk.empty()) return;
-    auto parsed = parseWithMd4c(_chunk, _fenced, _options);
+    if (_oneRun) {
+      // A run right after another one, or one with an alignment, starts at
+      // a stand-in of its own.
+      if (_endsWithRun || _pendingAlign) {
+        Protected p;
+        p.standIn = StandIn::runStart;
+        if (_pendingAlign) p.align = *_pendingAlign;
+        addStandIn(std::move(p));
+      }
+      protect(_chunk, _fenced, _options.inlineMath, _scratch.table, _scratch.prepared);
+      _chunk.clear();
+      _fenced.clear();
+      _pendingAlign.reset();
+      _endsWithRun = true;
+      return;
+    }
+    auto parsed = parseWithMd4c(_chunk, _fenced, _options, _scratch);
     _chunk.clear();
     _fenced.clear();
     if (_pendingAlign && !parsed.empty() && isHeadingOrParagraph(parsed.front())) {
-      parsed.front().setAttribute("align", *_pendingAlign);
+      parsed.front().setAttribute("align", std::string(*_pendingAlign));
     }
     _pendingAlign.reset();
     _out.insert(_out.end(), std::make_move_iterator(parsed.begin()), std::make_move_iterator(parsed.end()));
@@ -805,9 +1034,15 @@ class LinePass {
   const SheetMarkdownParserOptions& _options;
   std::string _chunk;
   std::vector<bool> _fenced;
-  std::optional<std::string> _pendingAlign;
+  ChunkScratch _scratch;
+  std::optional<std::string_view> _pendingAlign;  // one of alignmentOf's names
   std::optional<std::string_view> _previous;  // the chunk's last line, when it could head a table
+  // One run: the own blocks, in order, until their stand-ins are read.
+  // Separate runs: the result.
   std::vector<Element> _out;
+  bool _oneRun = false;
+  std::size_t _standIns = 0;
+  bool _endsWithRun = false;  // the prepared text ends with a run rather than a stand-in
 };
 
 }  // namespace sheet_markdown_parser_detail

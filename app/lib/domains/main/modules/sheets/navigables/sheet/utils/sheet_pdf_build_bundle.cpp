@@ -44,6 +44,8 @@ SheetPdfBuildBundle SheetPdfBuildBundle::forFolder(FolderColor folder) {
   const PdfStyleOverride manropeBold{.family = "Manrope", .weight = 700, .size = 22, .color = body};
   tags.headings[0] = manropeBold;
   tags.headings[1] = manropeBold;
+  // The handwriting face by the family its file carries (the export's font
+  // map adds the file as it is, not under the screen's manifest name).
   tags.headings[2] = PdfStyleOverride{.family = "Fuzzy Bubbles", .weight = 700, .size = 20, .color = tk::Color(colors.accent)};
   tags.headings[3] = PdfStyleOverride{.family = "Manrope", .weight = 700, .size = 16, .color = body};
   tags.paragraph = PdfStyleOverride{.family = "Manrope", .weight = 400, .size = 15, .color = body};
@@ -61,8 +63,8 @@ platform::pdf::PdfPageFormat sheetPdfPageTheme(tk::Color pageColor) {
 }
 
 tl::expected<std::vector<std::uint8_t>, std::string> sheetPdfSaveWidgetsToBytes(
-    const std::vector<platform::pdf::PdfBlock>& blocks, tk::Color pageColor) {
-  return platform::pdf::writePdf(blocks, sheetPdfPageTheme(pageColor));
+    const std::vector<platform::pdf::PdfBlock>& blocks, tk::Color pageColor, const platform::pdf::PdfFontMap* fonts) {
+  return platform::pdf::writePdf(blocks, sheetPdfPageTheme(pageColor), fonts);
 }
 
 }  // namespace quorvel

@@ -36,7 +36,7 @@ tk::Future<tl::expected<std::vector<std::uint8_t>, std::string>> SheetPdfChapter
     if (_bundle.tagStyles.paragraph) _bundle.tagStyles.paragraph->applyTo(style);
     blocks->push_back(platform::pdf::PdfBlock::text({{" ", style}}));
   }
-  auto bytes = sheetPdfSaveWidgetsToBytes(*blocks, _bundle.theme.pageColor);
+  auto bytes = sheetPdfSaveWidgetsToBytes(*blocks, _bundle.theme.pageColor, _bundle.fonts.get());
   cache.dispose();
   co_return bytes;
 }

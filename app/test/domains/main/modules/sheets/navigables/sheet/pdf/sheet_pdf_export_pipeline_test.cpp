@@ -15,6 +15,7 @@
 #include "platform/plugins/recording_share_sheet.hpp"
 #include "toolkit/async/completer.hpp"
 #include "toolkit/async/event_loop.hpp"
+#include "toolkit/base/crypto.hpp"
 #include "toolkit/base/logger.hpp"
 
 namespace quorvel {
@@ -63,7 +64,8 @@ class SheetPdfExportPipelineTest : public ::testing::Test {
  protected:
   void SetUp() override {
     _root = std::filesystem::temp_directory_path() /
-            (std::string("sheet_pdf_pipeline_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+            (std::string("sheet_pdf_pipeline_") + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
+             tk::uuidV4());
     std::filesystem::remove_all(_root);
     _dependencies.temporaryRoot = _root;
     _dependencies.nowMillis = [] { return std::int64_t{1700000000000}; };

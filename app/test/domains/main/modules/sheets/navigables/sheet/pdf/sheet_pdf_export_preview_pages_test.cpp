@@ -7,6 +7,7 @@
 
 #include "platform/pdf/pdf_writer.hpp"
 #include "toolkit/async/event_loop.hpp"
+#include "toolkit/base/crypto.hpp"
 #include "toolkit/base/logger.hpp"
 
 namespace quorvel {
@@ -15,7 +16,7 @@ namespace {
 class SheetPdfExportPreviewPagesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    _directory = std::filesystem::temp_directory_path() / "sheet_pdf_preview_pages_test";
+    _directory = std::filesystem::temp_directory_path() / ("sheet_pdf_preview_pages_test_" + tk::uuidV4());
     std::filesystem::create_directories(_directory);
   }
   void TearDown() override { std::filesystem::remove_all(_directory); }

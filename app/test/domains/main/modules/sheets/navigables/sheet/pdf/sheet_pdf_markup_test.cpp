@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "app/lib/domains/main/modules/sheets/navigables/sheet/utils/sheet_pdf_html_builder.hpp"
 #include "platform/pdf/testing/pdf_probe.hpp"
 #include "toolkit/base/crypto.hpp"
 #include "toolkit/paint/raster_image.hpp"
+#include "toolkit/text/font_collection.hpp"
 
 namespace quorvel {
 namespace {
@@ -83,6 +87,35 @@ TEST(SheetPdfMarkupTest, RulesAndLevelThreeHeadingsGetADash) {
   // The dash is drawn at least 52 pt high in the PDF.
   auto bytes = sheetPdfSaveWidgetsToBytes({*dashes[0]}, bundle().theme.pageColor);
   ASSERT_TRUE(bytes);
+}
+
+TEST(SheetPdfMarkupTest, LevelThreeHeadingsAreWrittenInTheAppsHandwritingFace) {
+  const char* manifest = std::getenv("QUORVEL_FONT_MANIFEST");
+  const char* assets = std::getenv("QUORVEL_ASSET_ROOT");
+  ASSERT_TRUE(manifest != nullptr && assets != nullptr) << "QUORVEL_FONT_MANIFEST and QUORVEL_ASSET_ROOT are set by CTest";
+  std::vector<std::filesystem::path> files;
+  const auto appFonts = tk::FontCollection::fromManifest(manifest, assets);
+  for (const auto& face : appFonts->faces()) files.push_back(face.file);
+  auto fonts = platform::pdf::PdfFontMap::withFiles(files);
+  ASSERT_TRUE(fonts) << fonts.error();
+  SheetPdfBuildBundle withFonts = SheetPdfBuildBundle::forFolder(FolderColor::cucumber);
+  withFonts.fonts = *fonts;
+
+  auto blocks = convertMarkdownBlockToPdfWidgets("### Partie deux\n\ntexte", withFonts, {});
+  ASSERT_TRUE(blocks) << blocks.error();
+  const auto handwritten = [](const std::vector<std::uint8_t>& bytes) {
+    const auto names = platform::pdf::testing::PdfProbe::read(bytes).fonts;
+    return std::any_of(names.begin(), names.end(),
+                       [](const std::string& name) { return name.find("FuzzyBubbles-Bold") != std::string::npos; });
+  };
+  auto bytes = sheetPdfSaveWidgetsToBytes(*blocks, withFonts.theme.pageColor, withFonts.fonts.get());
+  ASSERT_TRUE(bytes) << bytes.error();
+  EXPECT_TRUE(handwritten(*bytes));
+  EXPECT_NE(platform::pdf::testing::PdfProbe::read(*bytes).allText().find("Partie deux"), std::string::npos);
+  // The app's files went into the export's own font map, not the process's.
+  auto plain = sheetPdfSaveWidgetsToBytes(*blocks, withFonts.theme.pageColor);
+  ASSERT_TRUE(plain) << plain.error();
+  EXPECT_FALSE(handwritten(*plain));
 }
 
 TEST(SheetPdfMarkupTest, TextAroundAnImageBecomesSeparateBlocks) {

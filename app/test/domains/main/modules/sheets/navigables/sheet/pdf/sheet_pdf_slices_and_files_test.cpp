@@ -8,6 +8,7 @@
 #include "app/lib/domains/main/modules/sheets/navigables/sheet/widgets/sheet_pdf_export/sheet_pdf_export_file_store.hpp"
 #include "platform/pdf/pdf_writer.hpp"
 #include "platform/pdf/testing/pdf_probe.hpp"
+#include "toolkit/base/crypto.hpp"
 
 namespace quorvel {
 namespace {
@@ -51,7 +52,7 @@ class SheetPdfExportFileStoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
     _root = std::filesystem::temp_directory_path() /
-            ("sheet_pdf_store_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+            ("sheet_pdf_store_test_" + tk::uuidV4() + "_" +
              ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(_root);
   }

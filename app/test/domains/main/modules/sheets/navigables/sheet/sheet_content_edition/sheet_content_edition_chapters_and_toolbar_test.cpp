@@ -35,6 +35,20 @@ TEST(SheetContentEditionChapters, TheSectionTargetScrollsAboveTheStyleSheet) {
   EXPECT_DOUBLE_EQ(sheetContentEditionSectionScrollAlignment(10, 2000), 0.08);
 }
 
+TEST(SheetContentEditionChapters, EveryTextBlockKeepsItsSectionKeyAcrossEdits) {
+  std::map<std::string, tk::GlobalKey<>> keys;
+  sheetContentEditionRefreshSectionKeys(
+      ed::Document({para("a", "x"), item("b", "y"), rule("r"), table("t"), para("c", "z", "header2")}), keys);
+  ASSERT_EQ(keys.size(), 3u);
+  const auto kept = keys.at("b");
+  // "a" went, "d" came: "b" and "c" keep theirs, no key for blocks without text.
+  sheetContentEditionRefreshSectionKeys(ed::Document({item("b", "y!"), para("d", ""), para("c", "z", "header2")}), keys);
+  EXPECT_EQ(keys.size(), 3u);
+  EXPECT_FALSE(keys.contains("a"));
+  EXPECT_TRUE(keys.contains("d"));
+  EXPECT_EQ(keys.at("b"), kept);
+}
+
 TEST(SheetContentEditionToolbar, TheRowFollowsTheSelection) {
   using Mode = SheetContentEditionMode;
   using Type = SheetContentEditionTextType;

@@ -77,6 +77,27 @@ TEST_F(SheetContentEditionHeadingReturn, ReturnInAHeadingOfLevelOneToFourStartsA
   }
 }
 
+// Shift+Enter types a line feed into the block: a paragraph keeps it, a
+// heading (one line when saved) splits as for Return, a maths block refuses it.
+TEST_F(SheetContentEditionHeadingReturn, ALineBreakTypedIntoABlockFollowsItsKind) {
+  struct Case {
+    ed::NodePtr node;
+    std::vector<std::string> expected;
+  };
+  const std::vector<Case> cases{
+      {para("n", "Title", ed::block_types::header2), {"header2:Ti", "p:tle"}},
+      {para("n", "Title"), {"p:Ti\ntle"}},
+      {item("n", "Title"), {"ul:Ti\ntle"}},
+      {para("n", "x^2 + y"), {"p:x^2 + y"}},
+  };
+  for (const auto& c : cases) {
+    open({c.node});
+    select(caret("n", 2));
+    editor->execute(requests::InsertText{ed::DocumentPosition::text("n", 2), "\n"});
+    EXPECT_EQ(shape(), c.expected) << c.expected.front();
+  }
+}
+
 TEST_F(SheetContentEditionHeadingReturn, ReturnInAListItemStaysTheEditorsOwn) {
   open({item("l", "one")});
   select(caret("l", 3));

@@ -9,16 +9,21 @@
 #include "toolkit/ui/widgets/text_field.hpp"
 #include "app/lib/domains/main/modules/sheets/navigables/sheet/sheet_content_edition/widgets/sheet_content_edition_choice_list.hpp"
 #include "app/lib/domains/main/modules/sheets/navigables/sheet/sheet_content_edition/widgets/sheet_content_edition_section_style_bottom_sheet.hpp"
+#include "app/lib/domains/main/modules/sheets/navigables/sheet/sheet_content_edition/widgets/sheet_content_edition_toolbar.hpp"
+#include "app/lib/domains/main/modules/sheets/navigables/sheet/widgets/sheet_content_desktop_cta_card.hpp"
+#include "app/lib/domains/main/modules/sheets/navigables/sheet/widgets/sheet_content_desktop_cta_dismissal.hpp"
 #include "app/lib/domains/main/modules/sheets/navigables/sheet/widgets/sheet_content_grand_title.hpp"
 #include "app/lib/domains/main/modules/sheets/navigables/sheet/widgets/sheet_content_horizontal_rule.hpp"
 #include "toolkit/editor/horizontal_rule_node.hpp"
 #include "app/lib/domains/main/modules/sheets/navigables/sheet/sheet_content_edition/sheet_content_edition_quote_focus_registry.hpp"
+#include "app/lib/domains/main/modules/sheets/navigables/sheet/sheet_content_edition/sheet_content_edition_table_focus_registry.hpp"
 #include "app/lib/domains/main/modules/sheets/navigables/sheet/widgets/sheet_content_quote.hpp"
 #include "toolkit/editor/paragraph_node.hpp"
 #include "app/lib/domains/shared/constants/custom_images.hpp"
 #include "app/lib/domains/shared/managers/review_sheet_folders_manager.hpp"
 #include "app/test/domains/shared/ui/components/generation_relaunch/relaunch_view_support.hpp"
 #include "app/test/domains/shared/ui/components/themed_test_app.hpp"
+#include "app/test/domains/main/modules/sheets/navigables/sheet/sheet_content_edition/sheet_content_edition_screen_fixture.hpp"
 #include "app/test/support/sheets_manager_fixture.hpp"
 #include "toolkit/editor/document_editor.hpp"
 #include "toolkit/editor/document_layout.hpp"
@@ -37,60 +42,9 @@ namespace {
 constexpr const char* kViewStored =
     "## Dates\n\nLe 14 juillet 1789.\n\n$E = mc^2$\n\nLa Bastille tombe.\n\n| Année | Fait |\n| --- | --- |\n| 1789 | Bastille |";
 
-class SheetContentEditionViewTest : public testing::SheetsManagerFixture {
+class SheetContentEditionViewTest : public testing::SheetContentEditionScreenFixture {
  protected:
-  tk::testing::WidgetTester tester;
-  std::shared_ptr<ReviewSheetsManager> sheets;
-  std::shared_ptr<tk::Localizations> l10n;
-  std::shared_ptr<tk::Router> router;
-
-  void SetUp() override {
-    signIn();
-    sheets = makeManager();
-    auto first = row(1);
-    first["content"] = kViewStored;
-    http->enqueue(Answer::json(200, nlohmann::json(Json(std::vector<Json>{first, row(2)}))));
-    auto loaded = sheets->fetchSheets();
-    tester.idle();
-    ASSERT_TRUE(loaded.isDone());
-    sheets->selectSheet(1);
-    l10n = tk::Localizations::create(
-        {.supportedLocales = {tk::Locale("fr", "FR")}, .fallbackLocale = tk::Locale("fr", "FR")},
-        std::make_shared<tk::InMemoryTranslationLoader>(std::map<std::string, std::string>{{"fr-FR", "{}"}}),
-        std::make_shared<tk::InMemoryPreferencesStore>());
-    tester.setLocales({tk::Locale("fr", "FR")});
-    l10n->init({tk::Locale("fr", "FR")}).ignore();
-    router = tk::Router::create(
-        {.routes = {tk::PathRoute{.path = "/",
-                                  .builder = [](tk::BuildContext&, const tk::RouterState&) {
-                                    return tk::WidgetPtr(tk::Text("home"));
-                                  }},
-                    tk::PathRoute{.path = "/edit", .builder = [](tk::BuildContext&, const tk::RouterState&) {
-                                    return tk::WidgetPtr(SheetContentEditionView());
-                                  }}}});
-    tester.pumpWidget(tk::ProviderScope(
-        {tk::Provide<ReviewSheetsManager>::value(sheets)},
-        testing::themedTestApp(tk::ThemeMode::light, tk::LocalizationsScope(l10n, router->view()))));
-    tester.pumpAndSettle();
-    router->push<bool>("/edit").ignore();
-    tester.pumpAndSettle();
-  }
-  void TearDown() override { tester.pumpAndSettle(); }
-
-  tk::GlobalKey<tk::editor::DocumentLayout> layoutKey() {
-    return *tester.widget<tk::editor::DocumentEditor>(tk::find::byType<tk::editor::DocumentEditor>()).options().layoutKey;
-  }
-  std::shared_ptr<tk::editor::Editor> editor() {
-    return tester.widget<tk::editor::DocumentEditor>(tk::find::byType<tk::editor::DocumentEditor>()).options().editor;
-  }
-  tk::editor::testing::DocumentEditorTester typing() { return {tester, layoutKey(), editor()}; }
-  std::string nodeWithText(const std::string& text) {
-    for (const auto& node : editor()->document().nodes()) {
-      const auto* t = dynamic_cast<const tk::editor::TextNode*>(node.get());
-      if (t != nullptr && t->text().text() == text) return node->id();
-    }
-    return {};
-  }
+  void SetUp() override { openEditor(kViewStored, {.otherRows = {row(2)}}); }
   void tapBack() {
     tester.tap(tk::find::byIcon(CustomImages::iconArrowBack()));
     tester.pumpAndSettle();
@@ -155,6 +109,17 @@ TEST_F(SheetContentEditionViewTest, AFailedSaveFromTheHeaderStaysWithTheErrorBan
   EXPECT_TRUE(prompting());
 }
 
+TEST_F(SheetContentEditionViewTest, TheInsertLabelShrinksToItsButtonOnANarrowScreen) {
+  for (const double width : {390.0, 320.0}) {
+    tester.setSurfaceSize({width, 844});
+    tester.pumpAndSettle();
+    // The untranslated key is a long label: it ends before the gap to the keyboard button.
+    const auto label = tester.rectOf(tk::find::byText("sheet_content_edition_insert_button"));
+    const auto keyboard = tester.rectOf(tk::find::byIcon(CustomImages::iconKeyboard()));
+    EXPECT_LE(label.right(), keyboard.left - 16) << width;
+  }
+}
+
 TEST_F(SheetContentEditionViewTest, ATapInAMathsBlockPutsTheCaretInTheNextEditableBlock) {
   auto keys = typing();
   const auto next = nodeWithText("La Bastille tombe.");
@@ -206,6 +171,31 @@ TEST_F(SheetContentEditionViewTest, ALongPressStylesTextBlocksOnly) {
   EXPECT_EQ(editor()->document().nodeById(nodeWithText("Dates"))->blockType(), "header3");
 }
 
+// The web-app card of the read screen, once a day per sheet.
+class SheetContentEditionDesktopCtaTest : public testing::SheetContentEditionScreenFixture {
+ protected:
+  std::shared_ptr<tk::InMemoryPreferencesStore> viewPrefs = std::make_shared<tk::InMemoryPreferencesStore>();
+  bool cardShown() { return tester.any(tk::find::byType<SheetContentDesktopCtaCard>()); }
+};
+
+TEST_F(SheetContentEditionDesktopCtaTest, TheCardShowsAboveTheToolbarUntilClosedForTheDay) {
+  openEditor(kViewStored, {.preferences = viewPrefs});
+  ASSERT_TRUE(cardShown());
+  EXPECT_NEAR(tester.rectOf(tk::find::byType<SheetContentDesktopCtaCard>()).bottom() + 16,
+              tester.rectOf(tk::find::byType<SheetContentEditionToolbar>()).top, 0.5);
+  tester.tap(tk::find::byType<SheetContentDesktopCtaCardCloseButton>());
+  tester.pumpAndSettle();
+  EXPECT_FALSE(cardShown());
+  EXPECT_TRUE(SheetContentDesktopCtaDismissal::isDismissedTodayForSheet(*viewPrefs, 1));
+  EXPECT_TRUE(tester.any(tk::find::byType<SheetContentEditionView>()));
+}
+
+TEST_F(SheetContentEditionDesktopCtaTest, ACardClosedTodayStaysHidden) {
+  SheetContentDesktopCtaDismissal::dismissForToday(*viewPrefs, 1);
+  openEditor(kViewStored, {.preferences = viewPrefs});
+  EXPECT_FALSE(cardShown());
+}
+
 class SheetContentEditionTableViewTest : public SheetContentEditionViewTest {
  protected:
   std::shared_ptr<const SheetContentTableNode> table() {
@@ -229,6 +219,25 @@ TEST_F(SheetContentEditionTableViewTest, AFocusedCellsTextIsSavedWithoutLeavingT
   ASSERT_EQ(writes->calls.size(), 1u);
   EXPECT_NE(writes->calls[0].sheet.content()->find("| 1789 | Prise |"), std::string::npos)
       << *writes->calls[0].sheet.content();
+}
+
+TEST_F(SheetContentEditionTableViewTest, ATapOutsideTheTableEndsItsCellsEditingButOneOnTheToolbarDoesNot) {
+  const auto cellFocused = [] { return SheetContentEditionTableFocusRegistry::instance().hasFocusedCell(); };
+  tester.enterText(cell(3), "Prise");
+  tester.pump();
+  ASSERT_TRUE(cellFocused());
+  // The toolbar is of the table's group: a finger down on it ends nothing.
+  auto onToolbar = tester.startGesture(tk::find::byIcon(CustomImages::iconKeyboard()));
+  EXPECT_TRUE(cellFocused());
+  onToolbar.cancel();
+  tester.pump();
+  EXPECT_EQ(table()->rows()[1][1], "Bastille");
+  // The title above the document is outside: the cell stops and the node takes its text.
+  tester.tap(tk::find::byText("sheet_content_edition_content_title"));
+  tester.pumpAndSettle();
+  EXPECT_FALSE(cellFocused());
+  EXPECT_EQ(table()->rows()[1][1], "Prise");
+  EXPECT_TRUE(editorOptions().focusNode->hasFocus());
 }
 
 TEST_F(SheetContentEditionTableViewTest, AddingARowOrAColumnWritesTheTableAndAnUndoShowsTheOldRows) {
@@ -318,6 +327,19 @@ TEST_F(SheetContentEditionQuoteViewTest, ALineBreakInTheBodyLeavesForTheNextEdit
   ASSERT_TRUE(selection);
   // The maths block after the quote is passed over.
   EXPECT_EQ(selection->extent.nodeId, nodeWithText("La Bastille tombe."));
+}
+
+TEST_F(SheetContentEditionQuoteViewTest, ATapOutsideTheQuoteGivesTheKeyboardBackToTheEditor) {
+  addQuote("Vivre libre", "Le 14 juillet 1789.");
+  tester.showKeyboard(bodyField());
+  tester.pumpAndSettle();
+  tester.enterText(bodyField(), "Vivre libre ou mourir");
+  ASSERT_TRUE(tester.widget<tk::TextField>(bodyField()).options().focusNode->hasFocus());
+  tester.tap(tk::find::byText("sheet_content_edition_content_title"));
+  tester.pumpAndSettle();
+  EXPECT_FALSE(tester.widget<tk::TextField>(bodyField()).options().focusNode->hasFocus());
+  EXPECT_TRUE(editorOptions().focusNode->hasFocus());
+  EXPECT_EQ(quoteText(), "Vivre libre ou mourir");
 }
 
 TEST_F(SheetContentEditionQuoteViewTest, BackspaceAtTheStartOfTheBlockAfterAQuoteRemovesTheQuote) {

@@ -32,7 +32,9 @@ INSTANTIATE_TEST_SUITE_P(
         ChapterCase{"introTrimmedAtEndOnly", "\n\nintro\n\n## A", {"\n\nintro", {{"A", ""}}}},
         ChapterCase{"twoChapterLines", "## A\n## B\nb", {"", {{"A", ""}, {"B", "b\n"}}}},
         ChapterCase{"crLfAndLoneCr", "i\r\n## A\rx\r\ny", {"i", {{"A", "x\ny\n"}}}},
-        ChapterCase{"inFenceStillSplits", "```\n## A\n```", {"```", {{"A", "```\n"}}}}),
+        ChapterCase{"inFenceStillSplits", "```\n## A\n```", {"```", {{"A", "```\n"}}}},
+        ChapterCase{"noBreakSpaceBefore", "\xC2\xA0## A\nx", {"", {{"A", "x\n"}}}},
+        ChapterCase{"chapterLineLast", "i\n\n## A\n", {"i", {{"A", ""}}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -177,7 +177,7 @@ TEST(SheetContentMarkdownDocument, TypedTextComesBackAsTyped) {
       "+ x", "* x", "# x #", "a\n= b", "a\n- b", "[l](u)", "<b>hi</b>", "&amp; &#35;", "x\\*y", "_x_", "a_b_c",
       "snake_case", "~s~", "`c`", "![i](p)", "  lead", "a\n" + nbsp + "\nb", "$a*b$", "\\alpha", "x^2", "5$",
       "a  b", "[^1]", "www.x.org", "https://x.org", "a@b.c", "end  ", "!", "$a$_b_", "___ ___", "a\n$$\nb",
-      "a\\ ",
+      "a\\ ", "x\f_a_", "\f_a\n_", "1._a_", "\u00AB_a_", "a\u00A0_b_",
   };
   for (const auto& t : texts) {
     SCOPED_TRACE(t);
@@ -210,6 +210,9 @@ TEST(SheetContentMarkdownDocument, SpansSurviveAWriteAndARead) {
       AttributedText("overlap", {{Attribution::bold(), 0, 4}, {Attribution::underline(), 2, 7}}),
       AttributedText("bold\nover lines", {{Attribution::bold(), 0, 9}}),
       AttributedText("a\n- b", {{Attribution::bold(), 0, 5}}),
+      // Addresses with brackets and backslashes come back as they were.
+      AttributedText("l m n", {{Attribution::link(">"), 0, 1}, {Attribution::link("a <b>"), 2, 3}, {Attribution::link("x\\"), 4, 5}}),
+      AttributedText("l m", {{Attribution::link("a\\*"), 0, 1}, {Attribution::link("(a\\)"), 2, 3}}),
   };
   for (const auto& t : texts) {
     Document document({ParagraphNode::make("p", t)});
@@ -250,6 +253,14 @@ TEST(SheetContentMarkdownDocument, WritesOnlyMarkersThatReadBack) {
       {"bold over a sign in a word", AttributedText("a\u00ABb\u00BBc", {{Attribution::bold(), 1, 6}}), "a\u00ABb\u00BBc"},
       {"bold over a symbol in a word", AttributedText("a\u20ACb", {{Attribution::bold(), 1, 4}}), "a**\u20ACb**"},
       {"empty line", AttributedText("a\n\nb", {{Attribution::bold(), 0, 4}}), "**a**\n\n**b**"},
+      // A run that can open and close would close the unclosed "***" first.
+      {"opener closing an earlier run",
+       AttributedText("a=bc", {{Attribution::bold(), 0, 4}, {Attribution::italics(), 0, 1}, {Attribution::italics(), 3, 4}}),
+       "***a*=bc**"},
+      {"opener between two signs after an unclosed marker",
+       AttributedText("_\\p", {{Attribution::italics(), 0, 3}, {Attribution::bold(), 1, 3}}), "*&#95;\\p*"},
+      {"formula running on over a marker", AttributedText("$$$!$$", {{Attribution::italics(), 4, 6}}),
+       "&#36;&#36;&#36;!*$$*"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/lib/domains/main/modules/sheets/navigables/sheet/utils/sheet_content_implicit_latex.hpp"
+#include "app/lib/domains/main/modules/sheets/navigables/sheet/utils/sheet_content_latex_inline_syntax.hpp"
 #include "app/lib/domains/main/modules/sheets/navigables/sheet/utils/sheet_content_quote_block_syntax.hpp"
 
 namespace quorvel {
@@ -87,8 +88,29 @@ $$]("a
 b")) | p("after"))"},
         ParseCase{"displayBlockUnclosed", "$\nx", R"(p(latex[MathStyle=display][source=$
 x]("x")))"},
-        ParseCase{"oneLineDisplayBlock", "\\[ x \\]", R"(p(latex[MathStyle=display][source=\[ x \]]("x")))"}),
+        ParseCase{"oneLineDisplayBlock", "\\[ x \\]", R"(p(latex[MathStyle=display][source=\[ x \]]("x")))"},
+        ParseCase{"escapedClosingIsInside", "$a\\$ b$ c", R"(p(latex[MathStyle=text][source=$a\$ b$]("a\$ b") " c"))"},
+        ParseCase{"signAfterClosingEndsIt", "$x$\xC3\xA9", "p(latex[MathStyle=text][source=$x$](\"x\") \"\xC3\xA9\")"},
+        ParseCase{"underscoreAfterClosingIsAWord", "$x$_ $y$", R"(p(latex[MathStyle=text][source=$x$_ $y$]("x$_ $y")))"},
+        ParseCase{"dollarsReadLazily", "$$ $ $", R"(p(latex[MathStyle=text][source=$$ $]("$ ") " $"))"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Formulas are read by hand up to a length and by the pattern past it; both
+// readings must agree, and bytes that are no UTF-8 end a formula either way.
+TEST(SheetInlineMathTest, LongFormulasAndInvalidBytesReadAsThePatternDoes) {
+  const std::string body(1100, 'x');
+  const auto match = SheetContentLatexInlineSyntax::matchAt("a $" + body + "$ ok", 2);
+  ASSERT_TRUE(match);
+  EXPECT_EQ(match->formula, body);
+  EXPECT_EQ(match->length, body.size() + 2);
+  // A pathological one meets the pattern's match limit and stays text.
+  EXPECT_FALSE(SheetContentLatexInlineSyntax::matchAt("$" + std::string(3000, 'x') + "$ ok", 0));
+  EXPECT_FALSE(SheetContentLatexInlineSyntax::matchAt("$a\xFF$ b", 0));
+  EXPECT_FALSE(SheetContentLatexInlineSyntax::matchAt("$a$\xC3", 0));
+  const auto accented = SheetContentLatexInlineSyntax::matchAt("$\xC3\xA9$\xC3\xA9", 0);
+  ASSERT_TRUE(accented);
+  EXPECT_EQ(accented->formula, "\xC3\xA9");
+}
 
 TEST(SheetInlineMathTest, ChemistryAfterTheImplicitPassKeepsItsCommand) {
   EXPECT_EQ(readSide(sheetContentMarkdownWithImplicitLatex("l'eau \\ce{H2O}")),
@@ -115,6 +137,9 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"underline", "a \xC2\xAC" "b" "\xC2\xAC c", R"(p("a " u("b") " c"))"},
         ParseCase{"underlinePairsWithinOneContainer", "\xC2\xAC" "a **b\xC2\xAC** c",
                   "p(\"\xC2\xAC" "a \" strong(\"b\xC2\xAC\") \" c\")"},
+        ParseCase{"underlineAroundAnElement", "\xC2\xAC" "a **b** c\xC2\xAC d", R"(p(u("a " strong("b") " c") " d"))"},
+        ParseCase{"underlinesInNestedContainers", "- \xC2\xAC" "a\xC2\xAC **\xC2\xAC" "b\xC2\xAC**\n- c",
+                  R"(ul(li(u("a") " " strong(u("b"))) li("c")))"},
         ParseCase{"entitySignsStayText", "&#172;a&not;", "p(\"\xC2\xAC" "a\xC2\xAC\")"},
         ParseCase{"entitySignInsideAnUnderline", "\xC2\xAC" "a &#172; b\xC2\xAC",
                   "p(u(\"a \xC2\xAC b\"))"},

@@ -16,6 +16,7 @@
 #include "toolkit/ui/text_input/text_input_formatter.hpp"
 #include "toolkit/ui/widgets.hpp"
 #include "toolkit/ui/widgets/localizations_scope.hpp"
+#include "toolkit/ui/widgets/tap_region.hpp"
 #include "toolkit/ui/widgets/text_field.hpp"
 
 namespace quorvel {
@@ -134,14 +135,20 @@ class QuoteState final : public tk::State<SheetContentEditionQuoteComponent> {
     author.onSubmitted = [weak, this](const std::string&) {
       if (auto self = weak.lock(); self && mounted()) exitToEditorBelow();
     };
-    return SheetContentQuote({.body = std::move(body),
-                              .author = o.author,
-                              .authorField = tk::TextField(std::move(author)),
-                              .authorPlaceholder = tk::tr(context, "sheet_content_edition_quote_author_placeholder"),
-                              .showsAuthorSlot = showsAuthorSlot(),
-                              .onBottomTap = [weak, this] {
-                                if (auto self = weak.lock(); self && mounted()) revealAuthorSlot();
-                              }});
+    return tk::TapRegion(
+        {.groupId = SheetContentEditionQuoteComponent::kTapRegionGroup,
+         .onTapOutside =
+             [weak, this] {
+               if (auto self = weak.lock(); self && mounted()) onTapOutsideQuote();
+             }},
+        SheetContentQuote({.body = std::move(body),
+                           .author = o.author,
+                           .authorField = tk::TextField(std::move(author)),
+                           .authorPlaceholder = tk::tr(context, "sheet_content_edition_quote_author_placeholder"),
+                           .showsAuthorSlot = showsAuthorSlot(),
+                           .onBottomTap = [weak, this] {
+                             if (auto self = weak.lock(); self && mounted()) revealAuthorSlot();
+                           }}));
   }
 
  private:
@@ -171,6 +178,12 @@ class QuoteState final : public tk::State<SheetContentEditionQuoteComponent> {
     persistBody(o.editor, o.nodeId, _body.text());
     persistAuthor(o.editor, o.nodeId, _author.text());
     if (auto editor = o.editor.lock()) sheetContentEditionFocusEditorAfterQuoteNode(*editor, o.editorFocusNode, o.nodeId);
+  }
+
+  // Both fields give the keyboard back to the editor.
+  void onTapOutsideQuote() {
+    if (!_bodyFocus->hasFocus() && !_authorFocus->hasFocus()) return;
+    sheetContentEditionExitQuoteEditing(widget().options().editorFocusNode, widget().options().nodeId);
   }
 
   void revealAuthorSlot() {

@@ -25,6 +25,7 @@ struct SheetContentEditionQuoteComponentOptions {
 class SheetContentEditionQuoteComponent final : public tk::StatefulWidget {
  public:
   static constexpr const char* kPlaceholder = "« »";
+  static constexpr const char* kTapRegionGroup = "sheetContentEditionQuote";
 
   explicit SheetContentEditionQuoteComponent(SheetContentEditionQuoteComponentOptions options)
       : _options(std::move(options)) {}

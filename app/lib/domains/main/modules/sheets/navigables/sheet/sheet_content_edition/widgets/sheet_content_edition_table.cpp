@@ -14,6 +14,7 @@
 #include "toolkit/ui/state.hpp"
 #include "toolkit/ui/widgets.hpp"
 #include "toolkit/ui/widgets/localizations_scope.hpp"
+#include "toolkit/ui/widgets/tap_region.hpp"
 #include "toolkit/ui/widgets/text_field.hpp"
 
 namespace quorvel {
@@ -216,12 +217,23 @@ class TableState final : public tk::State<SheetContentEditionTable> {
     decoration.border = tk::Border::all(border.color, 1);
     decoration.borderRadius = tk::BorderRadius::circular(8);
     decoration.clip = tk::ClipBehavior::antiAlias;
+    // A tap outside the table (and the toolbar) ends its cells' editing,
+    // which writes them into the node.
+    auto table = tk::TapRegion(
+        {.groupId = SheetContentEditionTable::kTapRegionGroup,
+         .onTapOutside =
+             [alive, this] {
+               if (!alive() || !tableHasFocus(widget().options().nodeId)) return;
+               sheetContentEditionExitTableEditing(widget().options().editorFocusNode, widget().options().nodeId);
+             }},
+        tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch},
+                   {tk::SingleChildScrollView({.scrollDirection = tk::Axis::horizontal},
+                                              tk::Box(decoration, tk::Column({.mainAxisSize = tk::MainAxisSize::min},
+                                                                             std::move(gridRows)))),
+                    tk::SizedBox({.height = 8}), tk::Wrap({.spacing = 8, .runSpacing = 8}, std::move(controls))}));
     return tk::Column(
         {.crossAxisAlignment = tk::CrossAxisAlignment::stretch},
-        {tk::SingleChildScrollView({.scrollDirection = tk::Axis::horizontal},
-                                   tk::Box(decoration, tk::Column({.mainAxisSize = tk::MainAxisSize::min},
-                                                                  std::move(gridRows)))),
-         tk::SizedBox({.height = 8}), tk::Wrap({.spacing = 8, .runSpacing = 8}, std::move(controls)),
+        {std::move(table),
          // The strip under the table sends the caret below it.
          tk::GestureDetector({.onTap =
                                   [alive, this] {

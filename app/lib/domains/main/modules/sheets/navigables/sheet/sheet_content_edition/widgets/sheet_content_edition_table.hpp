@@ -24,6 +24,9 @@ struct SheetContentEditionTableOptions {
 // has focus the table's own rows lead, otherwise the node's.
 class SheetContentEditionTable final : public tk::StatefulWidget {
  public:
+  // The tap-region group of the cells; the editor's toolbar joins it, so a tap
+  // there does not end the cell's editing.
+  static constexpr const char* kTapRegionGroup = "sheetContentEditionTable";
   explicit SheetContentEditionTable(SheetContentEditionTableOptions options) : _options(std::move(options)) {}
   const SheetContentEditionTableOptions& options() const noexcept { return _options; }
   std::shared_ptr<tk::StateBase> createState() const override;

@@ -33,6 +33,11 @@ std::optional<std::string_view> emojiFor(std::string_view shortCode) {
 std::string replaceShortCodes(std::string_view text) {
   std::string out;
   out.reserve(text.size());
+  appendReplacingShortCodes(out, text);
+  return out;
+}
+
+void appendReplacingShortCodes(std::string& out, std::string_view text) {
   std::size_t i = 0;
   while (i < text.size()) {
     if (text[i] != ':') {
@@ -57,7 +62,6 @@ std::string replaceShortCodes(std::string_view text) {
     out.append(text.substr(i, j - i));
     i = j;
   }
-  return out;
 }
 
 }  // namespace quorvel::sheet_content_emoji

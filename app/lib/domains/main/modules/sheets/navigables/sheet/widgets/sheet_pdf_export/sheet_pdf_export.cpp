@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "app/lib/domains/main/modules/sheets/navigables/sheet/utils/sheet_pdf_chapter_generator.hpp"
 #include "app/lib/domains/main/modules/sheets/navigables/sheet/utils/sheet_pdf_latex.hpp"
 #include "app/lib/domains/main/modules/sheets/navigables/sheet/widgets/sheet_pdf_export/sheet_pdf_export_layout.hpp"
 #include "app/lib/domains/main/modules/sheets/navigables/sheet/widgets/sheet_pdf_export/sheet_pdf_export_pipeline.hpp"
@@ -44,8 +45,16 @@ class SheetPdfExportState final : public tk::State<SheetPdfExport> {
     if (auto* sheets = context.maybeRead<ReviewSheetsManager>()) {
       dependencies.signUrls = [sheets](std::vector<std::string> paths) { return sheets->getSignedUrls(std::move(paths)); };
     }
-    _pipeline = std::make_shared<SheetPdfExportPipeline>(SheetPdfBuildBundle::forFolder(_folderColor),
-                                                         std::move(dependencies));
+    auto bundle = SheetPdfBuildBundle::forFolder(_folderColor);
+    if (!_services.fontFiles.empty()) {
+      // Without the app's files the export goes on in the system's fonts.
+      if (auto fonts = platform::pdf::PdfFontMap::withFiles(_services.fontFiles)) {
+        bundle.fonts = std::move(*fonts);
+      } else {
+        sheetPdfLogFailure("SheetPdfExport fonts: ", fonts.error());
+      }
+    }
+    _pipeline = std::make_shared<SheetPdfExportPipeline>(std::move(bundle), std::move(dependencies));
     std::weak_ptr<tk::StateBase> weak = weak_from_this();
     _pipeline->onChanged = [weak, this] {
       if (auto self = weak.lock(); self && mounted()) setState();

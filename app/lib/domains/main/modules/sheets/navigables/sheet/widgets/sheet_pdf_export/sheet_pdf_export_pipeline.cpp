@@ -29,7 +29,7 @@ tl::expected<std::vector<std::uint8_t>, std::string> pipelineFailurePage(const S
   platform::pdf::PdfBlock box = platform::pdf::PdfBlock::box({});
   box.fill = bundle.theme.pageColor;
   box.minHeight = 1;
-  return sheetPdfSaveWidgetsToBytes({box}, bundle.theme.pageColor);
+  return sheetPdfSaveWidgetsToBytes({box}, bundle.theme.pageColor, bundle.fonts.get());
 }
 
 }  // namespace sheet_pdf_export_pipeline_detail
@@ -179,54 +179,50 @@ std::optional<std::vector<std::uint8_t>> SheetPdfExportPipeline::readMergedPdfBy
   return std::move(*bytes);
 }
 
-tk::Future<SheetPdfExportActionOutcome> SheetPdfExportPipeline::print(platform::plugins::PrintService& service,
-                                                                      std::string sheetName) {
+tk::Future<SheetPdfExportActionOutcome> SheetPdfExportPipeline::sendDocument(std::string what, DocumentSender send) {
   auto self = shared_from_this();
   if (_isBusy) co_return SheetPdfExportActionOutcome::done;
   _isBusy = true;
   changed();
-  auto outcome = SheetPdfExportActionOutcome::done;
+  auto outcome = SheetPdfExportActionOutcome::unavailable;
   if (auto bytes = readMergedPdfBytes()) {
     std::optional<std::string> failure;
     try {
-      auto printed = co_await service.printPdf(std::move(*bytes), sheetPdfSanitizeBaseName(sheetName));
-      if (!printed) failure = printed.error();
+      failure = co_await send(std::move(*bytes));
     } catch (...) {
       failure = pipelineErrorText(std::current_exception());
     }
     if (failure) {
-      sheetPdfLogFailure("SheetPdfExport print: ", *failure);
-      outcome = SheetPdfExportActionOutcome::unavailable;
+      sheetPdfLogFailure("SheetPdfExport " + what + ": ", *failure);
+    } else {
+      outcome = SheetPdfExportActionOutcome::done;
     }
-  } else {
-    outcome = SheetPdfExportActionOutcome::unavailable;
   }
   _isBusy = false;
   changed();
   co_return outcome;
 }
 
+// The senders below are coroutine lambdas: `sendDocument` keeps each one in
+// its own frame until it has answered, so their captures stay alive.
+tk::Future<SheetPdfExportActionOutcome> SheetPdfExportPipeline::print(platform::plugins::PrintService& service,
+                                                                      std::string sheetName) {
+  return sendDocument("print", [&service, name = sheetPdfSanitizeBaseName(sheetName)](
+                                   std::vector<std::uint8_t> bytes) -> tk::Future<std::optional<std::string>> {
+    auto printed = co_await service.printPdf(std::move(bytes), name);
+    if (!printed) co_return printed.error();
+    co_return std::nullopt;
+  });
+}
+
 tk::Future<SheetPdfExportActionOutcome> SheetPdfExportPipeline::share(platform::plugins::ShareSheet& sheet,
                                                                       std::string sheetName,
                                                                       platform::plugins::ShareOrigin origin) {
-  auto self = shared_from_this();
-  if (_isBusy) co_return SheetPdfExportActionOutcome::done;
-  _isBusy = true;
-  changed();
-  auto outcome = SheetPdfExportActionOutcome::done;
-  if (auto bytes = readMergedPdfBytes()) {
-    try {
-      co_await sheet.shareFile(std::move(*bytes), sheetPdfFileName(sheetName), origin);
-    } catch (...) {
-      sheetPdfLogFailure("SheetPdfExport share: ", pipelineErrorText(std::current_exception()));
-      outcome = SheetPdfExportActionOutcome::unavailable;
-    }
-  } else {
-    outcome = SheetPdfExportActionOutcome::unavailable;
-  }
-  _isBusy = false;
-  changed();
-  co_return outcome;
+  return sendDocument("share", [&sheet, name = sheetPdfFileName(sheetName), origin](
+                                   std::vector<std::uint8_t> bytes) -> tk::Future<std::optional<std::string>> {
+    co_await sheet.shareFile(std::move(bytes), name, origin);
+    co_return std::nullopt;
+  });
 }
 
 tk::Future<SheetPdfExportActionOutcome> SheetPdfExportPipeline::save(platform::plugins::SaveDialog& dialog,

@@ -76,6 +76,10 @@ class SheetPdfExportPipeline : public std::enable_shared_from_this<SheetPdfExpor
   bool disposed() const { return _disposed; }
 
  private:
+  // Print and share: busy while `send` takes the whole document; its failure
+  // (a text or an exception) is logged and shown as unavailable.
+  using DocumentSender = std::function<tk::Future<std::optional<std::string>>(std::vector<std::uint8_t>)>;
+  tk::Future<SheetPdfExportActionOutcome> sendDocument(std::string what, DocumentSender send);
   tk::Future<void> run(std::string content);
   tk::Future<void> generate(std::size_t index);
   tk::Future<void> commit(std::size_t index, std::vector<std::uint8_t> bytes, bool isError);

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 #include "platform/http/http_client.hpp"
 #include "platform/plugins/print_service.hpp"
@@ -21,6 +22,9 @@ struct SheetPdfExportServices {
   std::shared_ptr<platform::plugins::ShareSheet> share;
   std::shared_ptr<platform::plugins::SaveDialog> saveDialog;
   tk::MathTypesetter* typesetter = nullptr;  // the app's, which outlives the screen
+  // The app's font files (its font manifest's): the export's text is shaped
+  // with them beside the system's fonts.
+  std::vector<std::filesystem::path> fontFiles;
 };
 
 }  // namespace quorvel

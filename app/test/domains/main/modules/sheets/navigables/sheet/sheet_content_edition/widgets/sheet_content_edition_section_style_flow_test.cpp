@@ -8,9 +8,12 @@
 #include "app/lib/domains/main/modules/sheets/navigables/sheet/sheet_content_edition/widgets/sheet_content_edition_header_history_button.hpp"
 #include "app/lib/domains/main/modules/sheets/navigables/sheet/sheet_content_edition/widgets/sheet_content_edition_section_style_bottom_sheet.hpp"
 #include "app/lib/domains/main/modules/sheets/navigables/sheet/sheet_content_edition/widgets/sheet_content_edition_section_style_option_button.hpp"
+#include "app/lib/domains/main/modules/sheets/navigables/sheet/sheet_content_edition/sheet_content_edition_chapter.hpp"
 #include "app/lib/domains/main/modules/sheets/navigables/sheet/widgets/sheet_content_grand_title.hpp"
+#include "app/lib/domains/shared/constants/custom_images.hpp"
 #include "app/lib/domains/shared/ui/components/buttons/classic_button.hpp"
 #include "app/test/domains/shared/ui/components/themed_test_app.hpp"
+#include "app/test/domains/main/modules/sheets/navigables/sheet/sheet_content_edition/sheet_content_edition_screen_fixture.hpp"
 #include "app/test/support/sheets_manager_fixture.hpp"
 #include "toolkit/editor/document_editor.hpp"
 #include "toolkit/editor/list_item_node.hpp"
@@ -33,68 +36,10 @@ using Type = SheetContentEditionTextType;
 constexpr const char *kStored =
     "## Dates\n\nLe 14 juillet 1789.\n\nLa Bastille tombe.";
 
-class SectionStyleFlowTest : public testing::SheetsManagerFixture {
+class SectionStyleFlowTest : public testing::SheetContentEditionScreenFixture {
 protected:
-  tk::testing::WidgetTester tester;
-  std::shared_ptr<ReviewSheetsManager> sheets;
-  std::shared_ptr<tk::Localizations> l10n;
-  std::shared_ptr<tk::Router> router;
+  void SetUp() override { openEditor(kStored); }
 
-  void SetUp() override {
-    signIn();
-    sheets = makeManager();
-    auto first = row(1);
-    first["content"] = kStored;
-    http->enqueue(
-        Answer::json(200, nlohmann::json(Json(std::vector<Json>{first}))));
-    auto loaded = sheets->fetchSheets();
-    tester.idle();
-    ASSERT_TRUE(loaded.isDone());
-    sheets->selectSheet(1);
-    l10n = tk::Localizations::create(
-        {.supportedLocales = {tk::Locale("fr", "FR")},
-         .fallbackLocale = tk::Locale("fr", "FR")},
-        std::make_shared<tk::InMemoryTranslationLoader>(
-            std::map<std::string, std::string>{{"fr-FR", "{}"}}),
-        std::make_shared<tk::InMemoryPreferencesStore>());
-    tester.setLocales({tk::Locale("fr", "FR")});
-    l10n->init({tk::Locale("fr", "FR")}).ignore();
-    router = tk::Router::create(
-        {.routes = {
-             tk::PathRoute{.path = "/",
-                           .builder =
-                               [](tk::BuildContext &, const tk::RouterState &) {
-                                 return tk::WidgetPtr(tk::Text("home"));
-                               }},
-             tk::PathRoute{
-                 .path = "/edit",
-                 .builder = [](tk::BuildContext &, const tk::RouterState &) {
-                   return tk::WidgetPtr(SheetContentEditionView());
-                 }}}});
-    tester.pumpWidget(tk::ProviderScope(
-        {tk::Provide<ReviewSheetsManager>::value(sheets)},
-        testing::themedTestApp(tk::ThemeMode::light,
-                               tk::LocalizationsScope(l10n, router->view()))));
-    tester.pumpAndSettle();
-    router->push<bool>("/edit").ignore();
-    tester.pumpAndSettle();
-  }
-  void TearDown() override { tester.pumpAndSettle(); }
-
-  const ed::DocumentEditorOptions &editorOptions() {
-    return tester
-        .widget<ed::DocumentEditor>(tk::find::byType<ed::DocumentEditor>())
-        .options();
-  }
-  std::shared_ptr<ed::Editor> editor() { return editorOptions().editor; }
-  std::string nodeWithText(const std::string &text) {
-    for (const auto &node : editor()->document().nodes()) {
-      const auto *t = dynamic_cast<const ed::TextNode *>(node.get());
-      if (t != nullptr && t->text().text() == text)
-        return node->id();
-    }
-    return {};
-  }
   void insertAfterChapter(ed::NodePtr node) {
     editor()->execute(
         ed::requests::InsertNodeAfter{nodeWithText("Dates"), std::move(node)});
@@ -243,13 +188,22 @@ TEST_F(
 
 TEST_F(SectionStyleFlowTest,
        WithTheKeyboardUpTheSheetOpensAboutOneHundredFiftyMillisecondsLater) {
+  // A long page, so that the block pressed is scrolled with the keyboard up
+  // and without it: the difference is the wait for the keyboard alone.
+  for (int i = 0; i < 20; ++i) {
+    editor()->execute(ed::requests::InsertNodeAfter{
+        nodeWithText("La Bastille tombe."),
+        ed::ParagraphNode::make("line-" + std::to_string(i),
+                                ed::AttributedText("Ligne"))});
+  }
+  tester.pumpAndSettle();
   const auto openAfter = [&](double keyboard) {
     auto metrics =
         tk::MediaQueryData{}.withSafeArea(tk::EdgeInsets::only(0, 47, 0, 34));
     metrics.viewInsets = tk::EdgeInsets::only(0, 0, 0, keyboard);
     tester.setMetrics(metrics);
     tester.pumpAndSettle();
-    auto hold = tester.startGesture(tk::find::byType<SheetContentGrandTitle>());
+    auto hold = tester.startGesture(tk::find::byText("Le 14 juillet 1789."));
     tester.pump(std::chrono::milliseconds(501)); // the long press fires
     const auto start = tester.clock().monotonic();
     hold.up();
@@ -268,6 +222,54 @@ TEST_F(SectionStyleFlowTest,
   const auto with = openAfter(300);
   EXPECT_GE(with - without, 150);
   EXPECT_LE(with - without, 200);
+}
+
+// The block goes high enough to stay above the sheet: 208 / 660 x 0.35 of the
+// room the viewport leaves on an 844-high screen, even when it was in view.
+TEST_F(SectionStyleFlowTest, TheStyledBlockIsScrolledAboveTheSheetThroughItsSectionKey) {
+  tester.setSurfaceSize({390, 844});
+  const auto target = nodeWithText("Le 14 juillet 1789.");
+  for (int i = 0; i < 30; ++i) {
+    editor()->execute(ed::requests::InsertNodeAfter{
+        target, ed::ParagraphNode::make("line-" + std::to_string(i),
+                                        ed::AttributedText("Ligne"))});
+  }
+  tester.pumpAndSettle();
+  const auto view = tester.rectOf(tk::find::byType<tk::SingleChildScrollView>());
+  const double before = tester.rectOf(tk::find::byText("Le 14 juillet 1789.")).top;
+  longPressText("Le 14 juillet 1789.");
+  // The flow waits for a frame before it scrolls and opens the sheet.
+  for (int i = 0; i < 40 && !sheetOpen(); ++i)
+    tester.pump(std::chrono::milliseconds(50));
+  tester.pumpAndSettle();
+  ASSERT_TRUE(sheetOpen());
+  ASSERT_TRUE(highlighted());
+  // The keyed block is the highlighted box: the text and 6 around it.
+  const auto text = tester.rectOf(tk::find::byText("Le 14 juillet 1789."));
+  const double alignment = sheetContentEditionSectionScrollAlignment(208, 844);
+  EXPECT_NEAR(alignment, 0.11, 0.001);
+  EXPECT_LT(text.top, before);
+  EXPECT_NEAR(text.top - 6 - view.top,
+              alignment * (view.height - (text.height + 12)), 3);
+}
+
+TEST_F(SectionStyleFlowTest,
+       TheToolbarsSectionActionStylesTheCaretsBlockWithTheKeyboardDown) {
+  const auto id = nodeWithText("La Bastille tombe.");
+  editor()->execute(ed::requests::ChangeSelection{
+      ed::DocumentSelection::collapsed(ed::DocumentPosition::text(id, 3))});
+  tester.pumpAndSettle();
+  tester.tap(tk::find::byIcon(CustomImages::iconTextStyle()));
+  for (int i = 0; i < 40 && !sheetOpen(); ++i)
+    tester.pump(std::chrono::milliseconds(50));
+  tester.pumpAndSettle();
+  ASSERT_TRUE(sheetOpen());
+  EXPECT_TRUE(highlighted());
+  EXPECT_FALSE(editorOptions().focusNode->hasFocus());
+  EXPECT_FALSE(editor()->composer().selection());
+  tapOption("title");
+  EXPECT_EQ(editor()->document().nodeById(id)->blockType(), "header3");
+  EXPECT_TRUE(editorOptions().focusNode->hasFocus());
 }
 
 TEST_F(SectionStyleFlowTest,

@@ -1,0 +1,100 @@
+#pragma once
+
+// The editor screen as a user meets it: pushed on "/edit" over a "home" page,
+// on the sheets manager over the scripted backend, with the real editor view.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/lib/domains/main/modules/sheets/navigables/sheet/sheet_content_edition/sheet_content_edition_view.hpp"
+#include "app/test/domains/shared/ui/components/themed_test_app.hpp"
+#include "app/test/support/sheets_manager_fixture.hpp"
+#include "toolkit/base/in_memory_preferences_store.hpp"
+#include "toolkit/base/preferences_store.hpp"
+#include "toolkit/editor/document_editor.hpp"
+#include "toolkit/editor/document_layout.hpp"
+#include "toolkit/editor/testing/document_editor_tester.hpp"
+#include "toolkit/editor/text_node.hpp"
+#include "toolkit/l10n/in_memory_translation_loader.hpp"
+#include "toolkit/l10n/localizations.hpp"
+#include "toolkit/nav/router.hpp"
+#include "toolkit/testing/widget_tester.hpp"
+#include "toolkit/ui/provider/provider_scope.hpp"
+#include "toolkit/ui/widgets.hpp"
+#include "toolkit/ui/widgets/localizations_scope.hpp"
+
+namespace quorvel::testing {
+
+struct SheetContentEditionScreenOptions {
+  // More sheets fetched after sheet 1 (which holds the content and is selected).
+  std::vector<Json> otherRows;
+  // Provided to the screen when set (the web-app card reads it).
+  std::shared_ptr<tk::PreferencesStore> preferences;
+};
+
+class SheetContentEditionScreenFixture : public SheetsManagerFixture {
+ protected:
+  tk::testing::WidgetTester tester;
+  std::shared_ptr<ReviewSheetsManager> sheets;
+  std::shared_ptr<tk::Localizations> l10n;
+  std::shared_ptr<tk::Router> router;
+
+  void openEditor(const std::string& stored, SheetContentEditionScreenOptions options = {}) {
+    signIn();
+    sheets = makeManager();
+    auto first = row(1);
+    first["content"] = stored;
+    std::vector<Json> rows{first};
+    rows.insert(rows.end(), options.otherRows.begin(), options.otherRows.end());
+    http->enqueue(Answer::json(200, nlohmann::json(Json(std::move(rows)))));
+    auto loaded = sheets->fetchSheets();
+    tester.idle();
+    ASSERT_TRUE(loaded.isDone());
+    sheets->selectSheet(1);
+    l10n = tk::Localizations::create(
+        {.supportedLocales = {tk::Locale("fr", "FR")}, .fallbackLocale = tk::Locale("fr", "FR")},
+        std::make_shared<tk::InMemoryTranslationLoader>(std::map<std::string, std::string>{{"fr-FR", "{}"}}),
+        std::make_shared<tk::InMemoryPreferencesStore>());
+    tester.setLocales({tk::Locale("fr", "FR")});
+    l10n->init({tk::Locale("fr", "FR")}).ignore();
+    router = tk::Router::create(
+        {.routes = {tk::PathRoute{.path = "/",
+                                  .builder = [](tk::BuildContext&, const tk::RouterState&) {
+                                    return tk::WidgetPtr(tk::Text("home"));
+                                  }},
+                    tk::PathRoute{.path = "/edit", .builder = [](tk::BuildContext&, const tk::RouterState&) {
+                                    return tk::WidgetPtr(SheetContentEditionView());
+                                  }}}});
+    auto app = themedTestApp(tk::ThemeMode::light, tk::LocalizationsScope(l10n, router->view()));
+    if (options.preferences) {
+      tester.pumpWidget(tk::ProviderScope({tk::Provide<ReviewSheetsManager>::value(sheets),
+                                           tk::Provide<tk::PreferencesStore>::value(options.preferences)},
+                                          std::move(app)));
+    } else {
+      tester.pumpWidget(tk::ProviderScope({tk::Provide<ReviewSheetsManager>::value(sheets)}, std::move(app)));
+    }
+    tester.pumpAndSettle();
+    router->push<bool>("/edit").ignore();
+    tester.pumpAndSettle();
+  }
+  void TearDown() override { tester.pumpAndSettle(); }
+
+  const tk::editor::DocumentEditorOptions& editorOptions() {
+    return tester.widget<tk::editor::DocumentEditor>(tk::find::byType<tk::editor::DocumentEditor>()).options();
+  }
+  std::shared_ptr<tk::editor::Editor> editor() { return editorOptions().editor; }
+  tk::GlobalKey<tk::editor::DocumentLayout> layoutKey() { return *editorOptions().layoutKey; }
+  tk::editor::testing::DocumentEditorTester typing() { return {tester, layoutKey(), editor()}; }
+  std::string nodeWithText(const std::string& text) {
+    for (const auto& node : editor()->document().nodes()) {
+      const auto* t = dynamic_cast<const tk::editor::TextNode*>(node.get());
+      if (t != nullptr && t->text().text() == text) return node->id();
+    }
+    return {};
+  }
+};
+
+}  // namespace quorvel::testing
