@@ -99,17 +99,17 @@ std::pair<int, double> exportSheet(const std::string& content, const std::filesy
   tk::FakeClock clock;
   tk::EventLoop loop{clock};
   std::unique_ptr<platform::MathJaxTypesetter> typesetter;
-  std::unique_ptr<quorvel::SheetPdfTypesetterTexRenderer> renderer;
+  std::shared_ptr<quorvel::SheetPdfTypesetterTexRenderer> renderer;
   if (worker) {
     typesetter = std::make_unique<platform::MathJaxTypesetter>(platform::MathJaxTypesetterOptions{
         .launcher = platform::NodeMathWorker::launcher({.script = worker->second, .nodeModules = worker->first})});
-    renderer = std::make_unique<quorvel::SheetPdfTypesetterTexRenderer>(*typesetter);
+    renderer = std::make_shared<quorvel::SheetPdfTypesetterTexRenderer>(*typesetter);
   }
   const auto root = std::filesystem::temp_directory_path() / ("bench_pdf_export_" + std::to_string(getpid()));
   quorvel::SheetPdfExportDependencies dependencies;
   dependencies.temporaryRoot = root;
   dependencies.nowMillis = [] { return std::int64_t{1}; };
-  dependencies.renderer = renderer.get();
+  dependencies.renderer = renderer;
   auto pipeline = std::make_shared<quorvel::SheetPdfExportPipeline>(
       quorvel::SheetPdfBuildBundle::forFolder(quorvel::FolderColor::evian), dependencies);
   const auto start = std::chrono::steady_clock::now();

@@ -1,6 +1,6 @@
 // Typing one character into a 2,500-node sheet in the sheet editor: the input
 // element's edit, the request through the sheet's handlers and reactions, the
-// screen's listeners (chapters, section keys) and the frame with the sheet's
+// screen's listeners (chapters and their numbers, section keys) and the frame with the sheet's
 // own block components, beside a frame of the same screen with nothing
 // changed, in the same run.
 #include <benchmark/benchmark.h>
@@ -64,21 +64,31 @@ struct Screen : bench::EditorTypingScreen {
       std::make_shared<std::map<std::string, tk::GlobalKey<>>>();
   std::shared_ptr<std::map<std::string, tk::GlobalKey<>>> sectionKeys =
       std::make_shared<std::map<std::string, tk::GlobalKey<>>>();
+  std::shared_ptr<std::map<std::string, int>> chapterNumbers = std::make_shared<std::map<std::string, int>>();
+
+  // The chapters parsed again: their keys and numbers, as the screen keeps them.
+  void refreshChapters() {
+    const auto chapters = quorvel::sheetContentEditionParseChapters(editor->document());
+    chapterNumbers->clear();
+    for (std::size_t i = 0; i < chapters.size(); ++i) {
+      chapterKeys->try_emplace(chapters[i].nodeId);
+      chapterNumbers->emplace(chapters[i].nodeId, static_cast<int>(i) + 1);
+    }
+  }
 
   Screen() : EditorTypingScreen(documentNodes()) {
     quorvel::sheetContentEditionInstallEditRules(*editor, [] {});
     // The screen's listener: the chapters parsed again and the section keys
     // refreshed after every edit.
     editor->addEditListener([this](const std::vector<EditEvent>&) {
-      benchmark::DoNotOptimize(quorvel::sheetContentEditionParseChapters(editor->document()).size());
+      refreshChapters();
       quorvel::sheetContentEditionRefreshSectionKeys(editor->document(), *sectionKeys);
     });
     quorvel::sheetContentEditionRefreshSectionKeys(editor->document(), *sectionKeys);
-    for (const auto& chapter : quorvel::sheetContentEditionParseChapters(editor->document())) {
-      chapterKeys->try_emplace(chapter.nodeId);
-    }
+    refreshChapters();
     DocumentEditorOptions options;
-    options.componentBuilders = quorvel::sheetContentEditionComponentBuilders({.chapterKeys = chapterKeys, .sectionKeys = sectionKeys});
+    options.componentBuilders = quorvel::sheetContentEditionComponentBuilders(
+        {.chapterKeys = chapterKeys, .chapterNumbers = chapterNumbers, .sectionKeys = sectionKeys});
     options.contentTapHandlers = quorvel::sheetContentEditionContentTapDelegates();
     show(std::move(options),
          [](tk::WidgetPtr page) {

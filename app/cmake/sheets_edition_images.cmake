@@ -6,6 +6,7 @@ list(APPEND QUORVEL_SHEETS_SOURCES
   ${_sheetEditionImages}/sheet_content_edition_image_import.cpp
   ${_sheetEditionImages}/sheet_content_edition_image_import_overlay.cpp
   ${_sheetEditionImages}/sheet_content_edition_insert_bottom_sheet.cpp
+  ${_sheetEditionImages}/sheet_content_edition_insert_chapter_preview.cpp
   ${_sheetEditionImages}/sheet_content_edition_resizable_image.cpp
   ${_sheetEditionImages}/sheet_content_edition_resizable_image_size.cpp)
 set(_sheetEditionImagesTests test/domains/main/modules/sheets/navigables/sheet/sheet_content_edition/widgets)

@@ -1,5 +1,7 @@
 #include "platform/pdf/pdf_merge.hpp"
 
+// qpdf 11 speaks std::shared_ptr; its old PointerHolder is not used here.
+#define POINTERHOLDER_TRANSITION 4
 #include <qpdf/Buffer.hh>
 #include <qpdf/JSON.hh>
 #include <qpdf/QPDF.hh>

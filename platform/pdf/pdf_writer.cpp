@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <stdexcept>
+#include <utility>
 
 #include "toolkit/image/image_decoder.hpp"
 #include "toolkit/image/vips_startup.hpp"
@@ -28,8 +29,12 @@ using Layout = std::shared_ptr<PangoLayout>;
 // One strip of a page: text lines, table rows and whole boxes are strips, so
 // pages break between them.
 struct Item {
+  using Paint = std::function<void(cairo_t*, double y, bool pageTop)>;
+  Item() = default;
+  Item(double h, Paint p) : height(h), paint(std::move(p)) {}
+
   double height = 0;
-  std::function<void(cairo_t*, double y, bool pageTop)> paint;
+  Paint paint;
   int group = 0;                 // the table a row belongs to
   bool isHeader = false;
   std::shared_ptr<Item> header;  // repeated atop each further page of the group

@@ -6,7 +6,8 @@
 namespace ios {
 
 // The device as apps read it. Its system version is a setting of the host
-// (the stand-in runs on no real device). Main thread only.
+// (QUORVEL_DEVICE_SYSTEM_VERSION; the stand-in runs on no real device). Main
+// thread only.
 class UIDevice {
  public:
   static constexpr const char* kDefaultSystemVersion = "17.0";
@@ -17,8 +18,8 @@ class UIDevice {
   void setSystemVersion(std::string version) { _systemVersion = std::move(version); }
 
  private:
-  UIDevice() = default;
-  std::string _systemVersion = kDefaultSystemVersion;
+  UIDevice();
+  std::string _systemVersion;
 };
 
 }  // namespace ios

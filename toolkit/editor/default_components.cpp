@@ -113,7 +113,7 @@ WidgetPtr ListItemComponent::build(BuildContext& context) const {
   return Row({.crossAxisAlignment = CrossAxisAlignment::start},
              {SizedBox({.width = vm.indentPerLevel * (vm.indent + 1)},
                        Align({.alignment = Alignment::topRight()}, bullet)),
-              Expanded(TextComponent(_viewModel))});
+              Expanded(_text ? _text : WidgetPtr(TextComponent(_viewModel)))});
 }
 
 WidgetPtr TaskComponent::build(BuildContext&) const {

@@ -39,16 +39,19 @@ class ParagraphComponent final : public StatelessWidget {
 };
 
 // A list item: the bullet (a dot, or the item's number) in a slot indented by
-// its level, then its text. `bullet` replaces the dot of unordered items.
+// its level, then its text. `bullet` replaces the dot of unordered items;
+// `text` replaces the editable text (a view of it that takes no caret).
 class ListItemComponent final : public StatelessWidget {
  public:
-  explicit ListItemComponent(std::shared_ptr<const ListItemComponentViewModel> viewModel, BulletBuilder bullet = {})
-      : _viewModel(std::move(viewModel)), _bullet(std::move(bullet)) {}
+  explicit ListItemComponent(std::shared_ptr<const ListItemComponentViewModel> viewModel, BulletBuilder bullet = {},
+                             WidgetPtr text = nullptr)
+      : _viewModel(std::move(viewModel)), _bullet(std::move(bullet)), _text(std::move(text)) {}
   WidgetPtr build(BuildContext& context) const override;
 
  private:
   std::shared_ptr<const ListItemComponentViewModel> _viewModel;
   BulletBuilder _bullet;
+  WidgetPtr _text;
 };
 
 // A task: a check box that toggles completion through `onToggle`, then its text.

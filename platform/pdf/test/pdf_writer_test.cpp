@@ -10,6 +10,7 @@
 
 #include "platform/pdf/html_pdf_converter.hpp"
 #include "platform/pdf/pdf_merge.hpp"
+#include "platform/pdf/pdf_rasterizer.hpp"
 #include "platform/pdf/svg_png.hpp"
 #include "platform/pdf/testing/pdf_probe.hpp"
 #include "toolkit/paint/raster_image.hpp"
@@ -67,10 +68,24 @@ TEST(PdfWriterTest, LongTextBreaksBetweenLinesAcrossPages) {
 TEST(PdfWriterTest, AMissingFallbackFontIsSkipped) {
   PdfTextStyle style;
   style.fallback = {"No Such Emoji Font", "Noto Color Emoji"};
-  const auto probe = PdfProbe::read(writeOrFail({PdfBlock::text({{"smile \xF0\x9F\x98\x80 on", style}})}));
+  const auto bytes = writeOrFail({PdfBlock::text({{"smile \xF0\x9F\x98\x80 on", style}})});
+  const auto probe = PdfProbe::read(bytes);
   ASSERT_EQ(probe.pages.size(), 1u);
   EXPECT_NE(probe.pages[0].text.find("smile"), std::string::npos);
   EXPECT_NE(probe.pages[0].text.find("on"), std::string::npos);
+  // The emoji itself comes from the next family in the list: a colour glyph
+  // on the first line, where the text is otherwise grey on the page colour.
+  auto page = PdfRasterizer::load(bytes).value().renderPagePng(0, 72);
+  ASSERT_TRUE(page);
+  const auto image = tk::decodePng(*page).value();
+  bool coloured = false;
+  for (int y = 14; y < 40 && !coloured; ++y) {
+    for (int x = 14; x < 140 && !coloured; ++x) {
+      const tk::Color c = image.pixel(x, y);
+      coloured = c.red() - c.blue() > 80;
+    }
+  }
+  EXPECT_TRUE(coloured);
 }
 
 TEST(PdfWriterTest, TableRepeatsItsHeaderRowAtopTheNextPage) {

@@ -149,7 +149,7 @@ TEST(BottomSheet, KeepsToTheThemesWidthUnlessGivenItsOwn) {
     WidgetTester tester({.surfaceSize = {1024, 768}});
     tester.pumpWidget(tk::Theme(
         theme, tk::Navigator({.home = [](tk::BuildContext&) { return tk::WidgetPtr(tk::Text("home")); }}, key)));
-    tk::showModalBottomSheet<int>(tester.element(tk::find::byText("home")),
+    (void)tk::showModalBottomSheet<int>(tester.element(tk::find::byText("home")),
                                   {.builder = [](tk::BuildContext&) {
                                      return tk::WidgetPtr(tk::SizedBox({.height = 100}, tk::Text("sheet")));
                                    },

@@ -10,10 +10,20 @@ namespace quorvel {
 
 tk::IconSet AppIcons::set() {
   // Staged apart from the image table ("toolkitIcons" of the asset sources).
-  std::string wifiOff(assetFolderPath(AssetFolder::icons));
-  wifiOff += "/wifi_off.svg";
+  const auto staged = [](const char* file) {
+    std::string path(assetFolderPath(AssetFolder::icons));
+    path += '/';
+    path += file;
+    return path;
+  };
   return tk::IconSet{
-      {"wifi_off", std::move(wifiOff)},
+      {"wifi_off", staged("wifi_off.svg")},
+      // The editor's standard icons: history, image actions, a picture that did not load.
+      {"undo", staged("undo.svg")},
+      {"redo", staged("redo.svg")},
+      {"crop", staged("crop.svg")},
+      {"aspect_ratio", staged("aspect_ratio.svg")},
+      {"broken_image", staged("broken_image.svg")},
       // tabler's "refresh", already staged for the restart button.
       {"sync", CustomImages::iconRestart()},
       // The names the in-app messages of the engagement SDK ask for.

@@ -50,7 +50,12 @@ TEST(AppIcons, EachNameIsItsTablerOutlineStagedInTheBundle) {
   const std::map<std::string, std::string> tabler{{"wifi_off", "outline/wifi-off"},
                                                  {"sync", "outline/refresh"},
                                                  {"xmark", "outline/x"},
-                                                 {"xmark.circle.fill", "outline/circle-x"}};
+                                                 {"xmark.circle.fill", "outline/circle-x"},
+                                                 {"undo", "outline/arrow-back-up"},
+                                                 {"redo", "outline/arrow-forward-up"},
+                                                 {"crop", "outline/crop"},
+                                                 {"aspect_ratio", "outline/aspect-ratio"},
+                                                 {"broken_image", "outline/photo-off"}};
   const tk::IconSet set = AppIcons::set();
   std::map<std::string, std::string> drawnBy;
   for (const auto& [name, asset] : set.entries()) {

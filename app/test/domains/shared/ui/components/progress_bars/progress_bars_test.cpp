@@ -162,7 +162,7 @@ TEST_P(SessionProgressBarTest, TheCrossEmptiesTheHistoryBeforeTheRouteCloses) {
     int notified = 0;
     tk::ScopedListener counter{*sheets, [&] { ++notified; }};
     auto& navigator = tester.state<tk::NavigatorState>(find::byType<tk::Navigator>());
-    navigator.pushRoute(tk::PageRoute::create({.builder = [&kind](tk::BuildContext&) { return kind.make(5, 2); },
+    (void)navigator.pushRoute(tk::PageRoute::create({.builder = [&kind](tk::BuildContext&) { return kind.make(5, 2); },
                                                .transitionDuration = 0ms}));
     tester.pumpAndSettle();
     ASSERT_TRUE(tester.any(find::byText("3/5")));

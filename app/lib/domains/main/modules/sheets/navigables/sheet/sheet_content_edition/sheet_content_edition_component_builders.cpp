@@ -107,15 +107,39 @@ class BlockquoteBuilder final : public TypedParagraphBuilder {
   }
 };
 
+// A block's text view model with one more value its component shows: a
+// change of that value alone remakes the block too.
+template <class Extra>
+class TextViewModelWith final : public ed::TextComponentViewModel {
+ public:
+  TextViewModelWith(const ed::TextComponentViewModel& text, Extra extra)
+      : ed::TextComponentViewModel(text), extra(std::move(extra)) {}
+  Extra extra;
+  bool equals(const ed::ComponentViewModel& other) const override {
+    const auto* o = dynamic_cast<const TextViewModelWith*>(&other);
+    return o != nullptr && o->extra == extra && ed::TextComponentViewModel::equals(other);
+  }
+};
+// A quote's author is node metadata, not text (typed, or brought back by an undo).
+using QuoteViewModel = TextViewModelWith<std::string>;
+// A chapter title's number: a chapter added or removed above it renumbers it.
+using ChapterTitleViewModel = TextViewModelWith<int>;
+
 class QuoteBuilder final : public TypedParagraphBuilder {
  public:
   explicit QuoteBuilder(
       std::function<tk::WidgetPtr(const std::string&, const std::string&, const std::string&)> make)
       : TypedParagraphBuilder(std::string(sheet_content_block_types::quote)), _make(std::move(make)) {}
-  tk::WidgetPtr createComponent(const ed::ComponentContext& context, const ed::ComponentViewModel& vm) const override {
+  ed::ComponentViewModelPtr createViewModel(const ed::Document& document, const ed::DocumentNode& node) const override {
+    const auto text = TypedParagraphBuilder::createViewModel(document, node);
+    if (!text) return nullptr;
+    return std::make_shared<QuoteViewModel>(*asText(*text),
+                                            node.metadataString(ed::metadata_keys::quoteAuthor).value_or(""));
+  }
+  tk::WidgetPtr createComponent(const ed::ComponentContext&, const ed::ComponentViewModel& vm) const override {
     if (!accepts(vm)) return nullptr;
-    const auto node = context.document.nodeById(vm.nodeId);
-    const auto author = node ? node->metadataString(ed::metadata_keys::quoteAuthor).value_or("") : "";
+    const auto* quote = dynamic_cast<const QuoteViewModel*>(&vm);
+    const auto author = quote != nullptr ? quote->extra : std::string();
     if (_make) return _make(vm.nodeId, asText(vm)->text.text(), author);
     return tk::IgnorePointer(SheetContentQuote(
         {.body = tk::Text(asText(vm)->text.text(), asText(vm)->textStyle), .author = author}));
@@ -167,11 +191,21 @@ class TableBuilder final : public ed::ComponentBuilder {
 
 class Header2Builder final : public TypedParagraphBuilder {
  public:
-  Header2Builder(FolderColor color, std::shared_ptr<const std::map<std::string, tk::GlobalKey<>>> keys)
-      : TypedParagraphBuilder(std::string(ed::block_types::header2)), _color(color), _keys(std::move(keys)) {}
+  Header2Builder(FolderColor color, std::shared_ptr<const std::map<std::string, tk::GlobalKey<>>> keys,
+                 std::shared_ptr<const std::map<std::string, int>> numbers)
+      : TypedParagraphBuilder(std::string(ed::block_types::header2)),
+        _color(color),
+        _keys(std::move(keys)),
+        _numbers(std::move(numbers)) {}
+  ed::ComponentViewModelPtr createViewModel(const ed::Document& document, const ed::DocumentNode& node) const override {
+    const auto text = TypedParagraphBuilder::createViewModel(document, node);
+    if (!text) return nullptr;
+    return std::make_shared<ChapterTitleViewModel>(*asText(*text), numberOf(document, node.id()));
+  }
   tk::WidgetPtr createComponent(const ed::ComponentContext& context, const ed::ComponentViewModel& vm) const override {
     if (!accepts(vm)) return nullptr;
-    const int number = sheetContentGrandTitleChapterNumber(context.document, vm.nodeId);
+    const auto* title = dynamic_cast<const ChapterTitleViewModel*>(&vm);
+    const int number = title != nullptr ? title->extra : numberOf(context.document, vm.nodeId);
     std::vector<tk::WidgetPtr> children;
     if (number > 1) {
       children.push_back(tk::SizedBox({.height = 48}));
@@ -181,7 +215,7 @@ class Header2Builder final : public TypedParagraphBuilder {
     children.push_back(
         SheetContentGrandTitle(number, _color, wrappedText(*asText(vm), ed::ParagraphComponent(sharedText(vm)))));
     tk::WidgetPtr column =
-        tk::Column({.mainAxisSize = tk::MainAxisSize::min, .crossAxisAlignment = tk::CrossAxisAlignment::start},
+        tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::start, .mainAxisSize = tk::MainAxisSize::min},
                    std::move(children));
     if (_keys) {
       if (const auto it = _keys->find(vm.nodeId); it != _keys->end()) return tk::KeyedSubtree(it->second, column);
@@ -190,12 +224,20 @@ class Header2Builder final : public TypedParagraphBuilder {
   }
   bool sameOutputAs(const ed::ComponentBuilder& previous) const override {
     const auto* p = dynamic_cast<const Header2Builder*>(&previous);
-    return p != nullptr && p->_color == _color && p->_keys == _keys;
+    return p != nullptr && p->_color == _color && p->_keys == _keys && p->_numbers == _numbers;
   }
 
  private:
+  int numberOf(const ed::Document& document, const std::string& nodeId) const {
+    if (_numbers) {
+      if (const auto it = _numbers->find(nodeId); it != _numbers->end()) return it->second;
+    }
+    return sheetContentGrandTitleChapterNumber(document, nodeId);
+  }
+
   FolderColor _color;
   std::shared_ptr<const std::map<std::string, tk::GlobalKey<>>> _keys;
+  std::shared_ptr<const std::map<std::string, int>> _numbers;
 };
 
 class Header3Builder final : public TypedParagraphBuilder {
@@ -249,7 +291,13 @@ class ListItemBuilder final : public ed::ComponentBuilder {
                                      SheetContentListBulletMarker(model.styleAt(0))));
       };
     }
-    return wrappedText(*item, ed::ListItemComponent(shared, std::move(bullet)));
+    // Typeset text keeps its bullet.
+    const auto& text = item->text.text();
+    if (sheetContentEditionTextContainsMath(text)) {
+      return ed::ListItemComponent(shared, std::move(bullet),
+                                   sheetContentEditionWrapReadOnlyTextComponent(nullptr, text, true, item->textStyle));
+    }
+    return ed::ListItemComponent(shared, std::move(bullet));
   }
 };
 
@@ -349,7 +397,7 @@ tk::editor::ComponentBuilders sheetContentEditionComponentBuilders(SheetContentE
       std::make_shared<detail::BlockquoteBuilder>(),
       std::make_shared<detail::QuoteBuilder>(options.quoteComponent),
       std::make_shared<detail::TableBuilder>(options.tableComponent),
-      std::make_shared<detail::Header2Builder>(options.folderColor, options.chapterKeys),
+      std::make_shared<detail::Header2Builder>(options.folderColor, options.chapterKeys, options.chapterNumbers),
       std::make_shared<detail::Header3Builder>(),
       std::make_shared<detail::ImageBuilder>(options.imageComponent),
       std::make_shared<detail::ListItemBuilder>(),

@@ -18,6 +18,9 @@ struct SheetContentEditionComponentBuildersOptions {
   FolderColor folderColor = FolderColor::lavanda;
   // Keys of the level-2 headings, by node id (to scroll to a chapter).
   std::shared_ptr<const std::map<std::string, tk::GlobalKey<>>> chapterKeys;
+  // The number of each chapter by node id, kept up to date after every edit
+  // (without it a title counts the chapters before it).
+  std::shared_ptr<const std::map<std::string, int>> chapterNumbers;
   // Keys of the text blocks, by node id (to scroll the block being styled).
   std::shared_ptr<const std::map<std::string, tk::GlobalKey<>>> sectionKeys;
   std::optional<std::string> highlightedSectionNodeId;

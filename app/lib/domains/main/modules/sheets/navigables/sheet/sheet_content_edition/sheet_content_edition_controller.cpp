@@ -25,8 +25,10 @@ void SheetContentEditionController::changed() const {
 
 void SheetContentEditionController::load() {
   _shown = true;
-  _sheet = _sheets->selectedSheet();
-  const auto stored = _sheet->content().value_or("");
+  // Only a stored sheet can take the content: with nothing selected the
+  // manager answers a blank stand-in that no row matches.
+  if (auto selected = _sheets->selectedSheet(); selected.id() > 0) _sheet = std::move(selected);
+  const auto stored = _sheet ? _sheet->content().value_or("") : std::string();
   auto document = SheetContentMarkdownDocument::deserializeDocument(stored);
   // The codec may normalise the stored text on the way in; what it writes back
   // for the untouched document is the baseline, so opening changes nothing.
@@ -142,7 +144,9 @@ tk::Future<void> SheetContentEditionController::saveSheet(bool exitAfter, bool s
 tk::Future<void> SheetContentEditionController::writeOnce(bool exitAfter, bool silent) {
   commitFocusedCells();
   const auto text = SheetContentMarkdownDocument::serializeDocument(_editor->document());
-  const bool ok = co_await _sheets->updateSheet({"content"}, sheetToWrite(text));
+  // Without a sheet there is nowhere to write: a failure, not a success.
+  bool ok = false;
+  if (_sheet) ok = co_await _sheets->updateSheet({"content"}, sheetToWrite(text));
   if (!silent) AnalyticsManager::instance().logEvent(kEditedEvent, Json{{"isSuccess", ok}});
   if (!_shown) co_return;
   if (ok) _savedContent = text;

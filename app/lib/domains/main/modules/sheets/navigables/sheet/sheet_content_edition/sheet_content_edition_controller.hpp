@@ -27,7 +27,8 @@ namespace quorvel {
 //
 // The editor loses nothing: the baseline for unsaved changes is the loaded
 // document as the codec writes it (a normalised stored text is no change);
-// saves write the sheet that was opened, even once another is selected; a
+// saves write the sheet that was opened, even once another is selected (with
+// none opened a save fails: there is nowhere to write); a
 // save asked while one runs waits for it instead of being dropped; a focused
 // table cell's text is written into the document before every save and test;
 // a screen removed with changes it did not discard saves them silently.

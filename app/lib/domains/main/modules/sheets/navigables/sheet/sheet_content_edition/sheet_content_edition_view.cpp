@@ -81,7 +81,7 @@ class UnsavedChangesDialog final : public tk::StatelessWidget {
          .color = CustomTokens::layoutNormal(context),
          .borderRadius = tk::BorderRadius::circular(16)},
         tk::Column(
-            {.mainAxisSize = tk::MainAxisSize::min, .crossAxisAlignment = tk::CrossAxisAlignment::stretch},
+            {.crossAxisAlignment = tk::CrossAxisAlignment::stretch, .mainAxisSize = tk::MainAxisSize::min},
             {tk::Center(tk::SvgPicture::asset(CustomImages::iconWarning(), {.width = 32, .height = 32})),
              tk::SizedBox({.height = 16}),
              tk::Text(tk::tr(context, "sheet_content_edition_unsaved_changes_title"),
@@ -311,6 +311,7 @@ class ViewState final : public tk::State<SheetContentEditionView> {
     options.componentBuilders = sheetContentEditionComponentBuilders({
         .folderColor = folderColor(),
         .chapterKeys = _chapterKeys,
+        .chapterNumbers = _chapterNumbers,
         .sectionKeys = _sectionKeys,
         .highlightedSectionNodeId = _highlightedSectionNodeId,
         .onLongPressSection = [this](const std::string& nodeId) { onLongPressSection(nodeId); },
@@ -399,9 +400,9 @@ class ViewState final : public tk::State<SheetContentEditionView> {
     refreshKeys();
   }
 
-  // Chapter keys follow the document: a chapter keeps its key across edits,
-  // and the map stays the same object so the editor keeps its components. A
-  // change in the number of chapters updates the button.
+  // Chapter keys and numbers follow the document: a chapter keeps its key
+  // across edits, and the maps stay the same objects so the editor keeps its
+  // components. A change in the number of chapters updates the button.
   void refreshKeys() {
     const auto& document = _controller->document();
     const auto chapters = sheetContentEditionParseChapters(document);
@@ -409,6 +410,10 @@ class ViewState final : public tk::State<SheetContentEditionView> {
     for (const auto& chapter : chapters) chapterIds.insert(chapter.nodeId);
     std::erase_if(*_chapterKeys, [&](const auto& entry) { return !chapterIds.contains(entry.first); });
     for (const auto& id : chapterIds) _chapterKeys->try_emplace(id);
+    _chapterNumbers->clear();
+    for (std::size_t i = 0; i < chapters.size(); ++i) {
+      _chapterNumbers->emplace(chapters[i].nodeId, static_cast<int>(i) + 1);
+    }
     refreshSectionKeys();
     const bool countChanged = chapters.size() != _chapters.size();
     _chapters = chapters;
@@ -675,6 +680,7 @@ class ViewState final : public tk::State<SheetContentEditionView> {
   tk::ValueNotifier<SheetContentEditionMode> _mode{SheetContentEditionMode::classic};
   std::shared_ptr<std::map<std::string, tk::GlobalKey<>>> _chapterKeys =
       std::make_shared<std::map<std::string, tk::GlobalKey<>>>();
+  std::shared_ptr<std::map<std::string, int>> _chapterNumbers = std::make_shared<std::map<std::string, int>>();
   std::shared_ptr<std::map<std::string, tk::GlobalKey<>>> _sectionKeys =
       std::make_shared<std::map<std::string, tk::GlobalKey<>>>();
   std::vector<SheetContentEditionChapter> _chapters;

@@ -1,6 +1,7 @@
 #include "app/lib/domains/main/modules/sheets/navigables/sheet/utils/sheet_content_implicit_latex.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -17,7 +18,29 @@ namespace implicit_latex_detail {
 constexpr std::size_t npos = std::string_view::npos;
 
 bool isAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool isAlphaNum(char c) { return isAlpha(c) || (c >= '0' && c <= '9'); }
+
+// Byte classes, looked up once per byte in the scanner's hot loops.
+enum ByteClass : unsigned char {
+  kAlphaNum = 1,
+  kOpensAnything = 2,  // can start a "$" span, a bold span or an atom
+  kOpensAtom = 4,      // every atom holds one of these
+};
+
+constexpr std::array<unsigned char, 256> kByteClasses = [] {
+  std::array<unsigned char, 256> classes{};
+  for (int c = 0; c < 256; ++c) {
+    const bool alphaNum = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    unsigned char k = 0;
+    if (alphaNum) k |= kAlphaNum;
+    if (alphaNum || c == '$' || c == '*' || c == '\\' || c == '{') k |= kOpensAnything;
+    if (c == '\\' || c == '_' || c == '^' || c == '!' || c == '{') k |= kOpensAtom;
+    classes[static_cast<std::size_t>(c)] = k;
+  }
+  return classes;
+}();
+
+bool hasClass(char c, ByteClass k) { return (kByteClasses[static_cast<unsigned char>(c)] & k) != 0; }
+bool isAlphaNum(char c) { return hasClass(c, kAlphaNum); }
 
 // Bytes of the UTF-8 character starting at `at` (1 for a stray byte).
 std::size_t charLength(std::string_view s, std::size_t at) {
@@ -44,12 +67,12 @@ class LineScanner {
   void wrapInto(std::string& out) const {
     const std::size_t start = out.size();
     std::size_t p = 0;
+    std::size_t copied = 0;  // the line's bytes written to `out` so far
     while (p < _n) {
       if (!opensAnything(_s[p])) {
         // No rule below acts on this byte: it and the next such are copied.
         std::size_t next = p + 1;
         while (next < _n && !opensAnything(_s[next])) ++next;
-        out.append(_s.substr(p, next - p));
         p = next;
         continue;
       }
@@ -58,26 +81,22 @@ class LineScanner {
         // follows it.
         const auto runEnd = alphaNumRunEnd(p);
         if (runEnd >= _n || (_s[runEnd] != '!' && _s[runEnd] != '_' && _s[runEnd] != '^')) {
-          out.append(_s.substr(p, runEnd - p));
           p = runEnd;
           continue;
         }
       }
       if (startsAt(p, "$$") && last(_lastDoubleDollar, "$$") != npos && _lastDoubleDollar >= p + 2) {
         const auto q = _s.find("$$", p + 2);
-        out.append(_s.substr(p, q + 2 - p));
         p = q + 2;
         continue;
       }
       if (_s[p] == '$' && (p == 0 || _s[p - 1] != '\\') && last(_lastDollar, "$") != npos && _lastDollar > p) {
         const auto q = _s.find('$', p + 1);
-        out.append(_s.substr(p, q + 1 - p));
         p = q + 1;
         continue;
       }
       if (startsWithMarkdownStrong(p) && last(_lastStrong, "**") != npos && _lastStrong >= p + 2) {
         const auto q = _s.find("**", p + 2);
-        out.append(_s.substr(p, q + 2 - p));
         p = q + 2;
         continue;
       }
@@ -86,21 +105,24 @@ class LineScanner {
         // No atom at p means none anywhere else in the same run of letters
         // and digits either: the run is copied at once.
         const std::size_t next = isAlphaNum(_s[p]) ? alphaNumRunEnd(p) : p + 1;
-        out.append(_s.substr(p, next - p));
         p = next;
         continue;
       }
-      if (out.size() > start && out.back() == '$') out += ' ';
+      // Bytes passed over are copied in one piece, before the atom.
+      const bool afterDollar = p > copied ? _s[p - 1] == '$' : out.size() > start && out.back() == '$';
+      out.append(_s.substr(copied, p - copied));
+      if (afterDollar) out += ' ';
       out += '$';
       out.append(_s.substr(p, e - p));
       out += '$';
-      p = e;
+      p = copied = e;
     }
+    out.append(_s.substr(copied));
   }
 
  private:
   // Whether a byte can start a "$" span, a bold span or an atom.
-  static bool opensAnything(char c) { return c == '$' || c == '*' || c == '\\' || c == '{' || isAlphaNum(c); }
+  static bool opensAnything(char c) { return hasClass(c, kOpensAnything); }
 
   bool startsAt(std::size_t p, std::string_view what) const { return _s.substr(p, what.size()) == what; }
   bool startsWithMarkdownStrong(std::size_t p) const { return startsAt(p, "**") && (p == 0 || _s[p - 1] != '\\'); }
@@ -280,7 +302,7 @@ class LineScanner {
 
 // Every atom holds "\\", "_", "^", "!" or "{": a line without them is copied.
 void wrapImplicitLatexInLine(std::string& out, std::string_view line) {
-  const auto opensAtom = [](char c) { return c == '\\' || c == '_' || c == '^' || c == '!' || c == '{'; };
+  const auto opensAtom = [](char c) { return hasClass(c, kOpensAtom); };
   if (std::none_of(line.begin(), line.end(), opensAtom)) {
     out.append(line);
     return;

@@ -1200,8 +1200,13 @@ tk::editor::NodeMetadata blockMetadata(const Element& e, std::string_view blockT
 
 class Reader {
  public:
-  std::vector<NodePtr> run(const std::vector<Element>& elements) {
-    for (const auto& e : elements) block(e);
+  // Each block's tree is freed once read, while it is still in the cache.
+  std::vector<NodePtr> run(std::vector<Element> elements) {
+    _nodes.reserve(elements.size());
+    for (auto& e : elements) {
+      block(e);
+      e = Element{};
+    }
     return std::move(_nodes);
   }
 

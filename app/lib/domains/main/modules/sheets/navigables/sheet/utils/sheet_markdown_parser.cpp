@@ -262,8 +262,11 @@ class TreeBuilder {
       : _table(table), _options(options), _stack(stack), _marks(marks), _own(own) {
     _stack.clear();
     _marks.clear();
-    push(Element::element("root"));
+    push("root");
   }
+
+  // Room for the top-level blocks expected, grown in one step.
+  void reserveTop(std::size_t blocks) { _stack.front().children.reserve(blocks); }
 
   std::vector<Element> take() {
     while (_stack.size() > 1) close();
@@ -277,60 +280,61 @@ class TreeBuilder {
   bool diverged() const noexcept { return _diverged; }
 
   void enterBlock(MD_BLOCKTYPE type, void* detail) {
-    Element e;
     switch (type) {
       case MD_BLOCK_DOC: return;
-      case MD_BLOCK_QUOTE: e.tag = "blockquote"; break;
-      case MD_BLOCK_UL: e.tag = "ul"; break;
+      case MD_BLOCK_QUOTE: push("blockquote"); return;
+      case MD_BLOCK_UL: push("ul"); return;
       case MD_BLOCK_OL: {
-        e.tag = "ol";
+        auto& e = push("ol");
         const auto start = static_cast<MD_BLOCK_OL_DETAIL*>(detail)->start;
         if (start != 1) e.setAttribute("start", std::to_string(start));
-        break;
+        return;
       }
       case MD_BLOCK_LI: {
-        e.tag = "li";
+        auto& e = push("li");
         const auto* li = static_cast<MD_BLOCK_LI_DETAIL*>(detail);
         if (li->is_task) {
           e.setAttribute("class", "task-list-item");
-          auto box = Element::element("input");
-          box.setAttribute("type", "checkbox");
-          box.setAttribute("checked", li->task_mark == ' ' ? "false" : "true");
-          e.children.push_back(std::move(box));
+          auto& box = e.children.emplace_back();
+          box.tag = "input";
+          box.attributes.reserve(2);
+          box.attributes.emplace_back("type", "checkbox");
+          box.attributes.emplace_back("checked", li->task_mark == ' ' ? "false" : "true");
         }
-        break;
+        return;
       }
-      case MD_BLOCK_HR: e.tag = "hr"; break;
-      case MD_BLOCK_H: e.tag = "h" + std::to_string(static_cast<MD_BLOCK_H_DETAIL*>(detail)->level); break;
+      case MD_BLOCK_HR: push("hr"); return;
+      case MD_BLOCK_H: {
+        const char level[] = {'h', static_cast<char>('0' + static_cast<MD_BLOCK_H_DETAIL*>(detail)->level)};
+        push(std::string_view(level, 2));
+        return;
+      }
       case MD_BLOCK_CODE: {
-        e.tag = "pre";
         const auto* code = static_cast<MD_BLOCK_CODE_DETAIL*>(detail);
-        push(std::move(e));
-        Element inner = Element::element("code");
+        push("pre");
+        auto& inner = push("code");
         if (code->lang.size > 0) inner.setAttribute("class", "language-" + attributeText(code->lang));
-        push(std::move(inner));
         _codeBlock = true;
         return;
       }
-      case MD_BLOCK_P: e.tag = "p"; break;
-      case MD_BLOCK_TABLE: e.tag = "table"; break;
-      case MD_BLOCK_THEAD: e.tag = "thead"; break;
-      case MD_BLOCK_TBODY: e.tag = "tbody"; break;
-      case MD_BLOCK_TR: e.tag = "tr"; break;
+      case MD_BLOCK_P: push("p"); return;
+      case MD_BLOCK_TABLE: push("table"); return;
+      case MD_BLOCK_THEAD: push("thead"); return;
+      case MD_BLOCK_TBODY: push("tbody"); return;
+      case MD_BLOCK_TR: push("tr"); return;
       case MD_BLOCK_TH:
       case MD_BLOCK_TD: {
-        e.tag = type == MD_BLOCK_TH ? "th" : "td";
+        auto& e = push(type == MD_BLOCK_TH ? "th" : "td");
         switch (static_cast<MD_BLOCK_TD_DETAIL*>(detail)->align) {
           case MD_ALIGN_LEFT: e.setAttribute("align", "left"); break;
           case MD_ALIGN_CENTER: e.setAttribute("align", "center"); break;
           case MD_ALIGN_RIGHT: e.setAttribute("align", "right"); break;
           default: break;
         }
-        break;
+        return;
       }
-      default: e.tag = "div"; break;
+      default: push("div"); return;
     }
-    push(std::move(e));
   }
 
   void leaveBlock(MD_BLOCKTYPE type) {
@@ -355,8 +359,7 @@ class TreeBuilder {
   }
 
   void enterSpan(MD_SPANTYPE type, void* detail) {
-    Element e;
-    e.tag = spanTag(type);
+    auto& e = push(spanTag(type));
     switch (type) {
       case MD_SPAN_CODE: ++_codeSpans; break;
       case MD_SPAN_A: {
@@ -374,7 +377,6 @@ class TreeBuilder {
       }
       default: break;
     }
-    push(std::move(e));
   }
 
   void leaveSpan(MD_SPANTYPE type) {
@@ -400,7 +402,9 @@ class TreeBuilder {
         if (_images > 0) {
           appendText("\n");
         } else {
-          _stack.back().children.push_back(Element::element("br"));
+          auto& children = _stack.back().children;
+          reserveRoom(children);
+          children.emplace_back().tag = "br";
         }
         break;
       case MD_TEXT_SOFTBR: appendText("\n"); break;
@@ -417,9 +421,12 @@ class TreeBuilder {
   }
 
  private:
-  void push(Element e) {
-    _stack.push_back(std::move(e));
+  // A new open element, built in place on the stack.
+  Element& push(std::string_view tag) {
+    auto& e = _stack.emplace_back();
+    e.tag = tag;
     _marks.push_back(0);
+    return e;
   }
 
   void close() {
@@ -428,22 +435,23 @@ class TreeBuilder {
       closeStandIn();
       return;
     }
-    auto e = std::move(_stack.back());
+    // Finished where it stands, then moved once into its parent.
+    auto& e = _stack.back();
     const auto marks = _marks.back();
-    _stack.pop_back();
-    _marks.pop_back();
     if (marks != 0 && _options.underline && e.tag != "code" && e.tag != "pre" && e.tag != "img") {
       if (marks & kSignMark) pairUnderlines(e);
       if (marks & kLiteralMark) restoreLiteralSigns(e);
     }
-    if (_awaitingFirst && _stack.size() == 1) {
+    if (_awaitingFirst && _stack.size() == 2) {
       // The first block of a run takes the alignment marked before it.
       _awaitingFirst = false;
       if (!_alignNext.empty() && isHeadingOrParagraph(e)) e.setAttribute("align", std::string(_alignNext));
     }
-    auto& siblings = _stack.back().children;
+    auto& siblings = _stack[_stack.size() - 2].children;
     reserveRoom(siblings);
     siblings.push_back(std::move(e));
+    _stack.pop_back();
+    _marks.pop_back();
   }
 
   void openStandIn(std::size_t index) {
@@ -544,7 +552,7 @@ class TreeBuilder {
       children.back().text += t;
     } else {
       reserveRoom(children);
-      children.push_back(Element::textNode(std::string(t)));
+      children.emplace_back().text = t;
     }
   }
 
@@ -582,7 +590,7 @@ class TreeBuilder {
     auto& children = _stack.back().children;
     if (children.empty() || !children.back().isText()) {
       reserveRoom(children);
-      children.push_back(Element::textNode({}));
+      children.emplace_back();
     }
     auto& target = children.back().text;
     const auto from = target.size();
@@ -632,8 +640,11 @@ class TreeBuilder {
     auto textOf = [&](const Piece& p) {
       return std::string_view(children[p.child].text).substr(p.begin, p.end - p.begin);
     };
+    // A text without signs is one piece, the only one pointing into it:
+    // its node is moved rather than copied.
+    auto whole = [&](const Piece& p) { return !p.part || (p.begin == 0 && p.end == children[p.child].text.size()); };
     auto nodeOf = [&](const Piece& p) {
-      return p.part ? Element::textNode(std::string(textOf(p))) : std::move(children[p.child]);
+      return whole(p) ? std::move(children[p.child]) : Element::textNode(std::string(textOf(p)));
     };
     std::vector<Element> out;
     out.reserve(pieces.size());
@@ -659,7 +670,7 @@ class TreeBuilder {
           continue;
         }
       }
-      if (pieces[i].part) {
+      if (pieces[i].part && (!whole(pieces[i]) || (!out.empty() && out.back().isText()))) {
         appendText(textOf(pieces[i]));
       } else {
         out.push_back(std::move(children[pieces[i].child]));
@@ -729,6 +740,33 @@ struct ChunkScratch {
   std::vector<unsigned char> marks;
 };
 
+// The scratch space of the last parse on this thread, kept for the next one
+// (a read view parses hundreds of small segments in a row). A parse takes it
+// and gives it back, so that a nested parse would only start without it.
+std::optional<ChunkScratch>& spareScratch() {
+  thread_local std::optional<ChunkScratch> spare;
+  return spare;
+}
+
+ChunkScratch takeScratch() {
+  auto& spare = spareScratch();
+  if (!spare) return {};
+  auto scratch = std::move(*spare);
+  spare.reset();
+  return scratch;
+}
+
+void giveBackScratch(ChunkScratch scratch) {
+  // The text of a very long sheet is not kept.
+  constexpr std::size_t kKeptText = 1 << 20;
+  if (scratch.prepared.capacity() > kKeptText) return;
+  scratch.table.clear();
+  scratch.prepared.clear();
+  scratch.stack.clear();
+  scratch.marks.clear();
+  spareScratch() = std::move(scratch);
+}
+
 std::vector<Element> parseWithMd4c(std::string_view chunk, const std::vector<bool>& fenced,
                                    const SheetMarkdownParserOptions& options, ChunkScratch& scratch) {
   auto& table = scratch.table;
@@ -741,27 +779,58 @@ std::vector<Element> parseWithMd4c(std::string_view chunk, const std::vector<boo
   return builder.take();
 }
 
-// Cells of a pipe-table row as written: outer bars dropped, split at bars
-// that no backslash escapes, "\|" read as "|", trimmed.
-std::vector<std::string> rawCells(std::string_view row) {
+// A pipe-table row without its outer bars.
+std::string_view rowInner(std::string_view row) {
   auto line = text::trim(row);
   if (!line.empty() && line.front() == '|') line.remove_prefix(1);
   if (!line.empty() && line.back() == '|' && (line.size() < 2 || line[line.size() - 2] != '\\')) line.remove_suffix(1);
+  return line;
+}
+
+// Cells of a pipe-table row as written: outer bars dropped, split at bars
+// that no backslash escapes, "\|" read as "|", trimmed.
+std::vector<std::string> rawCells(std::string_view row) {
+  const auto line = rowInner(row);
   std::vector<std::string> cells;
   std::string cell;
+  std::size_t from = 0;  // the cell's bytes not yet copied
   for (std::size_t i = 0; i < line.size(); ++i) {
     if (line[i] == '\\' && i + 1 < line.size() && line[i + 1] == '|') {
+      cell.append(line.substr(from, i - from));
       cell += '|';
-      ++i;
+      from = ++i + 1;
     } else if (line[i] == '|') {
-      cells.emplace_back(text::trim(cell));
-      cell.clear();
-    } else {
-      cell += line[i];
+      if (cell.empty()) {
+        cells.emplace_back(text::trim(line.substr(from, i - from)));
+      } else {
+        cell.append(line.substr(from, i - from));
+        cells.emplace_back(text::trim(cell));
+        cell.clear();
+      }
+      from = i + 1;
     }
   }
-  cells.emplace_back(text::trim(cell));
+  if (cell.empty()) {
+    cells.emplace_back(text::trim(line.substr(from)));
+  } else {
+    cell.append(line.substr(from));
+    cells.emplace_back(text::trim(cell));
+  }
   return cells;
+}
+
+// How many cells rawCells finds in the row.
+std::size_t rawCellCount(std::string_view row) {
+  const auto line = rowInner(row);
+  std::size_t count = 1;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    if (line[i] == '\\' && i + 1 < line.size() && line[i + 1] == '|') {
+      ++i;
+    } else if (line[i] == '|') {
+      ++count;
+    }
+  }
+  return count;
 }
 
 const sheet_content_regex::Regex& delimiterRowPattern() {
@@ -775,18 +844,26 @@ std::optional<std::pair<Element, std::size_t>> rawTableAt(const std::vector<std:
   if (i + 1 >= lines.size() || lines[i].find('|') == std::string_view::npos) return std::nullopt;
   if (!delimiterRowPattern().search(lines[i + 1])) return std::nullopt;
   const auto header = rawCells(lines[i]);
-  if (rawCells(lines[i + 1]).size() != header.size()) return std::nullopt;
-  auto makeRow = [&](std::vector<std::string> cells, const char* tag) {
+  if (rawCellCount(lines[i + 1]) != header.size()) return std::nullopt;
+  auto makeRow = [&](std::vector<std::string> cells, std::string_view tag) {
     cells.resize(header.size());
-    auto tr = Element::element("tr");
-    for (auto& cell : cells) tr.children.push_back(Element::element(tag, {Element::textNode(std::move(cell))}));
-    for (auto& cell : tr.children) {
-      if (cell.children.front().text.empty()) cell.children.clear();
+    Element tr;
+    tr.tag = "tr";
+    tr.children.reserve(cells.size());
+    for (auto& cell : cells) {
+      auto& c = tr.children.emplace_back();
+      c.tag = tag;
+      if (!cell.empty()) c.children.emplace_back().text = std::move(cell);
     }
     return tr;
   };
-  auto table = Element::element("table", {Element::element("thead", {makeRow(header, "th")})});
-  auto body = Element::element("tbody");
+  Element table;
+  table.tag = "table";
+  auto& head = table.children.emplace_back();
+  head.tag = "thead";
+  head.children.push_back(makeRow(header, "th"));
+  Element body;
+  body.tag = "tbody";
   std::size_t j = i + 2;
   for (; j < lines.size() && !text::isBlank(lines[j]); ++j) body.children.push_back(makeRow(rawCells(lines[j]), "td"));
   if (!body.children.empty()) table.children.push_back(std::move(body));
@@ -840,7 +917,10 @@ Element displayMath(std::string formula, std::string source) {
 
 class LinePass {
  public:
-  explicit LinePass(const SheetMarkdownParserOptions& options) : _options(options) {}
+  explicit LinePass(const SheetMarkdownParserOptions& options) : _options(options), _scratch(takeScratch()) {}
+  ~LinePass() { giveBackScratch(std::move(_scratch)); }
+  LinePass(const LinePass&) = delete;
+  LinePass& operator=(const LinePass&) = delete;
 
   // One md4c run over the whole text, the own blocks kept in place by
   // stand-in lines (hundreds of small runs cost more than md4c's reading).
@@ -949,6 +1029,7 @@ class LinePass {
     _scratch.table.clear();
     _scratch.prepared.clear();
     _standIns = 0;
+    _blankLines = 0;
     _endsWithRun = false;
   }
 
@@ -968,6 +1049,8 @@ class LinePass {
     // was, which could then pass for a stand-in.
     if (table.size() >= kMaximumPlaceholders) return std::nullopt;
     TreeBuilder builder(table, _options, _scratch.stack, _scratch.marks, &_out);
+    // Blocks are mostly one per own block or per blank line.
+    builder.reserveTop(_standIns + _blankLines + 1);
     runMd4c(_scratch.prepared, builder);
     auto parsed = builder.take();
     if (builder.diverged() || builder.standInsSeen() != _standIns) return std::nullopt;
@@ -978,10 +1061,12 @@ class LinePass {
     // md4c takes a delimiter row of another width than its header row; GitHub
     // does not, and such lines stay text: the escaped first sign says so.
     if (!fenced && _previous && _previous->find('|') != std::string_view::npos &&
-        delimiterRowPattern().search(line) && rawCells(*_previous).size() != rawCells(line).size()) {
+        delimiterRowPattern().search(line) && rawCellCount(*_previous) != rawCellCount(line)) {
       _chunk += '\\';
     }
-    _previous = fenced || text::isBlank(line) ? std::nullopt : std::optional<std::string_view>(line);
+    const bool blank = !fenced && text::isBlank(line);
+    if (blank) ++_blankLines;
+    _previous = fenced || blank ? std::nullopt : std::optional<std::string_view>(line);
     _chunk.append(line);
     _chunk += '\n';
     _fenced.push_back(fenced);
@@ -1042,6 +1127,7 @@ class LinePass {
   std::vector<Element> _out;
   bool _oneRun = false;
   std::size_t _standIns = 0;
+  std::size_t _blankLines = 0;  // outside fences, read into runs
   bool _endsWithRun = false;  // the prepared text ends with a run rather than a stand-in
 };
 

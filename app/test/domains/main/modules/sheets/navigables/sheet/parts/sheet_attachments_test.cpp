@@ -271,8 +271,8 @@ TEST_F(SheetAttachmentsTest, ALongPressAsksAndDeletesOnlyOnYes) {
   auto r = row(42);
   r["user_image_paths"] = {"img/u1.jpeg", "img/u2.jpeg", "img/u3.jpeg"};
   loadSheets({r});
-  const auto block = [this] {
-    return tk::WidgetPtr(tk::Builder([this](tk::BuildContext& context) {
+  const auto block = [] {
+    return tk::WidgetPtr(tk::Builder([](tk::BuildContext& context) {
       return tk::WidgetPtr(SheetAttachments(context.watch<ReviewSheetsManager>().sheets().at(0)));
     }));
   };

@@ -182,7 +182,7 @@ TEST_F(SheetPartsLocalBackendTest, AnAddedPictureIsUploadedAndListedOnTheRow) {
   std::ofstream(picked, std::ios::binary) << *tk::base64Decode(
       "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNkYPhfDwAChwGA60e6kgAAAABJRU5ErkJggg==");
   imagePicker->answer(picked.string());
-  screen.setValue(tk::Builder([this](tk::BuildContext& context) {
+  screen.setValue(tk::Builder([](tk::BuildContext& context) {
     return tk::WidgetPtr(SheetAttachments(context.watch<ReviewSheetsManager>().sheets().at(0)));
   }));
   show();

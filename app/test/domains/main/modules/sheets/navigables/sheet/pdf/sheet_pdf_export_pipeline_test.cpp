@@ -4,8 +4,10 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "app/lib/domains/main/modules/sheets/navigables/sheet/utils/sheet_pdf_file_name.hpp"
+#include "app/lib/domains/main/modules/sheets/navigables/sheet/utils/sheet_pdf_images.hpp"
 #include "app/lib/domains/main/modules/sheets/navigables/sheet/utils/sheet_pdf_latex.hpp"
 #include "app/lib/domains/main/modules/sheets/navigables/sheet/widgets/sheet_pdf_export/sheet_pdf_export_chapter_labels.hpp"
 #include "app/lib/domains/main/modules/sheets/navigables/sheet/widgets/sheet_pdf_export/sheet_pdf_export_pipeline.hpp"
@@ -17,6 +19,7 @@
 #include "toolkit/async/event_loop.hpp"
 #include "toolkit/base/crypto.hpp"
 #include "toolkit/base/logger.hpp"
+#include "toolkit/paint/raster_image.hpp"
 
 namespace quorvel {
 namespace {
@@ -28,7 +31,7 @@ std::vector<std::uint8_t> readFile(const std::filesystem::path& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// Answers every GET with the same body.
+// Answers every GET with the same body, or what `byUrl` holds for its address.
 class FixedHttpClient final : public platform::HttpClient {
  public:
   explicit FixedHttpClient(std::string body) : _body(std::move(body)) {}
@@ -37,8 +40,13 @@ class FixedHttpClient final : public platform::HttpClient {
     platform::HttpResponse response;
     response.status = 200;
     response.body = _body;
+    if (auto found = byUrl.find(request.url); found != byUrl.end()) {
+      response.status = found->second.first;
+      response.body = found->second.second;
+    }
     return tk::Future<platform::HttpResponse>::value(response);
   }
+  std::map<std::string, std::pair<int, std::string>> byUrl;
   tk::Future<platform::HttpStreamedResponse> sendStreamed(platform::HttpRequest) override {
     return tk::Future<platform::HttpStreamedResponse>::error(std::runtime_error("not here"));
   }
@@ -143,13 +151,13 @@ TEST_F(SheetPdfExportPipelineTest, ABlankContentGivesNoSliceAndNoDocument) {
 }
 
 TEST_F(SheetPdfExportPipelineTest, AFailedFormulaPassIsLaidOutAgainAsText) {
-  BrokenTexRenderer renderer;
-  _dependencies.renderer = &renderer;
+  auto renderer = std::make_shared<BrokenTexRenderer>();
+  _dependencies.renderer = renderer;
   tk::Log::ScopedCapture log;
   auto pipeline = run("A formula $\\sqrt{\\frac{a}{b}} + \\overline{x}$ here.\n");
   ASSERT_EQ(pipeline->chapters().size(), 1u);
   EXPECT_EQ(pipeline->chapters()[0].status, SheetPdfExportChapterStatus::ready);
-  EXPECT_GE(renderer.calls, 1);
+  EXPECT_GE(renderer->calls, 1);
   int failures = 0;
   for (const auto& line : log.lines()) failures += line.starts_with("SheetPdfChapterGenerator latex pass failed: ");
   EXPECT_EQ(failures, 1);
@@ -215,6 +223,45 @@ TEST_F(SheetPdfExportPipelineTest, AChapterThatCannotBeMergedIsNamedAsFailed) {
   pipeline->dispose();
 }
 
+// Images that cannot be had are left out without failing the chapter: no
+// signed address (not even asked for), a 404, an empty body. Web addresses
+// are fetched as they are.
+TEST_F(SheetPdfExportPipelineTest, ImagesThatCannotBeHadAreLeftOut) {
+  const std::string png = [] {
+    const auto bytes = tk::encodePng(tk::RasterImage(40, 30, 0xFF3366CC));
+    return std::string(bytes.begin(), bytes.end());
+  }();
+  FixedHttpClient http(png);
+  http.byUrl["https://storage.test/gone.png"] = {404, "not found"};
+  http.byUrl["https://storage.test/empty.png"] = {200, ""};
+  _dependencies.http = &http;
+  _dependencies.signUrls = [](std::vector<std::string> paths) {
+    std::vector<std::string> urls;
+    for (const auto& path : paths) urls.push_back(path == "unsigned.png" ? "" : "https://storage.test/" + path);
+    return tk::Future<std::vector<std::string>>::value(urls);
+  };
+  const std::string content =
+      "before ![](review-sheets/ok.png) ![](unsigned.png) ![](gone.png) ![](empty.png) ![](https://web.test/w.png) "
+      "after\n";
+
+  auto loaded = sheetPdfLoadImageCache(_dependencies.signUrls, http, content);
+  _loop.runUntilIdle();
+  ASSERT_TRUE(loaded.isDone());
+  std::vector<std::string> cached;
+  for (const auto& [path, bytes] : loaded.get().bytesByPath) cached.push_back(path);
+  EXPECT_EQ(cached, (std::vector<std::string>{"https://web.test/w.png", "ok.png"}));
+  EXPECT_EQ(std::count_if(http.requested.begin(), http.requested.end(),
+                          [](const std::string& url) { return url.find("unsigned") != std::string::npos; }),
+            0);
+
+  auto pipeline = run(content);
+  ASSERT_EQ(pipeline->chapters().size(), 1u);
+  EXPECT_EQ(pipeline->chapters()[0].status, SheetPdfExportChapterStatus::ready);
+  const auto text = PdfProbe::read(*pipeline->readMergedPdfBytes()).allText();
+  EXPECT_NE(text.find("before"), std::string::npos) << text;
+  EXPECT_NE(text.find("after"), std::string::npos) << text;
+}
+
 TEST_F(SheetPdfExportPipelineTest, ClosingMidChapterWritesNothingMoreAndDeletesTheFolder) {
   FixedHttpClient http("x");
   _dependencies.http = &http;
@@ -263,25 +310,38 @@ TEST_F(SheetPdfExportPipelineTest, PrintShareAndSave) {
   _loop.runUntilIdle();
   EXPECT_EQ(failedShare.get(), SheetPdfExportActionOutcome::unavailable);
 
+  // Not saved (cancelled, or the dialog failed): the screen stays, and its
+  // preview, emptied for the save, is drawn again.
   platform::plugins::RecordingSaveDialog dialog(_root / "saved");
-  dialog.cancel = true;
-  _previewed.clear();
-  auto cancelled = pipeline->save(dialog, "Cours");
-  _loop.runUntilIdle();
-  EXPECT_EQ(cancelled.get(), SheetPdfExportActionOutcome::done);
-  EXPECT_EQ(_released, 1);
-  // The preview, emptied for the save, is drawn again.
-  EXPECT_EQ(_previewed, (std::vector<std::pair<std::string, bool>>{{"document.pdf", true}}));
-  EXPECT_FALSE(pipeline->isBusy());
-  EXPECT_FALSE(pipeline->isDownloading());
+  struct NotSaved {
+    bool cancel;
+    std::optional<std::string> error;
+    SheetPdfExportActionOutcome outcome;
+  };
+  for (const auto& c : {NotSaved{true, std::nullopt, SheetPdfExportActionOutcome::done},
+                        NotSaved{false, "disk full", SheetPdfExportActionOutcome::unavailable}}) {
+    SCOPED_TRACE(c.cancel ? "cancelled" : "failed");
+    dialog.cancel = c.cancel;
+    dialog.error = c.error;
+    _previewed.clear();
+    const int released = _released;
+    auto notSaved = pipeline->save(dialog, "Cours");
+    _loop.runUntilIdle();
+    EXPECT_EQ(notSaved.get(), c.outcome);
+    EXPECT_EQ(_released, released + 1);
+    EXPECT_EQ(_previewed, (std::vector<std::pair<std::string, bool>>{{"document.pdf", true}}));
+    EXPECT_FALSE(pipeline->isBusy());
+    EXPECT_FALSE(pipeline->isDownloading());
+  }
 
   dialog.cancel = false;
+  dialog.error.reset();
   auto saved = pipeline->save(dialog, "Cours");
   _loop.runUntilIdle();
   EXPECT_EQ(saved.get(), SheetPdfExportActionOutcome::saved);
   EXPECT_EQ(readFile(_root / "saved" / "Cours.pdf"), document);
-  ASSERT_EQ(dialog.requests.size(), 2u);
-  EXPECT_EQ(dialog.requests[1].allowedExtensions, std::vector<std::string>{"pdf"});
+  ASSERT_EQ(dialog.requests.size(), 3u);
+  EXPECT_EQ(dialog.requests[2].allowedExtensions, std::vector<std::string>{"pdf"});
 
   pipeline->dispose();
   auto gone = pipeline->save(dialog, "Cours");

@@ -1,6 +1,7 @@
 // The export screen on the widget tester: the chapters previewed, the
-// actions sheet, a save that closes the screen with its banner or, cancelled,
-// keeps it, and the error banner of a print or share that fails.
+// actions sheet, a save that closes the screen with its banner or, not made,
+// keeps it, the error banner of a print or share that fails, the progress
+// banner, and a screen closed while a formula is typeset.
 #include "app/lib/domains/main/modules/sheets/navigables/sheet/widgets/sheet_pdf_export/sheet_pdf_export.hpp"
 
 #include <filesystem>
@@ -13,8 +14,10 @@
 #include "platform/plugins/recording_print_service.hpp"
 #include "platform/plugins/recording_save_dialog.hpp"
 #include "platform/plugins/recording_share_sheet.hpp"
+#include "toolkit/async/completer.hpp"
 #include "toolkit/base/crypto.hpp"
 #include "toolkit/nav/navigator.hpp"
+#include "toolkit/ui/math_typesetter.hpp"
 #include "toolkit/ui/provider/provider_scope.hpp"
 #include "toolkit/ui/widgets/image.hpp"
 
@@ -84,15 +87,28 @@ TEST_F(SheetPdfExportScreenTest, PreviewsTheChaptersAndSavesTheDocument) {
   EXPECT_EQ(_closed, 1);
 }
 
-TEST_F(SheetPdfExportScreenTest, ACancelledSaveKeepsTheScreenAndItsPreview) {
-  showExport("## One\nbody\n");
-  EXPECT_EQ(previewPages(), 1u);
-  _dialog->cancel = true;
-  save();
-  EXPECT_EQ(_dialog->requests.size(), 1u);
-  EXPECT_EQ(_closed, 0);
-  EXPECT_EQ(previewPages(), 1u);
-  EXPECT_THAT(bannerTexts(), ::testing::IsEmpty());
+// Cancelled: no banner; failed: the error banner. Either way the screen and
+// its preview stay.
+TEST_F(SheetPdfExportScreenTest, ASaveNotMadeKeepsTheScreenAndItsPreview) {
+  for (const bool cancelled : {true, false}) {
+    SCOPED_TRACE(cancelled ? "cancelled" : "failed");
+    _dialog->requests.clear();
+    _dialog->cancel = cancelled;
+    if (!cancelled) _dialog->error = "disk full";
+    showExport("## One\nbody\n");
+    EXPECT_EQ(previewPages(), 1u);
+    save();
+    EXPECT_EQ(_dialog->requests.size(), 1u);
+    EXPECT_EQ(_closed, 0);
+    EXPECT_EQ(previewPages(), 1u);
+    if (cancelled) {
+      EXPECT_THAT(bannerTexts(), ::testing::IsEmpty());
+    } else {
+      EXPECT_THAT(bannerTexts(), ::testing::ElementsAre("sheet_pdf_export_save_error"));
+    }
+    showPage(tk::SizedBox::shrink());
+    tester.pump(std::chrono::seconds(10));  // the banner goes
+  }
 }
 
 TEST_F(SheetPdfExportScreenTest, AFailedOrMissingPrintOrShareShowsTheErrorBanner) {
@@ -117,6 +133,89 @@ TEST_F(SheetPdfExportScreenTest, AFailedOrMissingPrintOrShareShowsTheErrorBanner
     showPage(tk::SizedBox::shrink());
     tester.pump(std::chrono::seconds(10));  // the banner goes
   }
+}
+
+// Holds every formula until the test answers it: the app's typesetter,
+// which outlives the screen.
+class PendingTypesetter final : public tk::MathTypesetter {
+ public:
+  tk::Future<tk::TypesetMath> typeset(const tk::MathRequest&) override {
+    pending.emplace_back();
+    return pending.back().future();
+  }
+  std::vector<tk::Completer<tk::TypesetMath>> pending;
+};
+
+// The screen closes while a formula is being typeset: its late answer lands
+// in a live renderer, the chapter's other formulas are not sent to the app's
+// typesetter, nothing is written and the folder is gone.
+TEST_F(SheetPdfExportScreenTest, ClosedWhileAFormulaIsTypeset) {
+  PendingTypesetter typesetter;
+  _services->typesetter = &typesetter;
+  showExport("## One\n$$\\overline{a}$$\n\n$$\\overline{b}$$\n## Two\nbody\n");
+  ASSERT_EQ(typesetter.pending.size(), 1u);
+  showPage(tk::SizedBox::shrink());
+  typesetter.pending[0].completeError(tk::MathTypesetError("no answer"));
+  for (int i = 0; i < 10; ++i) {
+    tester.idle();
+    tester.pump();
+  }
+  EXPECT_EQ(typesetter.pending.size(), 1u);
+  EXPECT_EQ(_closed, 0);
+  EXPECT_TRUE(!std::filesystem::exists(_root) || std::filesystem::is_empty(_root));
+}
+
+// Answers when the test says so.
+class PendingSaveDialog final : public platform::plugins::SaveDialog {
+ public:
+  using Result = tl::expected<std::optional<std::string>, std::string>;
+  tk::Future<Result> saveFile(platform::plugins::SaveDialogRequest) override { return answer.future(); }
+  tk::Completer<Result> answer;
+};
+
+// The banner names the chapter being made, then the save that runs; the
+// actions stay closed until the document is ready and while an action runs.
+TEST_F(SheetPdfExportScreenTest, TheBannerFollowsTheExportAndTheSave) {
+  PendingTypesetter typesetter;
+  _services->typesetter = &typesetter;
+  auto dialog = std::make_shared<PendingSaveDialog>();
+  _services->saveDialog = dialog;
+  showExport("## One\n$$\\overline{a}$$\n## Two\nbody\n");
+  ASSERT_EQ(typesetter.pending.size(), 1u);
+  EXPECT_EQ(tester.count(find::byText("sheet_pdf_export_chapter_generating")), 1u);
+  const auto actionsOpen = [this] {
+    tester.tap(find::byIcon(CustomImages::iconMenuHorizontal()));
+    tester.pump();
+    tester.pump(std::chrono::milliseconds(300));
+    const bool open = tester.count(find::byIcon(CustomImages::iconFileDownload())) > 0;
+    if (open) {
+      tester.tapAt({5, 5});  // outside the sheet
+      tester.pump(std::chrono::milliseconds(300));
+    }
+    return open;
+  };
+  EXPECT_FALSE(actionsOpen());
+
+  for (std::size_t i = 0; i < typesetter.pending.size() && i < 8; ++i) {
+    typesetter.pending[i].completeError(tk::MathTypesetError("no answer"));
+    for (int k = 0; k < 10; ++k) {
+      tester.idle();
+      tester.pump();
+    }
+  }
+  EXPECT_EQ(tester.count(find::byText("sheet_pdf_export_chapter_generating")), 0u);
+  EXPECT_EQ(tester.count(find::byText("sheet_pdf_export_merging")), 0u);
+
+  save();
+  EXPECT_EQ(tester.count(find::byText("sheet_pdf_export_merging")), 1u);
+  EXPECT_FALSE(actionsOpen());
+  dialog->answer.complete(PendingSaveDialog::Result(std::nullopt));
+  for (int k = 0; k < 10; ++k) {
+    tester.idle();
+    tester.pump();
+  }
+  EXPECT_EQ(tester.count(find::byText("sheet_pdf_export_merging")), 0u);
+  EXPECT_TRUE(actionsOpen());
 }
 
 }  // namespace quorvel::sheet_pdf_export_screen_test

@@ -122,6 +122,44 @@ TEST(SheetPdfLatexTest, WithoutACacheFormulasAreItalicText) {
             "x <span style=\"font-style:italic;font-size:1.05em\">a &lt; b</span> y");
 }
 
+// A typesetter whose worker gives no answer for formulas holding
+// `\overline` (it died or timed out) and draws a small SVG for the others.
+class HangingTypesetter final : public tk::MathTypesetter {
+ public:
+  tk::Future<tk::TypesetMath> typeset(const tk::MathRequest& request) override {
+    sources.push_back(request.source);
+    if (request.source.find("\\overline") != std::string::npos) {
+      return tk::Future<tk::TypesetMath>::error(tk::MathTypesetError("no answer from the typesetter in time"));
+    }
+    auto image = std::make_shared<tk::ImageData>();
+    image->svg = R"(<svg xmlns="http://www.w3.org/2000/svg" width="30" height="12"><rect width="30" height="12" fill="#00f"/></svg>)";
+    return tk::Future<tk::TypesetMath>::value(tk::TypesetMath{image, tk::Size{30, 12}, 10});
+  }
+  std::vector<std::string> sources;
+};
+
+// A formula the worker cannot answer loses only its own image: it shows as
+// monospace TeX, the other formula keeps its picture and the slice exports.
+TEST(SheetPdfLatexTest, AFormulaTheWorkerCannotAnswerFallsBackAlone) {
+  HangingTypesetter typesetter;
+  SheetPdfTypesetterTexRenderer renderer(typesetter);
+  tk::FakeClock clock;
+  tk::EventLoop loop{clock};
+  const SheetPdfBuildBundle bundle = SheetPdfBuildBundle::forFolder(FolderColor::evian);
+  SheetPdfChapterGenerator generator(bundle, &renderer);
+  const std::string markdown = "Before\n\n$$\\frac{a}{b}$$\n\n$$\\overline{x}$$\n\nafter\n";
+  const SheetPdfChapterSlice slice{SheetPdfChapterSliceKind::fullDocument, markdown, true, markdown, {}, {}, {}};
+  auto future = generator.generateSlicePdf(slice, {});
+  loop.runUntil([&] { return future.isDone(); });
+  const auto bytes = future.get();
+  ASSERT_TRUE(bytes) << bytes.error();
+  EXPECT_GE(typesetter.sources.size(), 2u);
+  const auto text = platform::pdf::testing::PdfProbe::read(*bytes).allText();
+  EXPECT_NE(text.find("\\overline{x}"), std::string::npos) << text;
+  EXPECT_EQ(text.find("a/b"), std::string::npos) << text;
+  EXPECT_NE(text.find("after"), std::string::npos) << text;
+}
+
 class SheetPdfRealTypesetterTest : public ::testing::Test {
  protected:
   void SetUp() override {

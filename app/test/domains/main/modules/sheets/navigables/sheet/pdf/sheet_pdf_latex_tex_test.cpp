@@ -35,6 +35,9 @@ TEST(SheetPdfLatexTexTest, ReadableUnicode) {
       {"x^{n+1}", "xⁿ⁺¹"},
       {"x^{-(2)}", "x⁻⁽²⁾"},
       {"x^{a,b}", "x^(a,b)"},
+      {"e^{i=0}", "eⁱ⁼⁰"},
+      {"x^{q}", "x^(q)"},
+      {R"(e^{2\pi})", "e^(2π)"},
       // A symbol key is a whole command.
       {R"(a \leqslant b)", "a ⩽ b"},
       {R"(a \geqslant b)", "a ⩾ b"},

@@ -61,10 +61,23 @@ TEST(SheetPdfMarkupTest, MarkdownBecomesOurOwnHtml) {
 }
 
 TEST(SheetPdfMarkupTest, QuotesKeepTheirTextAndAuthor) {
-  const std::string html = sheetPdfStripUnsupportedHtmlTags(sheetMarkdownToHtmlForPdf(">> Hugo\n>> Be bold\n"));
-  EXPECT_NE(html.find("<blockquote>"), std::string::npos) << html;
-  EXPECT_NE(html.find("Be bold"), std::string::npos) << html;
-  EXPECT_NE(html.find("<p style=\"text-align:right;font-style:italic\">Hugo</p>"), std::string::npos) << html;
+  struct Case {
+    std::string markdown;
+    std::string author;  // as written below the quote
+  };
+  const std::vector<Case> cases{
+      {">> Hugo\n>> Be bold\n", "Hugo"},
+      {":::quote Victor Hugo\nBe bold\n:::\n", "Victor Hugo"},
+      // The author is text: it cannot open an element of its own.
+      {":::quote <b>Hugo</b>\nBe bold\n:::\n", "&lt;b&gt;Hugo&lt;/b&gt;"},
+  };
+  for (const auto& c : cases) {
+    const std::string html = sheetPdfStripUnsupportedHtmlTags(sheetMarkdownToHtmlForPdf(c.markdown));
+    EXPECT_NE(html.find("<blockquote>"), std::string::npos) << html;
+    EXPECT_NE(html.find("Be bold"), std::string::npos) << html;
+    EXPECT_NE(html.find("<p style=\"text-align:right;font-style:italic\">" + c.author + "</p>"), std::string::npos)
+        << html;
+  }
   EXPECT_EQ(sheetPdfStripUnsupportedHtmlTags("a<latex MathStyle=\"text\">x</latex>b<LATEX/>c"), "abc");
 }
 
@@ -84,9 +97,15 @@ TEST(SheetPdfMarkupTest, RulesAndLevelThreeHeadingsGetADash) {
   const std::string text = allText(*blocks);
   EXPECT_LT(text.find("before"), text.find("after"));
   EXPECT_LT(text.find("after"), text.find("Part"));
-  // The dash is drawn at least 52 pt high in the PDF.
-  auto bytes = sheetPdfSaveWidgetsToBytes({*dashes[0]}, bundle().theme.pageColor);
-  ASSERT_TRUE(bytes);
+  // The dash takes at least 52 pt between the texts around it in the PDF.
+  platform::pdf::PdfTextStyle style;
+  style.size = 15;
+  auto bytes = sheetPdfSaveWidgetsToBytes(
+      {PdfBlock::text({{"above", style}}), *dashes[0], PdfBlock::text({{"below", style}})}, bundle().theme.pageColor);
+  ASSERT_TRUE(bytes) << bytes.error();
+  const auto words = platform::pdf::testing::PdfProbe::read(*bytes).pages.at(0).words;
+  ASSERT_EQ(words.size(), 2u);
+  EXPECT_GE(words[1].y - (words[0].y + words[0].height), 52 - 0.5);
 }
 
 TEST(SheetPdfMarkupTest, LevelThreeHeadingsAreWrittenInTheAppsHandwritingFace) {
@@ -151,6 +170,7 @@ TEST(SheetPdfMarkupTest, ImageSizes) {
       // Whole attribute names: "data-src" is not the source.
       {R"(<img data-src="nothing.png" src="p.png">)", std::pair{280.0, 210.0}},
       {R"(<img data-src="p.png">)", std::nullopt},
+      {R"(<img src="p.png" data-width="900" data-height="10">)", std::pair{280.0, 210.0}},
       {R"(<img src="data:image/png;base64,@@@">)", std::nullopt},
       {R"(<img src="unknown.png">)", std::nullopt},
       {R"(<img src="sheet-pdf-latex://eDp4">)", std::nullopt},
@@ -211,6 +231,29 @@ TEST(SheetPdfMarkupTest, TablesShadeAndRepeatTheirHeader) {
   ASSERT_GE(probe.pages.size(), 2u);
   EXPECT_NE(probe.pages[1].text.find("Name"), std::string::npos);
   EXPECT_EQ(platform::pdf::testing::pdfPixel(*bytes, 1, 20, 20), tk::Color(0xFFEDE9DE));
+
+  // Short rows are completed with empty cells, shaded only in the header row.
+  const std::vector<std::vector<std::vector<SheetPdfTableCellInput>>> ragged{
+      {{{"A"}, {"B"}, {"C"}}, {{"1"}}},
+      {{{"A"}}, {{"1"}, {"2"}}},
+  };
+  for (const auto& shape : ragged) {
+    auto padded = buildSheetPdfTable(shape, bundle(), {});
+    ASSERT_TRUE(padded) << padded.error();
+    const auto& paddedRows = padded->children.at(0).rows;
+    ASSERT_EQ(paddedRows.size(), 2u);
+    for (std::size_t r = 0; r < 2; ++r) {
+      const std::size_t given = shape[r].size();
+      ASSERT_EQ(paddedRows[r].cells.size(), std::max(shape[0].size(), shape[1].size()));
+      for (std::size_t c = given; c < paddedRows[r].cells.size(); ++c) {
+        const auto& empty = paddedRows[r].cells[c];
+        EXPECT_TRUE(empty.content.empty());
+        EXPECT_EQ(empty.fill.has_value(), r == 0);
+        EXPECT_EQ(empty.padding.left, 10);
+        EXPECT_EQ(empty.padding.top, 9);
+      }
+    }
+  }
 
   // Eight columns: a cell image gets the column's width, 567.28 / 8.
   SheetPdfImageSource images;

@@ -33,6 +33,8 @@ struct SheetContentEditionScreenOptions {
   std::vector<Json> otherRows;
   // Provided to the screen when set (the web-app card reads it).
   std::shared_ptr<tk::PreferencesStore> preferences;
+  // False: the screen opens with no sheet selected.
+  bool selectSheet = true;
 };
 
 class SheetContentEditionScreenFixture : public SheetsManagerFixture {
@@ -53,7 +55,7 @@ class SheetContentEditionScreenFixture : public SheetsManagerFixture {
     auto loaded = sheets->fetchSheets();
     tester.idle();
     ASSERT_TRUE(loaded.isDone());
-    sheets->selectSheet(1);
+    if (options.selectSheet) sheets->selectSheet(1);
     l10n = tk::Localizations::create(
         {.supportedLocales = {tk::Locale("fr", "FR")}, .fallbackLocale = tk::Locale("fr", "FR")},
         std::make_shared<tk::InMemoryTranslationLoader>(std::map<std::string, std::string>{{"fr-FR", "{}"}}),
@@ -88,6 +90,11 @@ class SheetContentEditionScreenFixture : public SheetsManagerFixture {
   std::shared_ptr<tk::editor::Editor> editor() { return editorOptions().editor; }
   tk::GlobalKey<tk::editor::DocumentLayout> layoutKey() { return *editorOptions().layoutKey; }
   tk::editor::testing::DocumentEditorTester typing() { return {tester, layoutKey(), editor()}; }
+  tk::ScrollController& page() {
+    return *tester.widget<tk::SingleChildScrollView>(tk::find::byType<tk::SingleChildScrollView>().at(0))
+                .options()
+                .controller;
+  }
   std::string nodeWithText(const std::string& text) {
     for (const auto& node : editor()->document().nodes()) {
       const auto* t = dynamic_cast<const tk::editor::TextNode*>(node.get());

@@ -12,7 +12,13 @@
 #include "app/lib/domains/main/modules/sheets/navigables/sheet/sheet_content_edition/widgets/sheet_content_edition_toolbar.hpp"
 #include "app/lib/domains/main/modules/sheets/navigables/sheet/widgets/sheet_content_desktop_cta_card.hpp"
 #include "app/lib/domains/main/modules/sheets/navigables/sheet/widgets/sheet_content_desktop_cta_dismissal.hpp"
+#include "app/lib/domains/main/modules/sheets/navigables/sheet/widgets/sheet_content_chapter_navigation_button.hpp"
+#include "app/lib/domains/main/modules/sheets/navigables/sheet/widgets/sheet_content_chapter_picker.hpp"
+#include "app/lib/domains/main/modules/sheets/navigables/sheet/widgets/sheet_content_chapter_separator.hpp"
 #include "app/lib/domains/main/modules/sheets/navigables/sheet/widgets/sheet_content_grand_title.hpp"
+#include "app/lib/domains/main/modules/sheets/navigables/sheet/widgets/sheet_content_latex_aware_markdown_text.hpp"
+#include "app/lib/domains/main/modules/sheets/navigables/sheet/widgets/sheet_content_list_bullet_marker.hpp"
+#include "app/lib/domains/main/modules/sheets/navigables/sheet/widgets/sheet_content_read_markdown_styles.hpp"
 #include "app/lib/domains/main/modules/sheets/navigables/sheet/widgets/sheet_content_horizontal_rule.hpp"
 #include "toolkit/editor/horizontal_rule_node.hpp"
 #include "app/lib/domains/main/modules/sheets/navigables/sheet/sheet_content_edition/sheet_content_edition_quote_focus_registry.hpp"
@@ -24,6 +30,7 @@
 #include "app/test/domains/shared/ui/components/generation_relaunch/relaunch_view_support.hpp"
 #include "app/test/domains/shared/ui/components/themed_test_app.hpp"
 #include "app/test/domains/main/modules/sheets/navigables/sheet/sheet_content_edition/sheet_content_edition_screen_fixture.hpp"
+#include "app/test/domains/main/modules/sheets/navigables/sheet/sheet_content_edition/sheet_content_edition_test_support.hpp"
 #include "app/test/support/sheets_manager_fixture.hpp"
 #include "toolkit/editor/document_editor.hpp"
 #include "toolkit/editor/document_layout.hpp"
@@ -171,6 +178,147 @@ TEST_F(SheetContentEditionViewTest, ALongPressStylesTextBlocksOnly) {
   EXPECT_EQ(editor()->document().nodeById(nodeWithText("Dates"))->blockType(), "header3");
 }
 
+// The blocks as the editor draws them.
+class SheetContentEditionBlocksTest : public testing::SheetContentEditionScreenFixture {
+ protected:
+  std::vector<int> chapterNumbers() {
+    std::vector<int> numbers;
+    const auto titles = tk::find::byType<SheetContentGrandTitle>();
+    for (std::size_t i = 0; i < tester.count(titles); ++i) {
+      numbers.push_back(tester.widget<SheetContentGrandTitle>(titles.at(i)).number());
+    }
+    return numbers;
+  }
+  std::size_t separators() { return tester.count(tk::find::byType<SheetContentChapterSeparator>()); }
+  // Level-3 headings take the folder's colour.
+  std::optional<tk::Color> folderColour() {
+    return editorOptions().stylesheet.styleFor(*testing::para("h", "x", "header3")).textStyle->color;
+  }
+};
+
+// A chapter added or removed above another renumbers it at once.
+TEST_F(SheetContentEditionBlocksTest, ChapterTitlesAreNumberedWithASeparatorFromTheSecondAndFollowEdits) {
+  openEditor(kViewStored);
+  EXPECT_EQ(chapterNumbers(), std::vector<int>{1});
+  EXPECT_EQ(separators(), 0u);
+  editor()->execute(tk::editor::requests::InsertNodeAtIndex{0, testing::para("first", "Avant", "header2")});
+  tester.pumpAndSettle();
+  EXPECT_EQ(chapterNumbers(), (std::vector<int>{1, 2}));
+  EXPECT_EQ(separators(), 1u);
+  // The separator stands above the second title.
+  EXPECT_LT(tester.rectOf(tk::find::byType<SheetContentChapterSeparator>()).bottom(),
+            tester.rectOf(tk::find::byText("Dates")).top);
+  editor()->undo();
+  tester.pumpAndSettle();
+  EXPECT_EQ(chapterNumbers(), std::vector<int>{1});
+  EXPECT_EQ(separators(), 0u);
+  // Sheet 1's folder is not among the loaded ones.
+  EXPECT_EQ(folderColour(), SheetContentReadMarkdownStyles::sectionColor(FolderColor::mimosa));
+}
+
+TEST_F(SheetContentEditionBlocksTest, MathsBlocksShowTypesetAndTakeNoCaret) {
+  openEditor(kViewStored);
+  editor()->execute(tk::editor::requests::InsertNodeAfter{nodeWithText("Dates"), testing::item("math-item", "$x$ + 1")});
+  tester.pumpAndSettle();
+  const auto typeset = tk::find::byType<SheetContentLatexAwareMarkdownText>();
+  ASSERT_EQ(tester.count(typeset), 2u);
+  EXPECT_EQ(tester.widget<SheetContentLatexAwareMarkdownText>(typeset.at(0)).options().text, "$x$ + 1");
+  EXPECT_EQ(tester.widget<SheetContentLatexAwareMarkdownText>(typeset.at(1)).options().text, "$E = mc^2$");
+  EXPECT_TRUE(tester.any(tk::find::byType<SheetContentListBulletMarker>()));
+  typing().tapInNode("math-item");
+  tester.pumpAndSettle();
+  ASSERT_TRUE(editor()->composer().selection());
+  EXPECT_NE(editor()->composer().selection()->extent.nodeId, "math-item");
+}
+
+// With nothing selected the manager answers a blank sheet no row matches:
+// the screen has no sheet and a save fails instead of writing nowhere.
+TEST_F(SheetContentEditionBlocksTest, WithoutASheetTitlesAreLavandaAndASaveWritesNothing) {
+  openEditor(kViewStored, {.selectSheet = false});
+  EXPECT_EQ(folderColour(), SheetContentReadMarkdownStyles::sectionColor(FolderColor::lavanda));
+  EXPECT_FALSE(tester.any(tk::find::byText("sheet_content_edition_content_title")));
+  editor()->execute(tk::editor::requests::InsertNodeAtEnd{testing::para("p", "Texte")});
+  tester.tap(tk::find::byText("misc_save"));
+  tester.pumpAndSettle();
+  EXPECT_TRUE(writes->calls.empty());
+  EXPECT_EQ(testing::shownBanners(tester),
+            (std::vector<testing::ShownBanner>{{"sheet_edition_view_save_error_message", BannerType::error}}));
+  EXPECT_TRUE(tester.any(tk::find::byType<SheetContentEditionView>()));
+}
+
+// The chapter button and picker over a long page.
+class SheetContentEditionChaptersViewTest : public testing::SheetContentEditionScreenFixture {
+ protected:
+  void SetUp() override {
+    std::string stored = "## Dates\n\n";
+    for (int i = 0; i < 40; ++i) stored += "Ligne " + std::to_string(i) + ".\n\n";
+    stored += "## Suite\n\n";
+    for (int i = 0; i < 20; ++i) stored += "Suite " + std::to_string(i) + ".\n\n";
+    openEditor(stored + "Fin.");
+  }
+  bool buttonShown() {
+    return tester.widget<SheetContentChapterNavigationButton>(tk::find::byType<SheetContentChapterNavigationButton>())
+        .visible();
+  }
+  void scrollTo(double offset) {
+    page().jumpTo(offset);
+    tester.pumpAndSettle();
+  }
+};
+
+TEST_F(SheetContentEditionChaptersViewTest, TheButtonShowsFromTwoChaptersScrolled120AndFollowsTheirCount) {
+  const std::vector<std::pair<double, bool>> offsets{{0, false}, {119, false}, {120, true}, {60, false}, {300, true}};
+  for (const auto& [offset, shown] : offsets) {
+    scrollTo(offset);
+    EXPECT_EQ(buttonShown(), shown) << offset;
+  }
+  // One chapter left: hidden at once; two again: shown at once.
+  editor()->execute(tk::editor::requests::DeleteNode{nodeWithText("Suite")});
+  tester.pumpAndSettle();
+  EXPECT_FALSE(buttonShown());
+  editor()->undo();
+  tester.pumpAndSettle();
+  EXPECT_TRUE(buttonShown());
+}
+
+TEST_F(SheetContentEditionChaptersViewTest, ThePickerNamesAnEmptyChapterAndScrollsTheChosenOneNearTheTop) {
+  editor()->execute(tk::editor::requests::InsertNodeAtEnd{testing::para("empty-chapter", "", "header2")});
+  scrollTo(300);
+  tester.tap(tk::find::byType<SheetContentChapterNavigationButton>());
+  tester.pumpAndSettle();
+  ASSERT_EQ(tester.count(tk::find::byType<SheetContentChapterPickerItem>()), 3u);
+  // Titles show as the read view writes them (maths typeset).
+  EXPECT_TRUE(tester.any(tk::find::byWidgetPredicate(
+      [](const tk::Widget& w) {
+        const auto* title = dynamic_cast<const SheetContentLatexAwareMarkdownText*>(&w);
+        return title != nullptr && title->options().text == "sheet_content_fromscratch_placeholder";
+      },
+      "the placeholder title")));
+  scrollTo(0);
+  tester.tap(tk::find::byType<SheetContentChapterPickerItem>().at(1));
+  // The scroll runs 350 ms from its first move to its last.
+  double last = page().offset();
+  using Instant = decltype(tester.clock().monotonic());
+  std::optional<Instant> firstMove;
+  Instant lastMove{};
+  for (int i = 0; i < 200; ++i) {
+    tester.pump(std::chrono::milliseconds(5));
+    if (page().offset() == last) continue;
+    last = page().offset();
+    if (!firstMove) firstMove = tester.clock().monotonic();
+    lastMove = tester.clock().monotonic();
+  }
+  ASSERT_TRUE(firstMove);
+  const std::chrono::duration<double, std::milli> scrolling = lastMove - *firstMove;
+  EXPECT_NEAR(scrolling.count(), 350, 20);
+  // The keyed chapter block (gap, separator, gap, title) at alignment 0.05.
+  const auto view = tester.rectOf(tk::find::byType<tk::SingleChildScrollView>().at(0));
+  const auto separator = tester.rectOf(tk::find::byType<SheetContentChapterSeparator>().at(0));
+  const auto title = tester.rectOf(tk::find::byType<SheetContentGrandTitle>().at(1));
+  const double top = separator.top - 48;
+  EXPECT_NEAR(top - view.top, 0.05 * (view.height - (title.bottom() - top)), 2);
+}
+
 // The web-app card of the read screen, once a day per sheet.
 class SheetContentEditionDesktopCtaTest : public testing::SheetContentEditionScreenFixture {
  protected:
@@ -194,6 +342,16 @@ TEST_F(SheetContentEditionDesktopCtaTest, ACardClosedTodayStaysHidden) {
   SheetContentDesktopCtaDismissal::dismissForToday(*viewPrefs, 1);
   openEditor(kViewStored, {.preferences = viewPrefs});
   EXPECT_FALSE(cardShown());
+}
+
+// Text shown typeset by the read view's renderer.
+tk::testing::Finder typesetText(const std::string& text) {
+  return tk::find::byWidgetPredicate(
+      [text](const tk::Widget& w) {
+        const auto* typeset = dynamic_cast<const SheetContentLatexAwareMarkdownText*>(&w);
+        return typeset != nullptr && typeset->options().text == text;
+      },
+      "typeset \"" + text + "\"");
 }
 
 class SheetContentEditionTableViewTest : public SheetContentEditionViewTest {
@@ -254,10 +412,65 @@ TEST_F(SheetContentEditionTableViewTest, AddingARowOrAColumnWritesTheTableAndAnU
 }
 
 TEST_F(SheetContentEditionTableViewTest, AnAllEmptyTableShowsNothing) {
-  editor()->execute(tk::editor::requests::ReplaceNode{table()->id(), table()->copyWithRows({})});
+  for (const auto& rows : std::vector<SheetContentTableNode::Rows>{{}, {{}, {}}}) {
+    editor()->execute(tk::editor::requests::ReplaceNode{table()->id(), table()->copyWithRows(rows)});
+    tester.pumpAndSettle();
+    EXPECT_EQ(tester.count(tk::find::byType<tk::TextField>()), 0u) << rows.size();
+    EXPECT_FALSE(tester.any(tk::find::byText("sheet_content_edition_table_add_row"))) << rows.size();
+  }
+}
+
+TEST_F(SheetContentEditionTableViewTest, TypingInACellThenTappingTheNextWritesTheFirstAndTheNextKeepsItsCaret) {
+  tester.enterText(cell(2), "1790");
+  tester.pump();
+  tester.tap(cell(3));
   tester.pumpAndSettle();
-  EXPECT_EQ(tester.count(tk::find::byType<tk::TextField>()), 0u);
-  EXPECT_FALSE(tester.any(tk::find::byText("sheet_content_edition_table_add_row")));
+  EXPECT_EQ(table()->rows()[1][0], "1790");
+  EXPECT_TRUE(tester.widget<tk::TextField>(cell(3)).options().focusNode->hasFocus());
+  EXPECT_TRUE(SheetContentEditionTableFocusRegistry::instance().hasFocusedCell());
+}
+
+TEST_F(SheetContentEditionTableViewTest, ACellHoldingMathsShowsItTypesetAndTakesNoCaret) {
+  editor()->execute(
+      tk::editor::requests::ReplaceNode{table()->id(), table()->copyWithRows({{"Année", "Fait"}, {"$x^2$", "Bastille"}})});
+  tester.pumpAndSettle();
+  EXPECT_EQ(tester.count(tk::find::byType<tk::TextField>()), 3u);
+  ASSERT_TRUE(tester.any(typesetText("$x^2$")));
+  tester.tap(typesetText("$x^2$"));
+  tester.pumpAndSettle();
+  EXPECT_FALSE(SheetContentEditionTableFocusRegistry::instance().hasFocusedCell());
+}
+
+// The strip under a table sends the caret to the next block the editor can
+// take, past a quote; with none, into a new empty paragraph.
+TEST_F(SheetContentEditionTableViewTest, TheStripUnderTheTableSendsTheCaretBelowIt) {
+  // The strip is the last 24 of the table's block.
+  const auto tapStrip = [&] {
+    const auto box = *typing().layout().rectForNode(table()->id());
+    tester.tapAt({box.left + 20, box.bottom() - 12});
+    // A tap of its own, not the second of a double tap.
+    tester.pump(std::chrono::milliseconds(500));
+    tester.pumpAndSettle();
+  };
+  const auto& document = editor()->document();
+  ASSERT_EQ(document.lastNode()->id(), table()->id());
+  tapStrip();
+  const auto added = document.lastNode();
+  ASSERT_NE(added->id(), table()->id());
+  EXPECT_EQ(dynamic_cast<const tk::editor::TextNode&>(*added).text().text(), "");
+  ASSERT_TRUE(editor()->composer().selection());
+  EXPECT_EQ(editor()->composer().selection()->extent.nodeId, added->id());
+
+  editor()->execute(tk::editor::requests::InsertNodeAfter{table()->id(), testing::quote("q", "Vivre libre")});
+  // The keyboard goes down, so the strip shows again.
+  editor()->execute(tk::editor::requests::ClearSelection{});
+  editorOptions().focusNode->unfocus();
+  tester.pumpAndSettle();
+  const auto count = document.size();
+  tapStrip();
+  EXPECT_EQ(document.size(), count);
+  ASSERT_TRUE(editor()->composer().selection());
+  EXPECT_EQ(editor()->composer().selection()->extent, tk::editor::DocumentPosition::text(added->id(), 0));
 }
 
 class SheetContentEditionQuoteViewTest : public SheetContentEditionViewTest {
@@ -271,15 +484,18 @@ class SheetContentEditionQuoteViewTest : public SheetContentEditionViewTest {
     tester.pumpAndSettle();
     return "quote-1";
   }
-  tk::testing::Finder bodyField() {
+  // A quote's field, by the label of its focus node.
+  static tk::testing::Finder quoteField(const std::string& label) {
     return tk::find::byWidgetPredicate(
-        [](const tk::Widget& w) {
+        [label](const tk::Widget& w) {
           const auto* field = dynamic_cast<const tk::TextField*>(&w);
           return field != nullptr && field->options().focusNode != nullptr &&
-                 field->options().focusNode->debugLabel() == "sheetQuoteBody";
+                 field->options().focusNode->debugLabel() == label;
         },
-        "the quote's body field");
+        "the quote's field " + label);
   }
+  tk::testing::Finder bodyField() { return quoteField("sheetQuoteBody"); }
+  tk::testing::Finder authorField() { return quoteField("sheetQuoteAuthor"); }
   std::string quoteText() {
     const auto* t = dynamic_cast<const tk::editor::TextNode*>(editor()->document().nodeById("quote-1").get());
     return t != nullptr ? t->text().text() : "<gone>";
@@ -316,17 +532,24 @@ TEST_F(SheetContentEditionQuoteViewTest, LeavingTheBodyBeforeFourHundredMillisec
   EXPECT_TRUE(options.controller->selection().isCollapsed());
 }
 
-TEST_F(SheetContentEditionQuoteViewTest, ALineBreakInTheBodyLeavesForTheNextEditableBlockWithoutEnteringIt) {
+TEST_F(SheetContentEditionQuoteViewTest, ALineBreakOrDoneInTheBodyLeavesForTheNextEditableBlockWithoutEnteringIt) {
   addQuote("Vivre libre", "Le 14 juillet 1789.");
-  tester.showKeyboard(bodyField());
-  tester.pumpAndSettle();
-  tester.enterText(bodyField(), "Vivre libre\nou mourir");
-  tester.pumpAndSettle();
-  EXPECT_EQ(quoteText(), "Vivre libre");
-  const auto& selection = editor()->composer().selection();
-  ASSERT_TRUE(selection);
-  // The maths block after the quote is passed over.
-  EXPECT_EQ(selection->extent.nodeId, nodeWithText("La Bastille tombe."));
+  const std::vector<std::pair<std::string, std::function<void()>>> exits{
+      {"line break", [&] { tester.enterText(bodyField(), "Vivre libre\nou mourir"); }},
+      {"done", [&] { tester.testTextInputAction(bodyField(), tk::TextInputAction::done); }}};
+  for (const auto& [name, leave] : exits) {
+    tester.showKeyboard(bodyField());
+    tester.pumpAndSettle();
+    ASSERT_TRUE(tester.widget<tk::TextField>(bodyField()).options().focusNode->hasFocus()) << name;
+    leave();
+    tester.pumpAndSettle();
+    EXPECT_EQ(quoteText(), "Vivre libre") << name;
+    EXPECT_FALSE(tester.widget<tk::TextField>(bodyField()).options().focusNode->hasFocus()) << name;
+    const auto& selection = editor()->composer().selection();
+    ASSERT_TRUE(selection) << name;
+    // The maths block after the quote is passed over.
+    EXPECT_EQ(selection->extent.nodeId, nodeWithText("La Bastille tombe.")) << name;
+  }
 }
 
 TEST_F(SheetContentEditionQuoteViewTest, ATapOutsideTheQuoteGivesTheKeyboardBackToTheEditor) {
@@ -354,6 +577,54 @@ TEST_F(SheetContentEditionQuoteViewTest, BackspaceAtTheStartOfTheBlockAfterAQuot
   EXPECT_EQ(quoteText(), "<gone>");
   ASSERT_TRUE(editor()->composer().selection());
   EXPECT_EQ(editor()->composer().selection()->extent.nodeId, "after");
+}
+
+TEST_F(SheetContentEditionQuoteViewTest, TheStripUnderAQuoteRevealsItsAuthorFieldWhichStaysOnlyWithAnAuthor) {
+  addQuote("Vivre libre", "Le 14 juillet 1789.");
+  ASSERT_FALSE(tester.any(authorField()));
+  const auto revealAuthor = [&] {
+    const auto frame = tester.rectOf(tk::find::byType<SheetContentQuote>());
+    tester.tapAt({frame.left + frame.width / 2, frame.bottom() - 10});
+    tester.pump(std::chrono::milliseconds(500));
+    tester.pumpAndSettle();
+    ASSERT_TRUE(tester.any(authorField()));
+    EXPECT_TRUE(tester.widget<tk::TextField>(authorField()).options().focusNode->hasFocus());
+  };
+  const auto tapOutside = [&] {
+    tester.tap(tk::find::byText("sheet_content_edition_content_title"));
+    tester.pumpAndSettle();
+  };
+  revealAuthor();
+  tapOutside();
+  EXPECT_FALSE(tester.any(authorField()));  // left empty: the slot goes
+  revealAuthor();
+  tester.enterText(authorField(), "Danton");
+  tapOutside();
+  EXPECT_TRUE(tester.any(authorField()));
+  EXPECT_EQ(editor()->document().nodeById("quote-1")->metadataString(tk::editor::metadata_keys::quoteAuthor), "Danton");
+  // An undo brings the empty author back into the field.
+  editor()->undo();
+  tester.pumpAndSettle();
+  ASSERT_TRUE(tester.any(authorField()));
+  EXPECT_EQ(tester.widget<tk::TextField>(authorField()).options().controller->text(), "");
+}
+
+TEST_F(SheetContentEditionQuoteViewTest, AQuoteHoldingMathsShowsItTypesetAndATapOnItChangesNothing) {
+  addQuote("$E = mc^2$ !", "Le 14 juillet 1789.");
+  EXPECT_FALSE(tester.any(bodyField()));
+  ASSERT_TRUE(tester.any(typesetText("$E = mc^2$ !")));
+  auto keys = typing();
+  const auto paragraph = nodeWithText("La Bastille tombe.");
+  keys.tapInNode(paragraph, 2);
+  // Above the frame's bottom strip (which reveals the author field).
+  const auto frame = tester.rectOf(tk::find::byType<SheetContentQuote>());
+  tester.tapAt({frame.left + frame.width / 2, frame.top + 8});
+  tester.pump(std::chrono::milliseconds(500));
+  tester.pumpAndSettle();
+  EXPECT_FALSE(SheetContentEditionQuoteFocusRegistry::instance().hasFocusedField());
+  ASSERT_TRUE(editor()->composer().selection());
+  EXPECT_EQ(editor()->composer().selection()->extent, tk::editor::DocumentPosition::text(paragraph, 2));
+  EXPECT_EQ(quoteText(), "$E = mc^2$ !");
 }
 
 }  // namespace

@@ -169,5 +169,25 @@ TEST(SheetMarkdownParserTest, PrivateUseCharactersOfTheTextSurvive) {
   EXPECT_EQ(readSide(text), "p(\"a \xF3\xB0\x80\x80 \" latex[MathStyle=text][source=$x$](\"x\"))");
 }
 
+// Parses on one thread reuse their working space: what was read before, in
+// one run or in separate runs, with either option set, leaves no trace.
+TEST(SheetMarkdownParserTest, ReadsTheSameWhateverWasReadBefore) {
+  const std::string text = "# T\n:---:\nA \xC2\xAC" "u\xC2\xAC $x$ **b**\n\n| a | b |\n|---|---|\n| $y$ | c |\n\n>> Au\n>> q\n";
+  const auto alone = readSide(text);
+  EXPECT_EQ(alone,
+            R"(h1("T") | p[align=center]("A " u("u") " " latex[MathStyle=text][source=$x$]("x") " " strong("b")) | )"
+            R"(table(thead(tr(th("a") th("b"))) tbody(tr(td(latex[MathStyle=text][source=$y$]("y")) td("c")))) | )"
+            R"(sheet-quote[author=Au]("q"))");
+  std::string longText;
+  while (longText.size() < 16 * 1024) longText += "| a | $x$ |\n|---|---|\n\n\xC2\xAC" "u\xC2\xAC **b** [c](d)\n\n$$\nz\n$$\n";
+  const SheetMarkdownParserOptions editor{.quotes = true, .displayMath = true, .inlineInTableCells = false};
+  for (const std::string& before : {std::string("[a]: https://x.org\n\n[a] $q$\n>> A\n"), longText}) {
+    for (const auto& options : {sheetContentReadMarkdownExtensionSet(), editor}) {
+      SheetMarkdownParser::parse(before, options);
+      EXPECT_EQ(readSide(text), alone);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace quorvel

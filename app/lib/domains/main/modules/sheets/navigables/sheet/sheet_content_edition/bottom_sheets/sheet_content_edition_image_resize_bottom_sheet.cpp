@@ -6,7 +6,6 @@
 
 #include "app/lib/domains/main/modules/sheets/navigables/sheet/sheet_content_edition/bottom_sheets/sheet_content_edition_image_crop_bottom_sheet.hpp"
 #include "app/lib/domains/main/modules/sheets/navigables/sheet/sheet_content_edition/widgets/sheet_content_edition_craft_bottom_sheet.hpp"
-#include "app/lib/domains/shared/constants/custom_images.hpp"
 #include "app/lib/domains/shared/ui/components/buttons/classic_button.hpp"
 #include "app/lib/domains/shared/ui/theme/custom_tokens.hpp"
 #include "app/lib/domains/shared/ui/typography/custom_text_styles.hpp"
@@ -71,8 +70,7 @@ class ResizeSheetState final : public tk::State<Sheet> {
       height = maxHeight;
     }
     auto broken = [](tk::BuildContext& c) {
-      return tk::WidgetPtr(tk::Center(tk::SvgPicture::asset(
-          CustomImages::iconImage(), {.width = 24, .height = 24, .color = CustomTokens::iconSubtle(c)})));
+      return tk::WidgetPtr(tk::Center(tk::Icon("broken_image", {.size = 24, .color = CustomTokens::iconSubtle(c)})));
     };
     return tk::Box({.constraints = tk::BoxConstraints{.maxHeight = maxHeight + 2 * kPreviewPadding},
                     .padding = tk::EdgeInsets::all(kPreviewPadding),

@@ -7,12 +7,12 @@
 
 #include "app/lib/domains/main/modules/sheets/navigables/sheet/sheet_content_edition/bottom_sheets/sheet_content_edition_image_crop_bottom_sheet.hpp"
 #include "app/lib/domains/main/modules/sheets/navigables/sheet/sheet_content_edition/widgets/sheet_content_edition_craft_bottom_sheet.hpp"
+#include "app/lib/domains/main/modules/sheets/navigables/sheet/sheet_content_edition/widgets/sheet_content_edition_insert_chapter_preview.hpp"
 #include "app/lib/domains/shared/constants/custom_images.hpp"
 #include "app/lib/domains/shared/managers/banner_manager.hpp"
 #include "app/lib/domains/shared/managers/review_sheets_manager.hpp"
 #include "app/lib/domains/shared/ui/theme/custom_tokens.hpp"
 #include "app/lib/domains/shared/ui/typography/custom_text_styles.hpp"
-#include "app/lib/domains/shared/ui/typography/revision_note_font_size_helper.hpp"
 #include "platform/plugins/image_picker.hpp"
 #include "toolkit/async/spawn.hpp"
 #include "toolkit/nav/modal_routes.hpp"
@@ -51,20 +51,6 @@ tk::WidgetPtr picture(const std::string& asset, double size, tk::BoxFit fit) {
 
 tk::WidgetPtr roundPicture(const std::string& asset) {
   return tk::ClipRRect(tk::BorderRadius::circular(40), picture(asset, 48, tk::BoxFit::cover));
-}
-
-tk::WidgetPtr chapterPreview() {
-  tk::TextStyle style = CustomTextStyles::revisionNote(tk::Color(0xFF371584), RevisionNoteFontSizeHelper::chapter);
-  style.fontSize = 10.44;
-  style.fontWeight = tk::FontWeight::w800;
-  return tk::Box({.height = 20.874,
-                  .padding = tk::EdgeInsets::symmetric(6, 0),
-                  .color = tk::Color(0xFFDDCEFF),
-                  .borderRadius = tk::BorderRadius::circular(6)},
-                 tk::Row({.mainAxisSize = tk::MainAxisSize::min, .spacing = 2},
-                         {tk::SvgPicture::asset(CustomImages::sheetContentInsertChapterArrow(),
-                                                {.width = 10.437, .height = 10.437}),
-                          tk::Text("Chap", style)}));
 }
 
 tk::WidgetPtr titlePreview() {
@@ -112,7 +98,7 @@ tk::WidgetPtr separatorPreview(tk::BuildContext& context) {
 
 tk::WidgetPtr previewOf(tk::BuildContext& context, std::size_t index) {
   switch (index) {
-    case 0: return chapterPreview();
+    case 0: return SheetContentEditionInsertChapterPreview();
     case 1: return titlePreview();
     case 2: return subtitlePreview(context);
     case 3: return bodyPreview(context);

@@ -115,6 +115,9 @@ class QuoteState final : public tk::State<SheetContentEditionQuoteComponent> {
             return before;
           })};
       field.onChanged = [editor = o.editor, id = o.nodeId](const std::string& text) { persistBody(editor, id, text); };
+      // Done leaves through the submit action, with the field's focus still
+      // there to leave from (the field would otherwise drop it first).
+      field.onEditingComplete = [] {};
       field.onSubmitted = [weak, this](const std::string&) {
         if (auto self = weak.lock(); self && mounted()) exitToEditorBelow();
       };
@@ -132,6 +135,7 @@ class QuoteState final : public tk::State<SheetContentEditionQuoteComponent> {
     author.decoration.hintStyle = hint;
     author.onChanged = [editor = o.editor, id = o.nodeId](const std::string& text) { persistAuthor(editor, id, text); };
     std::weak_ptr<tk::StateBase> weak = weak_from_this();
+    author.onEditingComplete = [] {};
     author.onSubmitted = [weak, this](const std::string&) {
       if (auto self = weak.lock(); self && mounted()) exitToEditorBelow();
     };

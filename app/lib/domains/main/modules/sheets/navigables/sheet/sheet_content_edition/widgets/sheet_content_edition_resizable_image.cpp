@@ -249,7 +249,9 @@ class ResizableImageState final : public tk::State<SheetContentEditionResizableI
 
 struct ActionRow {
   const char* labelKey;
-  std::string icon;
+  // A name of the app's icon set, or else a picture of the asset table.
+  std::string iconName;
+  std::string iconAsset;
   tk::BorderRadius radius;
   bool destructive;
   std::function<void()> action;
@@ -271,7 +273,10 @@ tk::WidgetPtr actionRow(tk::BuildContext& context, const ActionRow& row) {
                .color = CustomTokens::layoutSurfaceWhite(context),
                .borderRadius = row.radius},
               tk::Row({.crossAxisAlignment = tk::CrossAxisAlignment::center, .spacing = 12},
-                      {tk::SvgPicture::asset(row.icon, {.width = 22, .height = 22, .color = iconColor}),
+                      {row.iconName.empty()
+                           ? tk::WidgetPtr(tk::SvgPicture::asset(row.iconAsset,
+                                                                 {.width = 22, .height = 22, .color = iconColor}))
+                           : tk::WidgetPtr(tk::Icon(row.iconName, {.size = 22, .color = iconColor})),
                        tk::Expanded(tk::Text(tk::tr(context, row.labelKey),
                                              CustomTextStyles::body(
                                                  {.color = textColor, .fontSize = BodyFontSizeHelper::M_regular})))})));
@@ -300,11 +305,11 @@ tk::Future<void> showSheetContentEditionImageActionsBottomSheet(tk::BuildContext
          const auto big = tk::Radius::circular(16);
          const auto small = tk::Radius::circular(4);
          const std::vector<detail::ActionRow> rows = {
-             {"sheet_content_edition_image_action_crop", CustomImages::iconImage(),
-              tk::BorderRadius::vertical(big, small), false, closeAndRun(actions.onCrop)},
-             {"sheet_content_edition_image_action_resize", CustomImages::iconImage(), tk::BorderRadius::circular(4),
-              false, closeAndRun(actions.onResize)},
-             {"sheet_content_edition_image_action_delete", CustomImages::iconTrash(),
+             {"sheet_content_edition_image_action_crop", "crop", "", tk::BorderRadius::vertical(big, small), false,
+              closeAndRun(actions.onCrop)},
+             {"sheet_content_edition_image_action_resize", "aspect_ratio", "", tk::BorderRadius::circular(4), false,
+              closeAndRun(actions.onResize)},
+             {"sheet_content_edition_image_action_delete", "", CustomImages::iconTrash(),
               tk::BorderRadius::vertical(small, big), true, closeAndRun(actions.onDelete)},
          };
          tk::WidgetList children;

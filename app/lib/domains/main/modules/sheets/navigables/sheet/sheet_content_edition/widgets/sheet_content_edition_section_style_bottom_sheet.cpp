@@ -2,6 +2,7 @@
 
 #include "app/lib/domains/main/modules/sheets/navigables/sheet/sheet_content_edition/sheet_content_edition_document_ops.hpp"
 #include "app/lib/domains/main/modules/sheets/navigables/sheet/sheet_content_edition/widgets/sheet_content_edition_craft_bottom_sheet.hpp"
+#include "app/lib/domains/main/modules/sheets/navigables/sheet/sheet_content_edition/widgets/sheet_content_edition_insert_chapter_preview.hpp"
 #include "app/lib/domains/main/modules/sheets/navigables/sheet/sheet_content_edition/widgets/sheet_content_edition_section_style_option_button.hpp"
 #include "app/lib/domains/shared/constants/custom_images.hpp"
 #include "app/lib/domains/shared/ui/theme/custom_tokens.hpp"
@@ -27,14 +28,6 @@ struct Option {
 
 tk::WidgetPtr label(tk::BuildContext& context, const char* key, tk::TextStyle style) {
   return tk::Text(tk::tr(context, key), std::move(style), {.maxLines = 1, .overflow = tk::TextOverflow::ellipsis});
-}
-
-tk::WidgetPtr chapterPreview(tk::BuildContext& context) {
-  return tk::Box({.padding = tk::EdgeInsets::symmetric(6, 2),
-                  .color = tk::Color(0xFF9C7EE0),
-                  .borderRadius = tk::BorderRadius::circular(6)},
-                 label(context, "sheet_content_edition_insert_h1_label",
-                       CustomTextStyles::body({.color = tk::colors::white, .fontSize = BodyFontSizeHelper::XS_bold})));
 }
 
 tk::WidgetPtr titlePreview(tk::BuildContext& context) {
@@ -91,7 +84,7 @@ class SheetState final : public tk::State<SheetContentEditionSectionStyleBottomS
       return label(context, key,
                    CustomTextStyles::body({.color = CustomTokens::textNormal(context), .fontSize = BodyFontSizeHelper::M_regular}));
     };
-    auto headings = row({{current == Type::header2, Type::header2, chapterPreview(context), std::nullopt},
+    auto headings = row({{current == Type::header2, Type::header2, SheetContentEditionInsertChapterPreview(), std::nullopt},
                          {current == Type::header3, Type::header3, titlePreview(context), std::nullopt},
                          {current == Type::header4, Type::header4, subtitlePreview(context), std::nullopt},
                          {isBody(current), Type::paragraph,

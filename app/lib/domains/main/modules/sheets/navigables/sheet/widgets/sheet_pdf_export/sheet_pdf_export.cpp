@@ -31,7 +31,6 @@ class SheetPdfExportState final : public tk::State<SheetPdfExport> {
     std::vector<ReviewSheetFolder> folders;
     if (auto* manager = context.maybeRead<ReviewSheetFoldersManager>()) folders = manager->folders();
     _folderColor = SheetPdfExport::folderColorForSheet(widget().sheet(), folders);
-    if (_services.typesetter) _renderer = std::make_unique<SheetPdfTypesetterTexRenderer>(*_services.typesetter);
     SheetPdfExportDependencies dependencies;
     dependencies.temporaryRoot = _services.temporaryRoot;
     // File names carry the loop's wall time, as every other time of the app.
@@ -41,7 +40,9 @@ class SheetPdfExportState final : public tk::State<SheetPdfExport> {
           .count();
     };
     dependencies.http = _services.http.get();
-    dependencies.renderer = _renderer.get();
+    if (_services.typesetter) {
+      dependencies.renderer = std::make_shared<SheetPdfTypesetterTexRenderer>(*_services.typesetter);
+    }
     if (auto* sheets = context.maybeRead<ReviewSheetsManager>()) {
       dependencies.signUrls = [sheets](std::vector<std::string> paths) { return sheets->getSignedUrls(std::move(paths)); };
     }
@@ -68,7 +69,9 @@ class SheetPdfExportState final : public tk::State<SheetPdfExport> {
             if (auto s = weak.lock(); s && mounted()) setState();
           });
     };
-    _pipeline->releasePreview = [this] { _preview.clear(); };
+    _pipeline->releasePreview = [weak, this] {
+      if (auto self = weak.lock()) _preview.clear();
+    };
     tk::spawn(_pipeline->start(widget().sheet().content().value_or("")));
   }
 
@@ -76,7 +79,7 @@ class SheetPdfExportState final : public tk::State<SheetPdfExport> {
     if (_pipeline) _pipeline->dispose();
   }
 
-  tk::WidgetPtr build(tk::BuildContext& context) override {
+  tk::WidgetPtr build(tk::BuildContext&) override {
     SheetPdfExportLayoutData data;
     const auto& p = *_pipeline;
     data.initFailed = p.initFailed();
@@ -141,7 +144,6 @@ class SheetPdfExportState final : public tk::State<SheetPdfExport> {
 
   SheetPdfExportServices _services;
   FolderColor _folderColor = FolderColor::lavanda;
-  std::unique_ptr<SheetPdfTexRenderer> _renderer;
   std::shared_ptr<SheetPdfExportPipeline> _pipeline;
   SheetPdfExportPreviewPages _preview;
 };

@@ -8,6 +8,7 @@
 #include "app/lib/domains/main/modules/sheets/navigables/sheet/utils/sheet_content_chapter.hpp"
 #include "app/lib/domains/main/modules/sheets/navigables/sheet/utils/sheet_pdf_chapter_generator.hpp"
 #include "app/lib/domains/main/modules/sheets/navigables/sheet/utils/sheet_pdf_file_name.hpp"
+#include "app/lib/domains/main/modules/sheets/navigables/sheet/utils/sheet_pdf_latex.hpp"
 #include "toolkit/async/delay.hpp"
 
 namespace quorvel {
@@ -31,6 +32,23 @@ tl::expected<std::vector<std::uint8_t>, std::string> pipelineFailurePage(const S
   box.minHeight = 1;
   return sheetPdfSaveWidgetsToBytes({box}, bundle.theme.pageColor, bundle.fonts.get());
 }
+
+// Once the export is closed, the formulas still wanted are not sent to the
+// app's typesetter: the pass ends at the next one.
+class StoppableTexRenderer final : public SheetPdfTexRenderer {
+ public:
+  StoppableTexRenderer(SheetPdfTexRenderer& inner, const bool& stopped) : _inner(inner), _stopped(stopped) {}
+  tk::Future<tl::expected<std::optional<SheetPdfLatexRaster>, std::string>> render(std::string tex, bool display,
+                                                                                   double pixelRatio) override {
+    using Result = tl::expected<std::optional<SheetPdfLatexRaster>, std::string>;
+    if (_stopped) return tk::Future<Result>::value(Result(tl::unexpect, "export closed"));
+    return _inner.render(std::move(tex), display, pixelRatio);
+  }
+
+ private:
+  SheetPdfTexRenderer& _inner;
+  const bool& _stopped;
+};
 
 }  // namespace sheet_pdf_export_pipeline_detail
 
@@ -100,7 +118,12 @@ tk::Future<void> SheetPdfExportPipeline::generate(std::size_t index) {
     }
   }
   if (_disposed) co_return;
-  SheetPdfChapterGenerator generator(_bundle, _dependencies.renderer);
+  // Kept by this frame: a formula being drawn when the export closes still
+  // answers into the renderer.
+  const auto renderer = _dependencies.renderer;
+  std::optional<StoppableTexRenderer> stoppable;
+  if (renderer) stoppable.emplace(*renderer, _disposed);
+  SheetPdfChapterGenerator generator(_bundle, stoppable ? &*stoppable : nullptr);
   auto bytes = co_await generator.generateSlicePdf(slice, std::move(images));
   if (_disposed || !_store) co_return;
   if (bytes) {

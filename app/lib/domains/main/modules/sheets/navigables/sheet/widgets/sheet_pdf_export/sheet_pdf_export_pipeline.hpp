@@ -27,7 +27,9 @@ struct SheetPdfExportDependencies {
   std::function<std::int64_t()> nowMillis;
   SheetPdfSignUrls signUrls;              // none: stored images are left out
   platform::HttpClient* http = nullptr;   // none: no image is fetched
-  SheetPdfTexRenderer* renderer = nullptr;  // none: formulas as readable text
+  // None: formulas as readable text. Shared, since a formula being drawn
+  // when the screen closes still answers into it.
+  std::shared_ptr<SheetPdfTexRenderer> renderer;
 };
 
 // How an action ended, for the screen: nothing to show, the "unavailable"

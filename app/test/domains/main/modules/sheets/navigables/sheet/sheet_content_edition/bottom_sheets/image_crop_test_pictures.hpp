@@ -42,4 +42,12 @@ inline DecodedJpeg decodeTestJpeg(std::span<const std::uint8_t> bytes) {
   return {image.width(), image.height(), image.get_typeof(VIPS_META_ORIENTATION) != 0, image[0].avg()};
 }
 
+// How far the picture in `jpeg` is from `expected` (of the same size): the mean
+// absolute difference over every pixel and band; a large value when the sizes differ.
+inline double meanDifference(std::span<const std::uint8_t> jpeg, const vips::VImage& expected) {
+  auto image = vips::VImage::new_from_buffer(jpeg.data(), jpeg.size(), "");
+  if (image.width() != expected.width() || image.height() != expected.height()) return 255;
+  return (image.cast(VIPS_FORMAT_FLOAT) - expected.cast(VIPS_FORMAT_FLOAT)).abs().avg();
+}
+
 }  // namespace quorvel::testing

@@ -78,6 +78,23 @@ TEST(ImageCutTest, TheCutComesFromWhereTheBoxIs) {
   EXPECT_GT(testing::decodeTestJpeg(right->bytes).meanRed, 225);
 }
 
+TEST(ImageCutTest, EveryOrientationIsCutWhereTheUprightPictureShowsTheBox) {
+  // Red grows along the stored width and green along its height, so a box
+  // taken from the wrong place or turned the wrong way reads very differently.
+  const Rect box{30, 20, 130, 100};
+  for (int orientation = 1; orientation <= 8; ++orientation) {
+    SCOPED_TRACE(orientation);
+    const auto source = testing::makeTestJpeg(300, 200, orientation);
+    const auto upright = vips::VImage::new_from_buffer(source.data(), source.size(), "").autorot();
+    const auto expected = upright.extract_area(30, 20, 100, 80);
+    const auto cut = sheetContentEditionCutImage(box, source);
+    ASSERT_TRUE(cut.has_value()) << cut.error();
+    EXPECT_EQ(cut->pixelWidth, 100);
+    EXPECT_EQ(cut->pixelHeight, 80);
+    EXPECT_LT(testing::meanDifference(cut->bytes, expected), 4);
+  }
+}
+
 TEST(ImageCutTest, BytesThatAreNoPictureFailWithTheDecodeError) {
   const std::vector<std::vector<std::uint8_t>> inputs = {{}, {'n', 'o', 't', ' ', 'a', 'n', ' ', 'i', 'm', 'g'}};
   for (const auto& bytes : inputs) {

@@ -4,16 +4,24 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "app/lib/domains/main/modules/sheets/navigables/sheet/sheet_content_edition/bottom_sheets/sheet_content_edition_image_crop_bottom_sheet.hpp"
+#include "app/lib/domains/main/modules/sheets/navigables/sheet/sheet_content_edition/widgets/sheet_content_edition_craft_bottom_sheet.hpp"
 #include "app/lib/domains/main/modules/sheets/navigables/sheet/sheet_content_edition/widgets/sheet_content_edition_insert_bottom_sheet.hpp"
 #include "app/lib/domains/shared/constants/custom_images.hpp"
+#include "app/test/domains/main/modules/sheets/navigables/sheet/sheet_content_edition/bottom_sheets/image_crop_test_pictures.hpp"
 #include "app/test/domains/shared/ui/components/themed_test_app.hpp"
+#include "platform/plugins/recording_image_picker.hpp"
+#include "toolkit/base/crypto.hpp"
 #include "toolkit/nav/navigator.hpp"
 #include "toolkit/testing/widget_tester.hpp"
+#include "toolkit/ui/provider/provider_scope.hpp"
 #include "toolkit/ui/widgets/box.hpp"
 #include "toolkit/ui/widgets/image.hpp"
 
@@ -43,13 +51,17 @@ class InsertBottomSheetTest : public ::testing::Test {
   tk::BuildContext* home = nullptr;
   std::vector<std::string> log;
   std::optional<tk::Future<void>> menu;
+  std::shared_ptr<platform::plugins::RecordingImagePicker> picker =
+      std::make_shared<platform::plugins::RecordingImagePicker>();
 
   void open(tk::Size surface, tk::ThemeMode mode = tk::ThemeMode::light) {
     tester.setSurfaceSize(surface);
-    tester.pumpWidget(testing::themedTestApp(mode, tk::Navigator({.home = [this](tk::BuildContext& c) {
-                                               home = &c;
-                                               return tk::WidgetPtr(tk::SizedBox({}));
-                                             }})));
+    tester.pumpWidget(tk::ProviderScope(
+        {tk::Provide<platform::plugins::ImagePicker>::value(picker)},
+        testing::themedTestApp(mode, tk::Navigator({.home = [this](tk::BuildContext& c) {
+                                 home = &c;
+                                 return tk::WidgetPtr(tk::SizedBox({}));
+                               }}))));
     const auto note = [this](std::string what) {
       return [this, what] { log.push_back(what + (menuStillUp() ? " (menu up)" : "")); };
     };
@@ -60,7 +72,11 @@ class InsertBottomSheetTest : public ::testing::Test {
                                     (menuStillUp() ? " (menu up)" : ""));
                     },
                 .onSeparator = note("separator"),
-                .onTable = note("table")});
+                .onTable = note("table"),
+                .image = {.onFlowStarted = note("flowStarted"),
+                          .onCancelled = note("cancelled"),
+                          .onImportStarted = note("importStarted"),
+                          .onImportFinished = note("finished")}});
     tester.pumpAndSettle();
   }
   bool menuStillUp() { return tk::Navigator::of(*home, true).canPop(); }
@@ -130,6 +146,54 @@ TEST_F(InsertBottomSheetTest, EachChoiceClosesTheMenuThenCallsBack) {
     ASSERT_TRUE(menu->isDone());
     EXPECT_FALSE(tester.any(find::byType<SheetContentEditionInsertBottomSheetGridLayout>()));
   }
+}
+
+TEST_F(InsertBottomSheetTest, ThePictureItemsCloseTheMenuAndAskThePicker320MsLater) {
+  const auto dir = std::filesystem::temp_directory_path() / ("quorvel-insert-picture-" + tk::uuidV4());
+  std::filesystem::create_directories(dir);
+  const auto photo = dir / "photo.jpg";
+  const auto jpeg = testing::makeTestJpeg(90, 60);
+  std::ofstream(photo, std::ios::binary)
+      .write(reinterpret_cast<const char*>(jpeg.data()), static_cast<std::streamsize>(jpeg.size()));
+  using Source = platform::plugins::ImageSource;
+  struct Case {
+    std::string_view key;
+    Source source;
+    bool picks;  // a picture comes back: the crop sheet opens, then is closed
+  };
+  for (const auto& c : {Case{"sheet_content_edition_insert_gallery_label", Source::gallery, false},
+                        Case{"sheet_content_edition_insert_camera_label", Source::camera, true}}) {
+    SCOPED_TRACE(std::string(c.key));
+    log.clear();
+    picker->calls.clear();
+    if (c.picks) {
+      picker->answer(photo.string());
+    } else {
+      picker->cancel();
+    }
+    open({390, 844});
+    ASSERT_TRUE(tester.tap(item(c.key)));
+    tester.pump();
+    EXPECT_THAT(log, ElementsAre("flowStarted (menu up)"));
+    tester.pump(std::chrono::milliseconds(319));
+    EXPECT_FALSE(menuStillUp());
+    EXPECT_TRUE(menu->isDone());
+    EXPECT_TRUE(picker->calls.empty());
+    tester.pump(std::chrono::milliseconds(1));
+    EXPECT_THAT(picker->calls, ElementsAre(c.source));
+    if (c.picks) {
+      tester.pumpAndSettle();
+      const auto sheet = find::byType<SheetContentEditionImageCropBottomSheet>();
+      ASSERT_TRUE(tester.any(sheet));
+      EXPECT_EQ(tester.widget<SheetContentEditionImageCropBottomSheet>(sheet).confirmLabelKey(),
+                "sheet_content_edition_image_crop_insert");
+      tester.tap(find::byType<SheetContentEditionCraftBottomSheetCloseButton>());
+    }
+    tester.pumpAndSettle();
+    // No picture, or the crop closed: the editor gets its focus back, nothing is imported.
+    EXPECT_THAT(log, ElementsAre("flowStarted (menu up)", "cancelled"));
+  }
+  std::filesystem::remove_all(dir);
 }
 
 class InsertBottomSheetThemeTest : public InsertBottomSheetTest,

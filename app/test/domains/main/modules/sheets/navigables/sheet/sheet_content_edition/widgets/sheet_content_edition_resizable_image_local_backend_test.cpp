@@ -63,6 +63,7 @@ class GatedHttpClient final : public platform::HttpClient {
 
   tk::Future<platform::HttpResponse> send(platform::HttpRequest request) override {
     urls.push_back(request.url);
+    if (refuseWith) return tk::Future<platform::HttpResponse>::value({.status = *refuseWith});
     if (!holding) return _inner->send(std::move(request));
     _held.push_back({std::move(request), {}});
     return _held.back().answer.future();
@@ -81,6 +82,7 @@ class GatedHttpClient final : public platform::HttpClient {
   }
 
   bool holding = false;
+  std::optional<int> refuseWith;  // every answer this status, with no body
   std::vector<std::string> urls;
 
  private:
@@ -276,6 +278,48 @@ TEST_F(ResizableImageLocalBackendTest, ACropDownloadsTheSignedPictureIgnoresTaps
     EXPECT_FALSE(entry.path().filename().string().starts_with("sheet_content_crop_")) << entry.path();
   }
   EXPECT_FALSE(editor->composer().selection().has_value());
+}
+
+TEST_F(ResizableImageLocalBackendTest, ACropCancelledOrWhosePictureIsRefusedLeavesTheBlockAsItWas) {
+  showStoredPicture();
+  struct Case {
+    std::string name;
+    std::optional<int> refuseWith;
+    bool banner;
+  };
+  const std::vector<Case> cases = {
+      {"the crop sheet cancelled", std::nullopt, false},
+      {"the picture's download refused", 404, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    pictures->refuseWith = c.refuseWith;
+    chooseAction("sheet_content_edition_image_action_crop");
+    if (!c.refuseWith) {
+      ASSERT_TRUE(settleUntil([&] { return tester.any(find::byType<SheetContentEditionImageCropViewport>()); }));
+      frames();
+      ASSERT_TRUE(tapButton(tr("sheet_content_edition_image_crop_cancel")));
+    }
+    ASSERT_TRUE(settleUntil([&] {
+      return !tester.any(find::byType<SheetContentEditionImageCropViewport>()) &&
+             !tester.any(find::byType<tk::CircularProgressIndicator>());
+    }));
+    frames();
+    EXPECT_EQ(tester.any(find::byText(tr("sheet_edition_view_save_error_message"))), c.banner);
+    EXPECT_EQ(node()->imageUrl(), stored);
+    EXPECT_EQ(node()->expectedSize(), (ed::ImageNode::Size{300, 200}));
+    for (const auto& entry : std::filesystem::directory_iterator(temporary)) {
+      EXPECT_FALSE(entry.path().filename().string().starts_with("sheet_content_crop_")) << entry.path();
+    }
+    // The block takes taps again.
+    tester.pump(std::chrono::seconds(5));  // the banner goes
+    frames();
+    ASSERT_TRUE(tester.tap(find::byType<SheetContentEditionResizableImage>()));
+    frames();
+    EXPECT_TRUE(actionsShown());
+    tester.tapAt({195, 20});  // the barrier
+    frames();
+  }
 }
 
 TEST_F(ResizableImageLocalBackendTest, AResizeMeasuresTheSignedPictureAndKeepsItsPath) {

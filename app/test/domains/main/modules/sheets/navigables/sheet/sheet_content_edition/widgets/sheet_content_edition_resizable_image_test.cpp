@@ -11,6 +11,7 @@
 #include "app/lib/domains/main/modules/sheets/navigables/sheet/sheet_content_edition/widgets/sheet_content_edition_resizable_image.hpp"
 #include "app/lib/domains/main/modules/sheets/navigables/sheet/sheet_content_edition/widgets/sheet_content_edition_resizable_image_size.hpp"
 #include "app/lib/domains/shared/ui/components/buttons/classic_button.hpp"
+#include "app/lib/domains/shared/ui/theme/app_icons.hpp"
 #include "app/test/domains/shared/ui/components/themed_test_app.hpp"
 #include "toolkit/editor/document.hpp"
 #include "toolkit/editor/document_composer.hpp"
@@ -20,6 +21,7 @@
 #include "toolkit/testing/widget_tester.hpp"
 #include "toolkit/ui/focus/focus_node.hpp"
 #include "toolkit/ui/widgets/box.hpp"
+#include "toolkit/ui/widgets/image.hpp"
 #include "toolkit/ui/widgets/localizations_scope.hpp"
 #include "toolkit/ui/widgets/progress.hpp"
 
@@ -116,6 +118,14 @@ TEST_F(ResizableImageTest, ATapClearsTheSelectionAndOffersTheThreeActions) {
                           "sheet_content_edition_image_action_delete"}) {
     EXPECT_TRUE(tester.any(find::byText(tr(key)))) << key;
   }
+  // Crop and resize show their own icons of the app's set (delete its trash picture).
+  const tk::IconSet set = AppIcons::set();
+  std::vector<std::string> names;
+  for (auto* element : tester.findAll(find::byType<tk::Icon>())) {
+    names.push_back(static_cast<const tk::Icon&>(element->widget()).name());
+    EXPECT_NE(set.asset(names.back()), nullptr) << names.back();
+  }
+  EXPECT_THAT(names, ::testing::ElementsAre("crop", "aspect_ratio"));
 }
 
 TEST_F(ResizableImageTest, DeleteAsksFirstAndRemovesOnlyThatBlock) {

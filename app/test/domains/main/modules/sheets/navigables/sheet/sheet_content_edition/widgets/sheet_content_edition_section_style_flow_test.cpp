@@ -6,12 +6,14 @@
 #include "app/lib/domains/main/modules/sheets/navigables/sheet/sheet_content_edition/sheet_content_edition_view.hpp"
 #include "app/lib/domains/main/modules/sheets/navigables/sheet/sheet_content_edition/widgets/sheet_content_edition_craft_bottom_sheet.hpp"
 #include "app/lib/domains/main/modules/sheets/navigables/sheet/sheet_content_edition/widgets/sheet_content_edition_header_history_button.hpp"
+#include "app/lib/domains/main/modules/sheets/navigables/sheet/sheet_content_edition/widgets/sheet_content_edition_insert_chapter_preview.hpp"
 #include "app/lib/domains/main/modules/sheets/navigables/sheet/sheet_content_edition/widgets/sheet_content_edition_section_style_bottom_sheet.hpp"
 #include "app/lib/domains/main/modules/sheets/navigables/sheet/sheet_content_edition/widgets/sheet_content_edition_section_style_option_button.hpp"
 #include "app/lib/domains/main/modules/sheets/navigables/sheet/sheet_content_edition/sheet_content_edition_chapter.hpp"
 #include "app/lib/domains/main/modules/sheets/navigables/sheet/widgets/sheet_content_grand_title.hpp"
 #include "app/lib/domains/shared/constants/custom_images.hpp"
 #include "app/lib/domains/shared/ui/components/buttons/classic_button.hpp"
+#include "app/lib/domains/shared/ui/theme/app_icons.hpp"
 #include "app/test/domains/shared/ui/components/themed_test_app.hpp"
 #include "app/test/domains/main/modules/sheets/navigables/sheet/sheet_content_edition/sheet_content_edition_screen_fixture.hpp"
 #include "app/test/support/sheets_manager_fixture.hpp"
@@ -176,6 +178,10 @@ TEST_F(
   ASSERT_TRUE(sheetOpen());
   EXPECT_DOUBLE_EQ(documentBottomPadding() - base, 242);
   EXPECT_TRUE(highlighted());
+  // The chapter option shows the insert menu's chapter badge.
+  EXPECT_TRUE(tester.any(tk::find::descendant(
+      tk::find::byType<SheetContentEditionSectionStyleBottomSheetOptionButton>().at(0),
+      tk::find::byType<SheetContentEditionInsertChapterPreview>())));
   tester.tap(
       tk::find::byType<SheetContentEditionCraftBottomSheetCloseButton>());
   tester.pumpAndSettle();
@@ -280,6 +286,20 @@ TEST_F(SectionStyleFlowTest,
   };
   ASSERT_EQ(undo().tooltipKey(), "sheet_content_edition_undo");
   EXPECT_FALSE(undo().enabled());
+  // Both icons are drawn: their names are in the app's icon set.
+  const tk::IconSet icons = AppIcons::set();
+  const auto drawn = tk::find::descendant(
+      tk::find::byType<SheetContentEditionHeaderHistoryButton>(), tk::find::byType<tk::Icon>());
+  ASSERT_EQ(tester.count(drawn), 2u);
+  for (std::size_t i = 0; i < 2; ++i) {
+    const auto& name = tester.widget<tk::Icon>(drawn.at(i)).name();
+    EXPECT_NE(icons.asset(name), nullptr) << name;
+  }
+  // Save works before any change, and does not spin.
+  const auto saveAtOpen = tester.widget<ClassicButton>(tk::find::byType<ClassicButton>().at(0)).options();
+  EXPECT_TRUE(saveAtOpen.isEnabled);
+  EXPECT_FALSE(saveAtOpen.isLoading);
+  EXPECT_EQ(saveAtOpen.text, "misc_save");
   EXPECT_TRUE(tester.any(tk::find::byWidgetPredicate(
       [](const tk::Widget &w) {
         const auto *o = dynamic_cast<const tk::Opacity *>(&w);
