@@ -45,6 +45,30 @@ std::optional<std::string> string(const json& message, const char* name) {
 
 tl::unexpected<std::string> refuse(std::string why) { return tl::unexpected(std::move(why)); }
 
+bool flag(const tk::RenderObjectElement& node, const char* name) {
+  const auto& props = node.props();
+  auto it = props.find(name);
+  return it != props.end() && it->is_boolean() && it->get<bool>();
+}
+
+// An optional [base, extent] pair of offsets inside a text of `length` UTF-16
+// units: null when absent, else what is wrong with it.
+tl::expected<json, std::string> range(const json& message, const char* name, const std::string& what,
+                                      std::int64_t length) {
+  auto it = message.find(name);
+  if (it == message.end()) return json();
+  const auto& r = *it;
+  if (!r.is_array() || r.size() != 2 || !r[0].is_number_integer() || !r[1].is_number_integer()) {
+    return tl::unexpected("malformed " + what);
+  }
+  const auto base = r[0].get<std::int64_t>();
+  const auto extent = r[1].get<std::int64_t>();
+  if (base < 0 || extent < 0 || base > length || extent > length) {
+    return tl::unexpected(what + " outside the text");
+  }
+  return json::array({base, extent});
+}
+
 // An edit of an obscured field applied to its text, in UTF-16 units as
 // selections count them.
 std::optional<tk::TextEditingValue> applyKeystroke(const tk::TextEditingValue& value, const json& message) {
@@ -93,6 +117,7 @@ tl::expected<void, std::string> PageInput::handle(const nlohmann::json& message)
     return pointer(*kind, message);
   }
   if (*kind == "wheel") return wheel(message);
+  if (*kind == "key" && message.contains("field")) return field(*kind, message);
   if (*kind == "key") {
     const auto key = page_input_detail::string(message, "key");
     if (!key) return refuse("key without a key");
@@ -184,49 +209,64 @@ tl::expected<void, std::string> PageInput::field(const std::string& kind, const 
   auto* node = focusedTextField(_binding.rootElement());
   // An edit typed before the focus moved belongs to a field that no longer has it.
   if (node == nullptr || node->handlerId("edit") != *id) return refuse(kind + " of a field without the focus");
-  const auto& widget = static_cast<const tk::EditableText&>(node->widget());
   if (kind == "focus") {
-    _binding.dispatchEvent(node->handlerId("focus"));
+    if (const auto focus = node->handlerId("focus"); focus != 0) _binding.dispatchEvent(focus);
     return {};
   }
   if (kind == "action") {
     const auto action = page_input_detail::string(message, "action");
     if (!action) return refuse("action without an action");
-    _binding.dispatchEvent(node->handlerId("action"), {{"action", *action}});
+    if (const auto handler = node->handlerId("action"); handler != 0) _binding.dispatchEvent(handler, {{"action", *action}});
     return {};
   }
-  if (widget.options().field.readOnly) return refuse("edit of a read-only field");
-  if (widget.options().field.obscureText) {
-    tk::TextEditingValue current = widget.options().value;
-    if (_pendingEdit && _pendingEdit->field == *id) {
-      current.text = _pendingEdit->text;
-      current.selection = tk::TextSelection::collapsed(_pendingEdit->caret);
-    }
-    auto edited = page_input_detail::applyKeystroke(current, message);
-    if (!edited) return refuse("edit of an obscured field without a keystroke");
-    _pendingEdit = PendingEdit{*id, edited->text, edited->selection.baseOffset};
-    _binding.dispatchEvent(
-        node->handlerId("edit"),
-        {{"text", edited->text}, {"selection", json::array({edited->selection.baseOffset, edited->selection.extentOffset})}});
-    return {};
-  }
+  if (kind == "key") return key(*node, message);
+  if (page_input_detail::flag(*node, "readOnly")) return refuse("edit of a read-only field");
+  if (page_input_detail::flag(*node, "obscureText")) return obscuredEdit(*node, *id, message);
   const auto text = page_input_detail::string(message, "text");
   if (!text) return refuse("edit without a text");
   const auto length = static_cast<std::int64_t>(tk::utf16Length(*text));
-  json payload = {{"text", *text}};
-  if (message.contains("selection")) {
-    const auto& s = message["selection"];
-    if (!s.is_array() || s.size() != 2 || !s[0].is_number_integer() || !s[1].is_number_integer()) {
-      return refuse("edit with a malformed selection");
-    }
-    const auto base = s[0].get<std::int64_t>();
-    const auto extent = s[1].get<std::int64_t>();
-    if (base < 0 || extent < 0 || base > length || extent > length) return refuse("edit with a selection outside the text");
-    payload["selection"] = json::array({base, extent});
-  } else {
-    payload["selection"] = json::array({length, length});
+  const auto selection = page_input_detail::range(message, "selection", "selection", length);
+  if (!selection) return refuse("edit with a " + selection.error());
+  const auto composing = page_input_detail::range(message, "composing", "composing range", length);
+  if (!composing) return refuse("edit with a " + composing.error());
+  if (!composing->is_null() && (*composing)[0].get<std::int64_t>() > (*composing)[1].get<std::int64_t>()) {
+    return refuse("edit with a backward composing range");
   }
+  json payload = {{"text", *text},
+                  {"selection", selection->is_null() ? json::array({length, length}) : *selection}};
+  if (!composing->is_null()) payload["composing"] = *composing;
   _binding.dispatchEvent(node->handlerId("edit"), payload);
+  return {};
+}
+
+tl::expected<void, std::string> PageInput::key(tk::RenderObjectElement& node, const nlohmann::json& message) {
+  const auto handler = node.handlerId("key");
+  if (handler == 0) return refuse("key for a field that takes no keys");
+  const auto key = page_input_detail::string(message, "key");
+  // Only the keys an input element leaves to the app: everything else arrives as text.
+  if (!key || *key != "Enter") return refuse("key for a field that is not Enter");
+  const auto shift = message.find("shift");
+  if (shift != message.end() && !shift->is_boolean()) return refuse("key with a shift that is not a flag");
+  _binding.dispatchEvent(handler, {{"key", *key}, {"shift", shift != message.end() && shift->get<bool>()}});
+  return {};
+}
+
+tl::expected<void, std::string> PageInput::obscuredEdit(tk::RenderObjectElement& node, std::int64_t id,
+                                                        const nlohmann::json& message) {
+  // The secret is only in the toolkit's own field: the node's props show dots.
+  const auto* widget = dynamic_cast<const tk::EditableText*>(&node.widget());
+  if (widget == nullptr) return refuse("edit of an obscured field the host cannot read");
+  tk::TextEditingValue current = widget->options().value;
+  if (_pendingEdit && _pendingEdit->field == id) {
+    current.text = _pendingEdit->text;
+    current.selection = tk::TextSelection::collapsed(_pendingEdit->caret);
+  }
+  auto edited = page_input_detail::applyKeystroke(current, message);
+  if (!edited) return refuse("edit of an obscured field without a keystroke");
+  _pendingEdit = PendingEdit{id, edited->text, edited->selection.baseOffset};
+  _binding.dispatchEvent(
+      node.handlerId("edit"),
+      {{"text", edited->text}, {"selection", json::array({edited->selection.baseOffset, edited->selection.extentOffset})}});
   return {};
 }
 

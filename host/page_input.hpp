@@ -13,6 +13,7 @@
 
 namespace tk {
 class PointerDispatcher;
+class RenderObjectElement;
 class WidgetsBinding;
 }  // namespace tk
 
@@ -21,7 +22,8 @@ namespace host {
 // The person's input from the page, run on the binding's loop as the widget
 // tester runs it: pointers hit-test the laid-out tree and play the gesture
 // arena, the wheel scrolls the view under it, Escape and the browser's back
-// are the back gesture, and the page's input element edits the focused field.
+// are the back gesture, and the page's input element edits the focused input
+// node (any "textField" node: a text field, an editor's input).
 // A message of the wrong shape is refused whole: nothing of it runs.
 //
 //   {"type": "input", "kind": "pointerDown" | "pointerMove", "pointer": n, "x", "y"}
@@ -30,11 +32,14 @@ namespace host {
 //   {"type": "input", "kind": "wheel", "x", "y", "dx", "dy"}
 //   {"type": "input", "kind": "key", "key": "Escape" | ...}
 //   {"type": "input", "kind": "back"}
-//   {"type": "input", "kind": "edit", "field": id, "text", "selection": [base, extent]}
+//   {"type": "input", "kind": "edit", "field": id, "text", "selection"?: [base, extent],
+//    "composing"?: [start, end]}
 //   {"type": "input", "kind": "edit", "field": id, "insert": text | "deleteBackward": true |
 //    "deleteForward": true}  (a field with obscured text, whose text the page never has)
 //   {"type": "input", "kind": "action", "field": id, "action": "done" | ...}
 //   {"type": "input", "kind": "focus", "field": id}
+//   {"type": "input", "kind": "key", "field": id, "key": "Enter", "shift"?: bool}
+//    (a node that takes "key": Shift+Enter, which the input would make a newline)
 class PageInput {
  public:
   explicit PageInput(tk::WidgetsBinding& binding);
@@ -57,6 +62,9 @@ class PageInput {
   tl::expected<void, std::string> pointer(const std::string& kind, const nlohmann::json& message);
   tl::expected<void, std::string> wheel(const nlohmann::json& message);
   tl::expected<void, std::string> field(const std::string& kind, const nlohmann::json& message);
+  tl::expected<void, std::string> key(tk::RenderObjectElement& node, const nlohmann::json& message);
+  tl::expected<void, std::string> obscuredEdit(tk::RenderObjectElement& node, std::int64_t id,
+                                               const nlohmann::json& message);
 
   tk::WidgetsBinding& _binding;
   std::map<std::int64_t, Pointer> _pointers;

@@ -21,13 +21,18 @@ namespace host {
 //    "text" | "textbox", "hint"?}, ...]}
 nlohmann::json semanticsMessage(tk::Element* root);
 
-// The text field that has the focus, if any is shown.
+// The shown input node that has the focus, if any: a "textField" node that
+// declares "focused" and takes "edit" (a text field, an editor's input), known
+// by its props and handlers rather than its class.
 tk::RenderObjectElement* focusedTextField(tk::Element* root);
 
 // The page's input element for the focused field (null "field" when none). A
-// field with obscured text sends neither its text nor its selection.
+// field with obscured text sends neither its text nor its selection. "keys"
+// says the node takes hardware keys the input does not turn into text
+// (Shift+Enter as {"kind": "key", "field", "key": "Enter", "shift": true}).
 //   {"type": "textInput", "field": id | null, "rect", "text"?, "selection"?,
-//    "obscure"?, "keyboardType", "action", "multiline"?}
+//    "composing"?, "obscure"?, "keyboardType", "action", "multiline"?,
+//    "readOnly"?, "keys"?}
 nlohmann::json textInputMessage(tk::RenderObjectElement* field);
 
 }  // namespace host

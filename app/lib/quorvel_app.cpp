@@ -49,6 +49,7 @@
 #include "app/lib/domains/shared/services/offline_launch_cache.hpp"
 #include "app/lib/domains/shared/ui/layout/app_layout.hpp"
 #include "app/lib/domains/shared/ui/theme/app_theme.hpp"
+#include "app/lib/domains/shared/utils/app_temporary_directory.hpp"
 #include "platform/http/http_client.hpp"
 #include "platform/plugins/channel_app_links.hpp"
 #include "platform/plugins/channel_connectivity.hpp"
@@ -355,6 +356,10 @@ class QuorvelAppState final : public tk::State<QuorvelApp> {
             [client](tk::BuildContext&) { return std::make_shared<SheetRegenerationRepository>(client); }),
     };
     if (services.http) entries.push_back(tk::Provide<platform::HttpClient>::value(services.http));
+    if (!services.temporaryDirectory.empty()) {
+      entries.push_back(tk::Provide<AppTemporaryDirectory>::value(
+          std::make_shared<AppTemporaryDirectory>(AppTemporaryDirectory{services.temporaryDirectory})));
+    }
     entries.push_back(tk::Provide<SheetPdfExportBuilder>::lazy([](tk::BuildContext& c) {
       return std::make_shared<quorvel_app_detail::AppSheetPdfExportBuilder>(c.readShared<ReviewSheetsManager>());
     }));

@@ -14,6 +14,9 @@
 #include "host/test/page_client.hpp"
 #include "host/test/page_model.hpp"
 #include "platform/http/http_error.hpp"
+#include "toolkit/editor/document_editor.hpp"
+#include "toolkit/editor/document_layout.hpp"
+#include "toolkit/editor/paragraph_node.hpp"
 #include "toolkit/nav/navigator.hpp"
 #include "toolkit/paint/display_list_json.hpp"
 #include "toolkit/testing/widget_tester.hpp"
@@ -382,6 +385,98 @@ TEST_F(PageFixture, TypingThroughThePageInputElementEditsTheFocusedField) {
     tester.pump();
     return client->ofType("textInput").back()["field"].is_null();
   }));
+}
+
+TEST_F(PageFixture, ThePageTypesIntoADocumentEditorAndItsShiftEnterArrivesAsAKey) {
+  namespace ed = tk::editor;
+  auto editor = ed::Editor::create(
+      std::make_shared<ed::Document>(std::vector<ed::NodePtr>{ed::ParagraphNode::make("p1", ed::AttributedText("Hello world"))}),
+      std::make_shared<ed::DocumentComposer>());
+  tk::GlobalKey<ed::DocumentLayout> layout;
+  tester.pumpWidget(tk::Column({tk::TextField({.controller = &name, .decoration = {.hintText = "Title"}}),
+                                tk::Expanded(ed::DocumentEditor({.editor = editor, .layoutKey = layout}))}));
+  auto paragraph = [&] {
+    return std::dynamic_pointer_cast<const ed::TextNode>(editor->document().nodeById("p1"))->text().text();
+  };
+  auto client = connect();
+  ASSERT_TRUE(client);
+  auto tap = [&](tk::Offset at) {
+    client->send({{"type", "input"}, {"kind", "pointerDown"}, {"pointer", 1}, {"x", at.dx}, {"y", at.dy}});
+    client->send({{"type", "input"}, {"kind", "pointerUp"}, {"pointer", 1}, {"x", at.dx}, {"y", at.dy}});
+  };
+  auto shown = [&](const std::function<bool(const json&)>& wanted) {
+    return waitFor(tester.loop(), [&] {
+      tester.pump();
+      const auto all = client->ofType("textInput");
+      return !all.empty() && wanted(all.back());
+    });
+  };
+  auto errorsReach = [&](std::size_t count) {
+    return waitFor(tester.loop(), [&] { return client->count("error") == count; });
+  };
+
+  // A tap in the text places the caret and focuses the editor: the page gets its input.
+  const auto caret = layout.currentState()->caretRect(ed::DocumentPosition::text("p1", 5));
+  ASSERT_TRUE(caret);
+  tap({caret->left + 0.5, caret->top + caret->height / 2});
+  ASSERT_TRUE(shown([](const json& m) { return m.value("keys", false); }));
+  auto input = client->ofType("textInput").back();
+  const std::string lead(ed::kImeLeadingCharacter);
+  EXPECT_EQ(input["text"], lead + "Hello world");
+  EXPECT_EQ(input["selection"], json::array({6, 6}));
+  EXPECT_EQ(input["multiline"], true);
+  EXPECT_EQ(input["action"], "newline");
+  const auto editorField = input["field"];
+
+  auto edit = [&](const std::string& text, json selection, json composing = nullptr) {
+    json m = {{"type", "input"}, {"kind", "edit"}, {"field", editorField}, {"text", text}, {"selection", selection}};
+    if (!composing.is_null()) m["composing"] = composing;
+    client->send(m);
+  };
+  edit(lead + "Hello, world", {7, 7});
+  ASSERT_TRUE(waitFor(tester.loop(), [&] { return paragraph() == "Hello, world"; })) << paragraph();
+  // The input method composes "wo" at the end: the page is shown the composing range.
+  edit(lead + "Hello, worldwo", {15, 15}, {13, 15});
+  ASSERT_TRUE(shown([](const json& m) { return m.contains("composing"); }));
+  EXPECT_EQ(client->ofType("textInput").back()["composing"], json::array({13, 15}));
+  edit(lead + "Hello, worldwo", {15, 15});
+  ASSERT_TRUE(shown([](const json& m) { return !m.contains("composing"); }));
+
+  const std::vector<json> refused = {
+      {{"kind", "edit"}, {"text", lead + "x"}, {"selection", {0, 3}}},
+      {{"kind", "edit"}, {"text", lead + "xyz"}, {"selection", {4, 4}}, {"composing", {3, 1}}},
+      {{"kind", "edit"}, {"text", lead + "xyz"}, {"selection", {4, 4}}, {"composing", {1, 9}}},
+      {{"kind", "key"}, {"key", "Tab"}},
+      {{"kind", "key"}, {"key", "Enter"}, {"shift", "yes"}},
+  };
+  for (auto m : refused) {
+    m["type"] = "input";
+    m["field"] = editorField;
+    client->send(m);
+  }
+  ASSERT_TRUE(errorsReach(refused.size()));
+  EXPECT_EQ(paragraph(), "Hello, worldwo");
+
+  // Shift+Enter breaks the line inside the paragraph.
+  client->send({{"type", "input"}, {"kind", "key"}, {"field", editorField}, {"key", "Enter"}, {"shift", true}});
+  ASSERT_TRUE(waitFor(tester.loop(), [&] { return paragraph() == "Hello, worldwo\n"; })) << paragraph();
+  ASSERT_TRUE(shown([&](const json& m) { return m.value("text", "") == lead + "Hello, worldwo\n"; }));
+
+  // The title field takes the focus: what is aimed at the editor now edits nothing.
+  tap(tester.positionOf(tk::find::byType<tk::TextField>()));
+  ASSERT_TRUE(shown([&](const json& m) { return !m["field"].is_null() && m["field"] != editorField; }));
+  const auto titleField = client->ofType("textInput").back()["field"];
+  EXPECT_FALSE(client->ofType("textInput").back().contains("keys"));
+  edit(lead + "Lost", {5, 5});
+  client->send({{"type", "input"}, {"kind", "key"}, {"field", editorField}, {"key", "Enter"}, {"shift", true}});
+  // A field without a key handler takes no keys.
+  client->send({{"type", "input"}, {"kind", "key"}, {"field", titleField}, {"key", "Enter"}, {"shift", true}});
+  ASSERT_TRUE(errorsReach(refused.size() + 3));
+  tester.pump();
+  EXPECT_EQ(paragraph(), "Hello, worldwo\n");
+  EXPECT_EQ(name.text(), "");
+  // Unmounted while the editor is alive.
+  tester.pumpWidget(tk::SizedBox({1, 1}));
 }
 
 TEST_F(PageFixture, EscapeAndTheBrowsersBackAreTheBackGesture) {

@@ -123,11 +123,17 @@ export class PageInput {
     if (message.obscure) {
       // The secret stays in the app: this element only ever holds what is typed now.
       element.value = '';
-    } else if (!this.composing && (changedField || element.value !== message.text)) {
-      element.value = message.text ?? '';
+    } else if (!this.composing) {
+      const text = message.text ?? '';
+      if (changedField || element.value !== text) element.value = text;
+      // A tap on the canvas moves the app's caret without touching the text: the element follows.
       if (message.selection) {
         const [base, extent] = message.selection;
-        element.setSelectionRange(Math.min(base, extent), Math.max(base, extent), base > extent ? 'backward' : 'forward');
+        const start = Math.min(base, extent);
+        const end = Math.max(base, extent);
+        if (element.selectionStart !== start || element.selectionEnd !== end) {
+          element.setSelectionRange(start, end, base > extent ? 'backward' : 'forward');
+        }
       }
     }
     if (document.activeElement !== element) element.focus({ preventScroll: true });
@@ -158,10 +164,16 @@ export class PageInput {
       if (!this.composing && !this.field?.obscure) this.sendText();
     });
     element.addEventListener('keydown', (event) => {
-      if (!this.field) return;
-      if (event.key === 'Enter' && !(this.field.multiline && this.field.action === 'newline')) {
+      // Enter while composing confirms the input method's text: the element keeps it.
+      if (!this.field || event.key !== 'Enter' || event.isComposing || this.composing) return;
+      const field = this.field;
+      if (event.shiftKey && field.multiline && field.keys) {
+        // The app breaks the line its own way; the element's text follows from the host.
         event.preventDefault();
-        this.send({ type: 'input', kind: 'action', field: this.field.field, action: this.field.action ?? 'done' });
+        this.send({ type: 'input', kind: 'key', field: field.field, key: 'Enter', shift: true });
+      } else if (!(field.multiline && field.action === 'newline')) {
+        event.preventDefault();
+        this.send({ type: 'input', kind: 'action', field: field.field, action: field.action ?? 'done' });
       }
     });
     element.addEventListener('focus', () => {

@@ -3,15 +3,8 @@
 // rectangle, its choice or a press elsewhere answered to the host, the press on
 // the menu kept from the app's canvas, titles shown as text. Run by CTest
 // (label e2e) with QUORVEL_WEB_ROOT.
-import { readFileSync } from 'node:fs';
-import { join, normalize } from 'node:path';
 import assert from 'node:assert/strict';
-import { chromium } from 'playwright-core';
-
-const WEB_ROOT = process.env.QUORVEL_WEB_ROOT;
-if (!WEB_ROOT) throw new Error('QUORVEL_WEB_ROOT is not set');
-const CHROMIUM = process.env.QUORVEL_CHROMIUM || '/usr/bin/chromium';
-const ORIGIN = 'http://page.test';
+import { runSteps, withStagePage } from './stage_page.mjs';
 
 // A stage of a 390 × 844 view at one CSS pixel per logical pixel, and the
 // `api` the page hands its ends, recording what the end sends.
@@ -29,24 +22,8 @@ const PAGE = `<!doctype html><html><head><link rel="stylesheet" href="/style.css
   window.ready = true;
 </script></body></html>`;
 
-const browser = await chromium.launch({ executablePath: CHROMIUM, args: ['--no-sandbox'] });
-let failed = false;
-try {
-  const page = await browser.newPage({ viewport: { width: 500, height: 900 } });
-  await page.route(`${ORIGIN}/**`, (route) => {
-    const path = new URL(route.request().url()).pathname;
-    if (path === '/') return route.fulfill({ contentType: 'text/html', body: PAGE });
-    const file = normalize(join(WEB_ROOT, path));
-    if (!file.startsWith(normalize(WEB_ROOT))) return route.fulfill({ status: 404 });
-    const type = file.endsWith('.js') ? 'text/javascript' : file.endsWith('.css') ? 'text/css' : 'text/plain';
-    try {
-      return route.fulfill({ contentType: type, body: readFileSync(file) });
-    } catch {
-      return route.fulfill({ status: 404 });
-    }
-  });
-  await page.goto(`${ORIGIN}/`);
-  await page.waitForFunction(() => window.ready === true);
+let passed = false;
+await withStagePage(PAGE, async (page) => {
   const menu = page.getByRole('menu', { name: 'Edit menu' });
   const show = (fields) =>
     page.evaluate((m) => window.deliver({ type: 'context_menu', menu: m }), { id: 1, x: 100, y: 300, width: 80, height: 20, items: ['Couper', 'Copier', 'Coller'], ...fields });
@@ -98,16 +75,6 @@ try {
       assert.deepEqual(await page.getByRole('menuitem').allTextContents(), ['<img src=x onerror="window.injected=1">']);
     }],
   ];
-  for (const [name, run] of steps) {
-    try {
-      await run();
-      console.log(`ok - ${name}`);
-    } catch (error) {
-      failed = true;
-      console.log(`not ok - ${name}\n${error.stack}`);
-    }
-  }
-} finally {
-  await browser.close();
-}
-process.exit(failed ? 1 : 0);
+  passed = await runSteps(steps);
+});
+process.exit(passed ? 0 : 1);

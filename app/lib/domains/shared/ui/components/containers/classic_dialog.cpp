@@ -25,13 +25,19 @@ tk::WidgetPtr dialogButtons(tk::BuildContext& context, const ClassicDialogOption
                                                 .fontSize = 15,
                                                 .onPressed = o.onCancel})));
     }
-    row.push_back(tk::Expanded(ClassicButton({.type = ClassicButtonType::primary,
-                                              .text = o.confirmText,
-                                              .isLoading = o.isLoading,
-                                              .height = 40,
-                                              .borderWidth = 1,
-                                              .fontSize = 15,
-                                              .onPressed = o.onConfirm})));
+    ClassicButtonOptions confirm{.type = ClassicButtonType::primary,
+                                 .text = o.confirmText,
+                                 .isLoading = o.isLoading,
+                                 .height = 40,
+                                 .borderWidth = 1,
+                                 .fontSize = 15,
+                                 .onPressed = o.onConfirm};
+    if (o.confirmColor) {
+      confirm.textColor = tk::colors::white;
+      confirm.backgroundColor = *o.confirmColor;
+      confirm.borderColor = *o.confirmColor;
+    }
+    row.push_back(tk::Expanded(ClassicButton(std::move(confirm))));
     return tk::Row({.mainAxisAlignment = tk::MainAxisAlignment::center, .spacing = 16}, std::move(row));
   }
   if (!o.cancelText) {

@@ -16,6 +16,7 @@ struct ClassicDialogOptions {
   tk::WidgetPtr header;             // replaces `icon`
   std::optional<tk::Color> backgroundColor;  // layoutDeep when empty
   std::string confirmText;
+  std::optional<tk::Color> confirmColor;  // a destructive confirm: its fill, with white text
   std::optional<std::string> cancelText;  // none: no cancel button
   bool isLoading = false;                 // spinner in the confirm button
   bool isVertical = false;                // buttons stacked instead of side by side

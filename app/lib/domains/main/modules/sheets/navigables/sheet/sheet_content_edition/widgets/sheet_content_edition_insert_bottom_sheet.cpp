@@ -13,6 +13,7 @@
 #include "app/lib/domains/shared/managers/review_sheets_manager.hpp"
 #include "app/lib/domains/shared/ui/theme/custom_tokens.hpp"
 #include "app/lib/domains/shared/ui/typography/custom_text_styles.hpp"
+#include "app/lib/domains/shared/utils/app_temporary_directory.hpp"
 #include "platform/plugins/image_picker.hpp"
 #include "toolkit/async/spawn.hpp"
 #include "toolkit/nav/modal_routes.hpp"
@@ -132,8 +133,7 @@ SheetContentEditionImageImportSteps importSteps(tk::BuildContext& screen, std::s
   auto picker = screen.maybeReadShared<platform::plugins::ImagePicker>();
   auto sheets = screen.maybeReadShared<ReviewSheetsManager>();
   auto* context = &screen;
-  std::error_code error;
-  auto directory = std::filesystem::temp_directory_path(error);
+  auto directory = AppTemporaryDirectory::of(screen);
   return {
       .screenShown = screenShown,
       .menuShown = [menu] { return menu->shown && menu->sheet != nullptr; },
@@ -155,7 +155,7 @@ SheetContentEditionImageImportSteps importSteps(tk::BuildContext& screen, std::s
       .showErrorBanner = [context] {
         BannerManager::show(*context, tk::tr(*context, "sheet_edition_view_save_error_message"), BannerType::error);
       },
-      .temporaryDirectory = error ? std::filesystem::path(".") : directory,
+      .temporaryDirectory = std::move(directory),
   };
 }
 

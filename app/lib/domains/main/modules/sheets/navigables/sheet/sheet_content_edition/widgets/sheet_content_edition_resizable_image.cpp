@@ -25,6 +25,7 @@
 #include "app/lib/domains/shared/ui/layout/app_layout.hpp"
 #include "app/lib/domains/shared/ui/theme/custom_tokens.hpp"
 #include "app/lib/domains/shared/ui/typography/custom_text_styles.hpp"
+#include "app/lib/domains/shared/utils/app_temporary_directory.hpp"
 #include "platform/http/http_client.hpp"
 #include "toolkit/async/event_loop.hpp"
 #include "toolkit/async/spawn.hpp"
@@ -126,6 +127,7 @@ class ResizableImageState final : public tk::State<SheetContentEditionResizableI
               auto* dialog = &d;
               return ClassicDialog({.title = tk::tr(d, "sheet_content_edition_image_delete_confirm"),
                                     .confirmText = tk::tr(d, "sheet_content_edition_image_delete_yes"),
+                                    .confirmColor = tk::Color(0xFFEC4726),
                                     .cancelText = tk::tr(d, "sheet_content_edition_image_delete_no"),
                                     .onConfirm = [dialog] { tk::Navigator::of(*dialog, true).pop(true); },
                                     .onCancel = [dialog] { tk::Navigator::of(*dialog, true).pop(false); }});
@@ -206,7 +208,7 @@ class ResizableImageState final : public tk::State<SheetContentEditionResizableI
       const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
                           tk::EventLoop::current().clock().now().time_since_epoch())
                           .count();
-      file = sheetContentEditionTemporaryImagePath(std::filesystem::temp_directory_path(), "sheet_content_crop_", ms);
+      file = sheetContentEditionTemporaryImagePath(AppTemporaryDirectory::of(self->context()), "sheet_content_crop_", ms);
       const std::string_view bytes(reinterpret_cast<const char*>(cropped->bytes.data()), cropped->bytes.size());
       if (auto failure = tk::writeFileAtomically(*file, bytes); !failure.empty()) throw std::runtime_error(failure);
       std::optional<std::string> path;

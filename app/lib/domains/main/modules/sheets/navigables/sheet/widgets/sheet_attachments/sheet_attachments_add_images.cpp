@@ -15,6 +15,7 @@
 #include "app/lib/domains/shared/ui/theme/custom_tokens.hpp"
 #include "app/lib/domains/shared/ui/typography/custom_text_styles.hpp"
 #include "app/lib/domains/shared/utils/image_compressor.hpp"
+#include "app/lib/domains/shared/utils/app_temporary_directory.hpp"
 #include "platform/plugins/image_picker.hpp"
 #include "toolkit/async/event_loop.hpp"
 #include "toolkit/base/atomic_file.hpp"
@@ -136,6 +137,7 @@ class SheetAttachmentsAddImagesState final : public tk::State<SheetAttachmentsAd
     }
     if (!picked || !self->mounted()) co_return;
     self->setState([&] { self->_uploading = true; });
+    const auto directory = AppTemporaryDirectory::of(self->context());
 
     bool uploaded = false;
     std::optional<std::filesystem::path> file;
@@ -147,7 +149,7 @@ class SheetAttachmentsAddImagesState final : public tk::State<SheetAttachmentsAd
       const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
                           tk::EventLoop::current().clock().now().time_since_epoch())
                           .count();
-      file = std::filesystem::temp_directory_path() / ("user_img_" + std::to_string(ms) + ".jpg");
+      file = directory / ("user_img_" + std::to_string(ms) + ".jpg");
       const std::string_view bytes(reinterpret_cast<const char*>(jpeg.data()), jpeg.size());
       if (auto failure = tk::writeFileAtomically(*file, bytes); !failure.empty()) throw std::runtime_error(failure);
       if (self->mounted()) {

@@ -15,6 +15,7 @@
 #include "app/lib/domains/main/modules/sheets/navigables/sheet/sheet_content_edition/widgets/sheet_content_edition_craft_bottom_sheet.hpp"
 #include "app/lib/domains/main/modules/sheets/navigables/sheet/sheet_content_edition/widgets/sheet_content_edition_insert_bottom_sheet.hpp"
 #include "app/lib/domains/shared/constants/custom_images.hpp"
+#include "app/lib/domains/shared/utils/app_temporary_directory.hpp"
 #include "app/test/domains/main/modules/sheets/navigables/sheet/sheet_content_edition/bottom_sheets/image_crop_test_pictures.hpp"
 #include "app/test/domains/shared/ui/components/themed_test_app.hpp"
 #include "platform/plugins/recording_image_picker.hpp"
@@ -22,6 +23,7 @@
 #include "toolkit/nav/navigator.hpp"
 #include "toolkit/testing/widget_tester.hpp"
 #include "toolkit/ui/provider/provider_scope.hpp"
+#include "toolkit/ui/stateless_widget.hpp"
 #include "toolkit/ui/widgets/box.hpp"
 #include "toolkit/ui/widgets/image.hpp"
 
@@ -194,6 +196,30 @@ TEST_F(InsertBottomSheetTest, ThePictureItemsCloseTheMenuAndAskThePicker320MsLat
     EXPECT_THAT(log, ElementsAre("flowStarted (menu up)", "cancelled"));
   }
   std::filesystem::remove_all(dir);
+}
+
+// Pictures are written to the app's own temporary folder, made when missing;
+// without one (a test, a host without data folder) to the system's.
+TEST(AppTemporaryDirectoryTest, TheProvidedFolderIsMadeElseTheSystemsIsUsed) {
+  const auto root = std::filesystem::temp_directory_path() / ("quorvel-app-tmp-" + tk::uuidV4());
+  const auto dir = root / "tmp";
+  std::filesystem::path provided;
+  std::filesystem::path fallback;
+  tk::testing::WidgetTester tester;
+  tester.pumpWidget(tk::ProviderScope(
+      {tk::Provide<AppTemporaryDirectory>::value(std::make_shared<AppTemporaryDirectory>(AppTemporaryDirectory{dir}))},
+      tk::Builder([&](tk::BuildContext& c) {
+        provided = AppTemporaryDirectory::of(c);
+        return tk::WidgetPtr(tk::SizedBox({}));
+      })));
+  EXPECT_EQ(provided, dir);
+  EXPECT_TRUE(std::filesystem::is_directory(dir));
+  tester.pumpWidget(tk::Builder([&](tk::BuildContext& c) {
+    fallback = AppTemporaryDirectory::of(c);
+    return tk::WidgetPtr(tk::SizedBox({}));
+  }));
+  EXPECT_EQ(fallback, std::filesystem::temp_directory_path());
+  std::filesystem::remove_all(root);
 }
 
 class InsertBottomSheetThemeTest : public InsertBottomSheetTest,

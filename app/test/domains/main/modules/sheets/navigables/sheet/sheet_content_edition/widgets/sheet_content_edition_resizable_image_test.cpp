@@ -131,6 +131,9 @@ TEST_F(ResizableImageTest, ATapClearsTheSelectionAndOffersTheThreeActions) {
 TEST_F(ResizableImageTest, DeleteAsksFirstAndRemovesOnlyThatBlock) {
   chooseAction("sheet_content_edition_image_action_delete");
   EXPECT_TRUE(tester.any(find::byText(tr("sheet_content_edition_image_delete_confirm"))));
+  // The destructive choice is drawn in red.
+  EXPECT_EQ(tester.widget<ClassicButton>(button(tr("sheet_content_edition_image_delete_yes"))).options().backgroundColor,
+            tk::Color(0xFFEC4726));
   ASSERT_TRUE(tester.tap(button(tr("sheet_content_edition_image_delete_no"))));
   tester.pumpAndSettle();
   EXPECT_THAT(ids(), ::testing::ElementsAre("before", "img", "after"));
