@@ -28,8 +28,9 @@ option(QUORVEL_UNITY_BUILD "Compile each target's sources in batches" OFF)
 set(QUORVEL_UNITY_LIBRARY_BYTES 64000 CACHE STRING "Source bytes per unity batch of a library")
 # Fewer, larger batches cost less in all: each unit pays again for the
 # precompiled header and for the templates its sources share. Test sources
-# cost more per byte than library sources.
-set(QUORVEL_UNITY_TEST_BYTES 48000 CACHE STRING "Source bytes per unity batch of a test program")
+# cost more per byte than library sources. From 48 to 96 KB, two app test
+# programs went from 271 to 191 CPU-seconds; their slowest unit from 19 to 25 s.
+set(QUORVEL_UNITY_TEST_BYTES 96000 CACHE STRING "Source bytes per unity batch of a test program")
 
 function(_quorvel_unity name budget)
   if(QUORVEL_UNITY_BUILD)
@@ -95,6 +96,7 @@ function(_quorvel_pch name)
 endfunction()
 
 function(_quorvel_make_pch name)
+  cmake_parse_arguments(ARG "" "FROM" "" ${ARGN})
   get_target_property(sources ${name} SOURCES)
   list(FILTER sources INCLUDE REGEX "\\.cpp$")
   list(LENGTH sources units)
@@ -102,17 +104,41 @@ function(_quorvel_make_pch name)
   if(units LESS 3)
     return()
   endif()
-  target_precompile_headers(${name} PRIVATE ${QUORVEL_PCH_HEADERS} ${ARGN})
+  target_compile_options(${name} PRIVATE -Xclang -fno-pch-timestamp)
+  if(ARG_FROM)
+    # clang refuses a header made with other definitions or options ("definition
+    # of macro ... differs"): share only between targets whose flags are the same.
+    set_property(TARGET ${name} PROPERTY PRECOMPILE_HEADERS_REUSE_FROM ${ARG_FROM})
+    return()
+  endif()
+  target_precompile_headers(${name} PRIVATE ${QUORVEL_PCH_HEADERS} ${ARG_UNPARSED_ARGUMENTS})
+endfunction()
+
+# quorvel_shared_pch(NAME DEPS ... PCH <header> ...): a target that only makes a precompiled
+# header, for the targets compiled with the same options and definitions as it (the same
+# DEPS) to use with PCH_FROM NAME. A target of its own, not one of its users: a user
+# depends on the lender, and building one test program should not build another.
+function(quorvel_shared_pch name)
+  cmake_parse_arguments(ARG "" "" "DEPS;PCH" ${ARGN})
+  if(NOT QUORVEL_PCH)
+    return()
+  endif()
+  file(CONFIGURE OUTPUT "${CMAKE_CURRENT_BINARY_DIR}/${name}.cpp" CONTENT "// Makes the precompiled header.\n")
+  add_library(${name} OBJECT "${CMAKE_CURRENT_BINARY_DIR}/${name}.cpp")
+  target_link_libraries(${name} PRIVATE quorvel_options ${ARG_DEPS})
+  target_precompile_headers(${name} PRIVATE ${QUORVEL_PCH_HEADERS} ${ARG_PCH})
   target_compile_options(${name} PRIVATE -Xclang -fno-pch-timestamp)
 endfunction()
 
-# quorvel_library(NAME [SHARED] SOURCES ... DEPS ... [PCH <header> ...]): PCH adds headers of
-# ours that most of its units parse (the toolkit's widgets, the async core) to its
-# precompiled header, named as included (<toolkit/ui/widgets.hpp>). SHARED for the
+# quorvel_library(NAME [SHARED] SOURCES ... DEPS ... [PCH <header> ... | PCH_FROM <target>]): PCH
+# adds headers of ours that most of its units parse (the toolkit's widgets, the async core) to
+# its precompiled header, named as included (<toolkit/ui/widgets.hpp>). PCH_FROM uses the
+# header of a quorvel_shared_pch target instead of making one more (each costs 6-16 s cold;
+# the parts of a header a unit does not use cost it little). SHARED for the
 # libraries the host and the native frameworks both use: one copy of their state
 # (loop slot, binding, log) in the process.
 function(quorvel_library name)
-  cmake_parse_arguments(ARG "SHARED" "" "SOURCES;DEPS;PCH" ${ARGN})
+  cmake_parse_arguments(ARG "SHARED" "PCH_FROM" "SOURCES;DEPS;PCH" ${ARGN})
   if(ARG_SHARED)
     add_library(${name} SHARED ${ARG_SOURCES})
   else()
@@ -120,10 +146,10 @@ function(quorvel_library name)
   endif()
   target_link_libraries(${name} PUBLIC quorvel_options ${ARG_DEPS})
   _quorvel_unity(${name} ${QUORVEL_UNITY_LIBRARY_BYTES})
-  _quorvel_pch(${name} ${ARG_PCH})
+  _quorvel_pch(${name} ${ARG_PCH} FROM ${ARG_PCH_FROM})
 endfunction()
 
-# quorvel_test(NAME SOURCES ... DEPS ... [ENV VAR=value ...] [PCH <header> ...]): one
+# quorvel_test(NAME SOURCES ... DEPS ... [ENV VAR=value ...] [PCH <header> ... | PCH_FROM <target>]): one
 # GoogleTest program, one CTest test. Paths a test needs come through ENV, not
 # compile definitions: a clone's folder in a compile command keeps the compiler
 # cache from serving another clone. PCH as for quorvel_library.
@@ -131,11 +157,11 @@ function(quorvel_test name)
   if(NOT QUORVEL_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;ENV;PCH" ${ARGN})
+  cmake_parse_arguments(ARG "" "PCH_FROM" "SOURCES;DEPS;ENV;PCH" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE quorvel_options ${ARG_DEPS} GTest::gmock GTest::gtest_main)
   _quorvel_unity(${name} ${QUORVEL_UNITY_TEST_BYTES})
-  _quorvel_pch(${name} <gmock/gmock.h> <gtest/gtest.h> ${ARG_PCH})
+  _quorvel_pch(${name} <gmock/gmock.h> <gtest/gtest.h> ${ARG_PCH} FROM ${ARG_PCH_FROM})
   # One CTest entry per program: a sanitizer start-up per test case would cost more
   # than most of the cases themselves.
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
