@@ -634,13 +634,30 @@ class ViewState final : public tk::State<SheetContentEditionView> {
             .onImageReady =
                 [alive, this](const std::string& path, const SheetContentImageExpectedSize& size) {
                   sheetContentEditionAfterNextFrame([alive, this, path, size] {
-                    if (alive()) _controller->documentOps().insertImage(path, {size.width, size.height});
+                    if (alive()) tk::spawn(insertImportedImage(path, size));
                   });
                 },
             .onImportFinished =
                 [alive, this] {
                   if (alive()) setState([&] { _isImportingImage = false; });
                 }};
+  }
+
+  // The insertion's keyboard resync gives the editor the focus; once the
+  // picture's address is signed (the block has its height) the editor gives it
+  // up, so the keyboard does not come up over the new picture.
+  tk::Future<void> insertImportedImage(std::string path, SheetContentImageExpectedSize size) {
+    auto self = retain(this);
+    _controller->documentOps().insertImage(path, {size.width, size.height});
+    setState();
+    co_await _imageResolver->prefetchPaths({path});
+    if (!mounted()) co_return;
+    // A caret placement on a block the insertion made runs after the next frame.
+    co_await tk::WidgetsBinding::instance().scheduler().endOfFrame();
+    if (!mounted()) co_return;
+    setState();
+    _editorFocusNode->unfocus();
+    _mode.setValue(SheetContentEditionMode::classic);
   }
 
   void onTapCloseKeyboard() {

@@ -6,7 +6,6 @@
 #include "toolkit/ui/widgets/box.hpp"
 #include "toolkit/ui/widgets/flex.hpp"
 #include "toolkit/ui/widgets/pointer.hpp"
-#include "toolkit/ui/widgets/stack.hpp"
 
 namespace quorvel {
 
@@ -29,14 +28,15 @@ tk::WidgetPtr SheetContentQuote::build(tk::BuildContext& context) const {
                               {tk::Padding(tk::EdgeInsets::only(24, 20, 24, 0), _options.body), tk::SizedBox({.height = 4}),
                                tk::Padding(tk::EdgeInsets::only(24, 0, 24, 8), author)}));
   }
-  tk::WidgetPtr body = tk::Padding(tk::EdgeInsets::symmetric(24, 20),
-                                   tk::Align({.alignment = tk::Alignment::centerLeft(), .widthFactor = 1.0}, _options.body));
-  if (!_options.onBottomTap) return tk::Box(decoration, body);
+  tk::WidgetPtr body = tk::Align({.alignment = tk::Alignment::centerLeft(), .widthFactor = 1.0}, _options.body);
+  if (!_options.onBottomTap) return tk::Box(decoration, tk::Padding(tk::EdgeInsets::symmetric(24, 20), body));
+  // The tap strip takes the place of the bottom margin, under the text: over
+  // it, it would take the taps meant for the body's last line.
   return tk::Box(decoration,
-                 tk::Stack({}, {body, tk::Positioned({.left = 0.0, .right = 0.0, .bottom = 0.0, .height = 40.0},
-                                                     tk::GestureDetector({.onTap = _options.onBottomTap,
-                                                                          .behavior = tk::HitTestBehavior::translucent},
-                                                                         tk::SizedBox::expand()))}));
+                 tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch, .mainAxisSize = tk::MainAxisSize::min},
+                            {tk::Padding(tk::EdgeInsets::only(24, 20, 24, 0), body),
+                             tk::GestureDetector({.onTap = _options.onBottomTap, .behavior = tk::HitTestBehavior::opaque},
+                                                 tk::SizedBox({.height = 40}))}));
 }
 
 }  // namespace quorvel

@@ -1,12 +1,21 @@
 // The editor screen as a user meets it: the real editor view on the sheets
 // manager over the scripted backend, driven by taps and typing.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include "app/lib/domains/main/modules/sheets/navigables/sheet/sheet_content_edition/sheet_content_edition_view.hpp"
 #include "app/lib/domains/main/modules/sheets/navigables/sheet/sheet_content_edition/widgets/sheet_content_edition_header.hpp"
 #include "app/lib/domains/main/modules/sheets/navigables/sheet/utils/sheet_content_markdown_document.hpp"
 #include "app/lib/domains/main/modules/sheets/navigables/sheet/utils/sheet_content_table_node.hpp"
 #include "toolkit/ui/widgets/text_field.hpp"
+#include "app/lib/domains/main/modules/sheets/navigables/sheet/sheet_content_edition/bottom_sheets/sheet_content_edition_image_crop_viewport.hpp"
+#include "app/lib/domains/main/modules/sheets/navigables/sheet/sheet_content_edition/widgets/sheet_content_edition_image_import_overlay.hpp"
+#include "app/lib/domains/main/modules/sheets/navigables/sheet/sheet_content_edition/widgets/sheet_content_edition_insert_bottom_sheet.hpp"
+#include "platform/plugins/recording_image_picker.hpp"
+#include "toolkit/base/crypto.hpp"
 #include "app/lib/domains/main/modules/sheets/navigables/sheet/sheet_content_edition/widgets/sheet_content_edition_choice_list.hpp"
 #include "app/lib/domains/main/modules/sheets/navigables/sheet/sheet_content_edition/widgets/sheet_content_edition_section_style_bottom_sheet.hpp"
 #include "app/lib/domains/main/modules/sheets/navigables/sheet/sheet_content_edition/widgets/sheet_content_edition_toolbar.hpp"
@@ -21,6 +30,8 @@
 #include "app/lib/domains/main/modules/sheets/navigables/sheet/widgets/sheet_content_read_markdown_styles.hpp"
 #include "app/lib/domains/main/modules/sheets/navigables/sheet/widgets/sheet_content_horizontal_rule.hpp"
 #include "toolkit/editor/horizontal_rule_node.hpp"
+#include "toolkit/editor/image_node.hpp"
+#include "app/lib/domains/main/modules/sheets/navigables/sheet/sheet_content_edition/widgets/sheet_content_edition_resizable_image.hpp"
 #include "app/lib/domains/main/modules/sheets/navigables/sheet/sheet_content_edition/sheet_content_edition_quote_focus_registry.hpp"
 #include "app/lib/domains/main/modules/sheets/navigables/sheet/sheet_content_edition/sheet_content_edition_table_focus_registry.hpp"
 #include "app/lib/domains/main/modules/sheets/navigables/sheet/widgets/sheet_content_quote.hpp"
@@ -29,6 +40,8 @@
 #include "app/lib/domains/shared/managers/review_sheet_folders_manager.hpp"
 #include "app/test/domains/shared/ui/components/generation_relaunch/relaunch_view_support.hpp"
 #include "app/test/domains/shared/ui/components/themed_test_app.hpp"
+#include "app/test/domains/main/modules/sheets/navigables/sheet/sheet_content_edition/bottom_sheets/image_crop_test_pictures.hpp"
+#include "app/test/domains/main/modules/sheets/navigables/sheet/sheet_content_edition/bottom_sheets/image_sheet_test_fixture.hpp"
 #include "app/test/domains/main/modules/sheets/navigables/sheet/sheet_content_edition/sheet_content_edition_screen_fixture.hpp"
 #include "app/test/domains/main/modules/sheets/navigables/sheet/sheet_content_edition/sheet_content_edition_test_support.hpp"
 #include "app/test/support/sheets_manager_fixture.hpp"
@@ -159,15 +172,25 @@ TEST_F(SheetContentEditionViewTest, WordsSelectedInAParagraphShowTheWordRowAndBo
 }
 
 TEST_F(SheetContentEditionViewTest, ALongPressStylesTextBlocksOnly) {
+  showStoredPictures(testing::makeTestJpeg(90, 60));
   editor()->execute(tk::editor::requests::InsertNodeAfter{
       nodeWithText("Le 14 juillet 1789."), tk::editor::HorizontalRuleNode::make("rule")});
+  editor()->execute(tk::editor::requests::InsertNodeAfter{
+      "rule", tk::editor::ImageNode::make("image", "img/a-img.jpeg", "", {300, 200})});
+  const auto image = tk::find::byType<SheetContentEditionResizableImage>();
+  // Signed, downloaded and decoded: the block is the picture, 300 × 200.
+  ASSERT_TRUE(settleUntil([&] { return tester.any(image) && tester.rectOf(image).height > 100; }));
   tester.pumpAndSettle();
+  EXPECT_DOUBLE_EQ(tester.rectOf(image).height, 200);
+  const auto before = SheetContentMarkdownDocument::serializeDocument(editor()->document());
   for (const auto& [name, finder] : std::vector<std::pair<std::string, tk::testing::Finder>>{
            {"rule", tk::find::byType<SheetContentHorizontalRule>()},
+           {"image", image},
            {"table", tk::find::byText("sheet_content_edition_table_add_row")}}) {
     tester.longPress(finder);
     tester.pumpAndSettle();
     EXPECT_FALSE(tester.any(tk::find::byType<SheetContentEditionSectionStyleBottomSheet>())) << name;
+    EXPECT_EQ(SheetContentMarkdownDocument::serializeDocument(editor()->document()), before) << name;
   }
   tester.longPress(tk::find::byType<SheetContentGrandTitle>());
   tester.pumpAndSettle();
@@ -503,7 +526,6 @@ class SheetContentEditionQuoteViewTest : public SheetContentEditionViewTest {
 };
 
 TEST_F(SheetContentEditionQuoteViewTest, ATapOnTheQuoteFocusesItsBodyAndTheFirstLetterReplacesThePlaceholder) {
-  // With an author the frame shows no reveal strip over the body.
   addQuote("« »", "Le 14 juillet 1789.", "Danton");
   const auto field = [&] { return tester.widget<tk::TextField>(bodyField()).options(); };
   tester.tap(bodyField());
@@ -609,6 +631,26 @@ TEST_F(SheetContentEditionQuoteViewTest, TheStripUnderAQuoteRevealsItsAuthorFiel
   EXPECT_EQ(tester.widget<tk::TextField>(authorField()).options().controller->text(), "");
 }
 
+// The reveal strip lies under the text: a tap on any line of the body edits
+// the body, even on a one-line quote without author.
+TEST_F(SheetContentEditionQuoteViewTest, ATapOnTheLastLineOfAQuoteWithoutAuthorEditsTheBody) {
+  for (const std::string body : {"Vivre libre", "Vivre libre\nou mourir\nsans phrase"}) {
+    SCOPED_TRACE(body);
+    addQuote(body, "Le 14 juillet 1789.");
+    const auto field = tester.rectOf(bodyField());
+    tester.tapAt({field.left + 20, field.bottom() - 4});
+    tester.pump(std::chrono::milliseconds(500));
+    tester.pumpAndSettle();
+    EXPECT_TRUE(tester.widget<tk::TextField>(bodyField()).options().focusNode->hasFocus());
+    EXPECT_FALSE(tester.any(authorField()));
+    // The strip still reveals the author, from under the text.
+    const auto frame = tester.rectOf(tk::find::byType<SheetContentQuote>());
+    EXPECT_GE(frame.bottom() - field.bottom(), 40);
+    editor()->execute(tk::editor::requests::DeleteNode{"quote-1"});
+    tester.pumpAndSettle();
+  }
+}
+
 TEST_F(SheetContentEditionQuoteViewTest, AQuoteHoldingMathsShowsItTypesetAndATapOnItChangesNothing) {
   addQuote("$E = mc^2$ !", "Le 14 juillet 1789.");
   EXPECT_FALSE(tester.any(bodyField()));
@@ -625,6 +667,145 @@ TEST_F(SheetContentEditionQuoteViewTest, AQuoteHoldingMathsShowsItTypesetAndATap
   ASSERT_TRUE(editor()->composer().selection());
   EXPECT_EQ(editor()->composer().selection()->extent, tk::editor::DocumentPosition::text(paragraph, 2));
   EXPECT_EQ(quoteText(), "$E = mc^2$ !");
+}
+
+// A picture from the gallery, cut and uploaded, goes in where the caret was
+// before the menu opened. The insertion's keyboard resync gives the editor the
+// focus; once the picture's address is signed the screen takes it away, so the
+// keyboard does not come up over the new picture.
+class SheetContentEditionPictureImportTest : public testing::SheetContentEditionScreenFixture {
+ protected:
+  using Exchange = platform::testing::FakeHttpClient::Exchange;
+  std::shared_ptr<platform::plugins::RecordingImagePicker> picker =
+      std::make_shared<platform::plugins::RecordingImagePicker>();
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("quorvel-editor-picture-" + tk::uuidV4());
+  bool holdSigning = false;
+
+  void SetUp() override {
+    std::filesystem::create_directories(dir);
+    const auto jpeg = testing::makeTestJpeg(90, 60);
+    std::ofstream(dir / "photo.jpg", std::ios::binary)
+        .write(reinterpret_cast<const char*>(jpeg.data()), static_cast<std::streamsize>(jpeg.size()));
+    picker->answer((dir / "photo.jpg").string());
+    openEditor(kViewStored, {.imagePicker = picker});
+    // The upload answers its object key; a held signing waits in the queue for the test.
+    http->setHandler([this](const platform::HttpRequest& request) -> std::optional<Answer> {
+      static constexpr std::string_view kObjects = "/storage/v1/object/review-sheets/";
+      const auto at = request.url.find(kObjects);
+      if (request.method == "POST" && at != std::string::npos) {
+        return Answer::json(200, {{"Key", "review-sheets/" + request.url.substr(at + kObjects.size())}});
+      }
+      return holdSigning ? std::nullopt : signedAddresses(request);
+    });
+  }
+  void TearDown() override {
+    SheetContentEditionScreenFixture::TearDown();
+    std::filesystem::remove_all(dir);
+  }
+
+  static tk::testing::Finder menuItem(const std::string& key) {
+    return tk::find::byWidgetPredicate(
+        [key](const tk::Widget& w) {
+          const auto* i = dynamic_cast<const SheetContentEditionInsertBottomSheetItem*>(&w);
+          return i != nullptr && i->labelKey() == key;
+        },
+        key);
+  }
+  // The document's blocks in order: the text of text nodes, "image" for pictures, else "other".
+  std::vector<std::string> blocks() {
+    std::vector<std::string> out;
+    for (const auto& node : editor()->document().nodes()) {
+      if (const auto* t = dynamic_cast<const tk::editor::TextNode*>(node.get())) {
+        out.push_back(t->text().text());
+      } else {
+        out.push_back(dynamic_cast<const tk::editor::ImageNode*>(node.get()) != nullptr ? "image" : "other");
+      }
+    }
+    return out;
+  }
+  bool editorFocused() { return editorOptions().focusNode->hasFocus(); }
+  std::vector<std::shared_ptr<Exchange>> heldSignings() {
+    std::vector<std::shared_ptr<Exchange>> held;
+    for (const auto& exchange : http->exchanges()) {
+      if (!exchange->isAnswered() && exchange->request().url.find("/object/sign/") != std::string::npos) {
+        held.push_back(exchange);
+      }
+    }
+    return held;
+  }
+  // From the caret, through the insert menu's gallery item and the crop sheet, to the upload.
+  void importPicture(const std::string& paragraph, int offset) {
+    auto keys = typing();
+    keys.tapInNode(nodeWithText(paragraph), offset);
+    tester.pumpAndSettle();
+    ASSERT_TRUE(editorFocused());
+    ASSERT_TRUE(tester.tap(tk::find::byText("sheet_content_edition_insert_button")));
+    tester.pumpAndSettle();
+    ASSERT_TRUE(tester.tap(menuItem("sheet_content_edition_insert_gallery_label")));
+    ASSERT_TRUE(settleUntil([&] { return tester.any(tk::find::byType<SheetContentEditionImageCropViewport>()); }));
+    tester.pumpAndSettle();  // the crop rectangle is set after the first frame
+    ASSERT_TRUE(tester.tap(testing::classicButton("sheet_content_edition_image_crop_insert")));
+  }
+};
+
+TEST_F(SheetContentEditionPictureImportTest, ThePictureGoesInThenTheEditorGivesUpTheKeyboardOnceItsAddressIsSigned) {
+  struct Case {
+    std::string name;
+    std::string paragraph;  // where the caret is
+    int offset;
+    bool held;  // the signing waits for the test, else answers at once
+    std::vector<std::string> blocks;  // afterwards
+  };
+  const std::vector<Case> cases = {
+      {"caret at the end",
+       "Le 14 juillet 1789.",
+       19,
+       true,
+       {"Dates", "Le 14 juillet 1789.", "image", "", "$E = mc^2$", "La Bastille tombe.", "other"}},
+      {"caret inside",
+       "La Bastille tombe.",
+       3,
+       true,
+       {"Dates", "Le 14 juillet 1789.", "image", "", "$E = mc^2$", "La ", "image", "", "Bastille tombe.", "other"}},
+      // The caret's new block is laid out a frame later: its placement must not win.
+      {"caret inside, signed at once",
+       "Bastille tombe.",
+       8,
+       false,
+       {"Dates", "Le 14 juillet 1789.", "image", "", "$E = mc^2$", "La ", "image", "", "Bastille", "image", "",
+        " tombe.", "other"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    holdSigning = c.held;
+    if (c.held) {
+      http->deferNext();  // the screen's
+      http->deferNext();  // the new block's
+    }
+    importPicture(c.paragraph, c.offset);
+    if (c.held) {
+      ASSERT_TRUE(settleUntil([&] { return heldSignings().size() == 2; }));
+      tester.pumpAndSettle();
+      // In, and laid out, while its address is being signed: the insertion's
+      // resync has given the editor the keyboard.
+      EXPECT_THAT(blocks(), ::testing::ElementsAreArray(c.blocks));
+      EXPECT_FALSE(tester.any(tk::find::byType<SheetContentEditionImageImportOverlay>()));
+      EXPECT_TRUE(editorFocused());
+      for (const auto& exchange : heldSignings()) exchange->respond(*signedAddresses(exchange->request()));
+    } else {
+      ASSERT_TRUE(settleUntil([&] { return blocks().size() == c.blocks.size(); }));
+    }
+    tester.pumpAndSettle();
+    EXPECT_THAT(blocks(), ::testing::ElementsAreArray(c.blocks));
+    EXPECT_FALSE(editorFocused());
+    EXPECT_EQ(tester.widget<SheetContentEditionToolbar>(tk::find::byType<SheetContentEditionToolbar>()).options().mode,
+              SheetContentEditionMode::classic);
+    // Nothing brings the keyboard back afterwards.
+    tester.pump(std::chrono::seconds(2));
+    tester.pumpAndSettle();
+    EXPECT_FALSE(editorFocused());
+  }
 }
 
 }  // namespace

@@ -24,8 +24,8 @@ tk::WidgetPtr SheetContentEditionChoiceList::build(tk::BuildContext& context) co
                                                  .fontSize = BodyFontSizeHelper::M_bold})))));
   }
   return tk::Box({.color = CustomTokens::layoutNormal(context)},
-                 tk::SafeArea({.top = false}, tk::Column({.mainAxisSize = tk::MainAxisSize::min,
-                                                          .crossAxisAlignment = tk::CrossAxisAlignment::stretch},
+                 tk::SafeArea({.top = false}, tk::Column({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
+                                                          .mainAxisSize = tk::MainAxisSize::min},
                                                          std::move(rows))));
 }
 

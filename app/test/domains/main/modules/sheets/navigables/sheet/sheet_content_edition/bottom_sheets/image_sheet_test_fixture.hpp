@@ -12,6 +12,16 @@
 
 namespace quorvel::testing {
 
+// The app's button labelled `text`.
+inline tk::find::Finder classicButton(const std::string& text) {
+  return tk::find::byWidgetPredicate(
+      [text](const tk::Widget& w) {
+        const auto* b = dynamic_cast<const ClassicButton*>(&w);
+        return b != nullptr && b->options().text == text;
+      },
+      text);
+}
+
 // A phone-sized page under a root navigator, whose context opens the sheets.
 class ImageSheetTest : public ::testing::Test {
  protected:
@@ -26,14 +36,7 @@ class ImageSheetTest : public ::testing::Test {
                                     }})));
   }
 
-  static tk::find::Finder button(const std::string& text) {
-    return tk::find::byWidgetPredicate(
-        [text](const tk::Widget& w) {
-          const auto* b = dynamic_cast<const ClassicButton*>(&w);
-          return b != nullptr && b->options().text == text;
-        },
-        text);
-  }
+  static tk::find::Finder button(const std::string& text) { return classicButton(text); }
   const ClassicButtonOptions& buttonOptions(const std::string& text) {
     return tester.widget<ClassicButton>(button(text)).options();
   }
