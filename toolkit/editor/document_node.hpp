@@ -24,7 +24,10 @@ class DocumentNode {
   const std::string& id() const noexcept { return _id; }
   const NodeMetadata& metadata() const noexcept { return _metadata; }
   std::optional<std::string> metadataString(std::string_view key) const;
+  // The same without a copy, valid while the node lives (writers read it per node).
+  std::optional<std::string_view> metadataStringView(std::string_view key) const;
   std::optional<std::string> blockType() const { return metadataString(metadata_keys::blockType); }
+  std::optional<std::string_view> blockTypeView() const { return metadataStringView(metadata_keys::blockType); }
   // False only when the metadata says so: such a node survives deletions.
   bool isDeletable() const;
 

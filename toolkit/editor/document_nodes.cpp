@@ -86,6 +86,13 @@ std::optional<std::string> DocumentNode::metadataString(std::string_view key) co
   return editor::metadataString(_metadata, key);
 }
 
+std::optional<std::string_view> DocumentNode::metadataStringView(std::string_view key) const {
+  const auto it = _metadata.find(key);
+  if (it == _metadata.end()) return std::nullopt;
+  if (const auto* s = std::get_if<std::string>(&it->second)) return std::string_view(*s);
+  return std::nullopt;
+}
+
 bool DocumentNode::isDeletable() const { return metadataBool(_metadata, metadata_keys::isDeletable).value_or(true); }
 
 bool DocumentNode::equals(const DocumentNode& other) const {

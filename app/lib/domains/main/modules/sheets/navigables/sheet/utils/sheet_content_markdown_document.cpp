@@ -827,7 +827,7 @@ void writeInline(const AttributedText& t, std::string& out, std::string_view con
 }
 
 std::string_view alignmentMarker(const tk::editor::DocumentNode& node) {
-  const auto align = node.metadataString(tk::editor::metadata_keys::textAlign);
+  const auto align = node.metadataStringView(tk::editor::metadata_keys::textAlign);
   if (align == tk::editor::text_aligns::center) return ":---:";
   if (align == tk::editor::text_aligns::right) return "---:";
   if (align == tk::editor::text_aligns::justify) return "-::-";
@@ -840,7 +840,7 @@ bool isEmptyBodyParagraph(const NodePtr& node) {
 }
 
 void writeParagraph(const tk::editor::ParagraphNode& p, std::string& out) {
-  const auto type = p.blockType().value_or("");
+  const auto type = p.blockTypeView().value_or(std::string_view());
   if (const int level = tk::editor::block_types::headingLevel(type); level > 0) {
     if (const auto marker = alignmentMarker(p); !marker.empty()) {
       out += marker;
@@ -1426,7 +1426,7 @@ bool SheetContentMarkdownDocument::isSpacerParagraphText(std::string_view text) 
 }
 
 bool SheetContentMarkdownDocument::isBodyParagraph(const tk::editor::ParagraphNode& paragraph) {
-  const auto type = paragraph.blockType();
+  const auto type = paragraph.blockTypeView();
   return !type || *type == tk::editor::block_types::paragraph;
 }
 

@@ -36,8 +36,8 @@ bool SheetContentEmptyParagraphMarkdownSerializer::serialize(const tk::editor::D
 bool SheetContentQuoteMarkdownSerializer::serialize(const tk::editor::Document& document, std::size_t index,
                                                     std::string& out) {
   const auto paragraph = std::dynamic_pointer_cast<const tk::editor::ParagraphNode>(document.nodeAt(index));
-  if (!paragraph || paragraph->blockType() != sheet_content_block_types::quote) return false;
-  const auto author = paragraph->metadataString(tk::editor::metadata_keys::quoteAuthor).value_or("");
+  if (!paragraph || paragraph->blockTypeView() != sheet_content_block_types::quote) return false;
+  const auto author = paragraph->metadataStringView(tk::editor::metadata_keys::quoteAuthor).value_or(std::string_view());
   const auto trimmed = sheet_content_text::trim(author);
   const auto lines = sheet_content_text::splitAtLineFeeds(paragraph->text().text());
   if (!trimmed.empty()) {
