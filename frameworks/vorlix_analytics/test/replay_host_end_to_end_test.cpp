@@ -13,6 +13,7 @@
 #include "frameworks/vorlix_analytics/replay_window_capturing.hpp"
 #include "frameworks/vorlix_analytics/sdk_multipart_client.hpp"
 #include "frameworks/vorlix_analytics/test/replay_end_to_end_support.hpp"
+#include "frameworks/vorlix_analytics/test/replay_test_support.hpp"
 #include "frameworks/vorlix_analytics/test/replay_video_decoding.hpp"
 #include "frameworks/vorlix_analytics/vorlix_analytics_internals.hpp"
 #include "packages/vorlix_analytics/src/replay_reporter.hpp"
@@ -45,10 +46,7 @@ constexpr const char* kSecret = "WWWWWWWWWW";
 class ReplayHostEndToEndTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    resetAnalyticsForTesting();
-    ios::UIApplication::shared().reset();
-    ios::RunLoop::main().reset();
-    ios::StandardDefaults::standard().reset();
+    testing::resetReplayProcessState();
     // Text left unmasked by the rules: only the field's own cover hides it.
     core->replay.config = VorlixReplayConfig{.sampleRate = 1, .maskAllText = false, .maskAllImages = false};
     VorlixCore::install(core);

@@ -127,16 +127,22 @@ class TempFolder {
   std::filesystem::path _path;
 };
 
+// The process-wide state a replay test starts from: analytics, the
+// application, the main run loop and the defaults.
+inline void resetReplayProcessState() {
+  resetAnalyticsForTesting();
+  ios::UIApplication::shared().reset();
+  ios::RunLoop::main().reset();
+  ios::StandardDefaults::standard().reset();
+}
+
 // A fake-clock main loop, a scripted core, an active scene with a 390 × 844
 // key window, and the replay environment in a temporary folder with a manual
 // io queue. Closed segments are loaded back from the buffer on io and kept.
 class ReplayFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    resetAnalyticsForTesting();
-    ios::UIApplication::shared().reset();
-    ios::RunLoop::main().reset();
-    ios::StandardDefaults::standard().reset();
+    resetReplayProcessState();
     VorlixCore::install(core);
     scene = std::make_shared<ios::UIWindowScene>();
     scene->setActivationState(ios::UIScene::ActivationState::foregroundActive);

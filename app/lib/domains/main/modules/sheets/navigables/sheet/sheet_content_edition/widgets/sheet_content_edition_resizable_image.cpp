@@ -127,7 +127,7 @@ class ResizableImageState final : public tk::State<SheetContentEditionResizableI
               auto* dialog = &d;
               return ClassicDialog({.title = tk::tr(d, "sheet_content_edition_image_delete_confirm"),
                                     .confirmText = tk::tr(d, "sheet_content_edition_image_delete_yes"),
-                                    .confirmColor = tk::Color(0xFFEC4726),
+                                    .confirmColor = kDeleteColor,
                                     .cancelText = tk::tr(d, "sheet_content_edition_image_delete_no"),
                                     .onConfirm = [dialog] { tk::Navigator::of(*dialog, true).pop(true); },
                                     .onCancel = [dialog] { tk::Navigator::of(*dialog, true).pop(false); }});

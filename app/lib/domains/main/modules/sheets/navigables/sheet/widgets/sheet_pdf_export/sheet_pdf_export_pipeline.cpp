@@ -10,20 +10,11 @@
 #include "app/lib/domains/main/modules/sheets/navigables/sheet/utils/sheet_pdf_file_name.hpp"
 #include "app/lib/domains/main/modules/sheets/navigables/sheet/utils/sheet_pdf_latex.hpp"
 #include "toolkit/async/delay.hpp"
+#include "toolkit/base/exception_text.hpp"
 
 namespace quorvel {
 
 namespace sheet_pdf_export_pipeline_detail {
-
-std::string pipelineErrorText(std::exception_ptr error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    return e.what();
-  } catch (...) {
-    return "unknown error";
-  }
-}
 
 // One blank A4 page with the page background: what a failed chapter leaves.
 tl::expected<std::vector<std::uint8_t>, std::string> pipelineFailurePage(const SheetPdfBuildBundle& bundle) {
@@ -113,7 +104,7 @@ tk::Future<void> SheetPdfExportPipeline::generate(std::size_t index) {
     try {
       images = co_await sheetPdfLoadImageCache(_dependencies.signUrls, *_dependencies.http, slice.markdown);
     } catch (...) {
-      sheetPdfLogFailure("SheetPdfExport image cache: ", pipelineErrorText(std::current_exception()));
+      sheetPdfLogFailure("SheetPdfExport image cache: ", tk::describeException(std::current_exception()));
       images = {};
     }
   }
@@ -154,7 +145,7 @@ tk::Future<void> SheetPdfExportPipeline::commit(std::size_t index, std::vector<s
       co_await appendPreview(_store->chapterFile(i));
     } catch (...) {
       sheetPdfLogFailure("SheetPdfExport preview chapter " + std::to_string(index) + ": ",
-                         pipelineErrorText(std::current_exception()));
+                         tk::describeException(std::current_exception()));
     }
   }
   if (_disposed) co_return;
@@ -213,7 +204,7 @@ tk::Future<SheetPdfExportActionOutcome> SheetPdfExportPipeline::sendDocument(std
     try {
       failure = co_await send(std::move(*bytes));
     } catch (...) {
-      failure = pipelineErrorText(std::current_exception());
+      failure = tk::describeException(std::current_exception());
     }
     if (failure) {
       sheetPdfLogFailure("SheetPdfExport " + what + ": ", *failure);
@@ -274,7 +265,7 @@ tk::Future<SheetPdfExportActionOutcome> SheetPdfExportPipeline::save(platform::p
         outcome = SheetPdfExportActionOutcome::saved;
       }
     } catch (...) {
-      sheetPdfLogFailure("SheetPdfExport download: ", pipelineErrorText(std::current_exception()));
+      sheetPdfLogFailure("SheetPdfExport download: ", tk::describeException(std::current_exception()));
       outcome = SheetPdfExportActionOutcome::unavailable;
     }
   } else {
@@ -285,7 +276,7 @@ tk::Future<SheetPdfExportActionOutcome> SheetPdfExportPipeline::save(platform::p
     try {
       co_await appendPreview(_store->mergedFile());
     } catch (...) {
-      sheetPdfLogFailure("SheetPdfExport preview: ", pipelineErrorText(std::current_exception()));
+      sheetPdfLogFailure("SheetPdfExport preview: ", tk::describeException(std::current_exception()));
     }
   }
   _isBusy = false;
