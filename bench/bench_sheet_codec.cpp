@@ -12,6 +12,7 @@
 #include "app/lib/domains/main/modules/sheets/navigables/sheet/utils/sheet_content_markdown_document.hpp"
 #include "bench/md4c_bare_parse.hpp"
 #include "bench/ratio_reporter.hpp"
+#include "toolkit/base/process_allocator.hpp"
 
 namespace {
 
@@ -68,6 +69,7 @@ BENCHMARK(BM_SerializeDocument)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
+  tk::configureProcessAllocator();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   std::printf("sheet: %zu bytes\n", text().size());

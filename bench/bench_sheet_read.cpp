@@ -18,6 +18,7 @@
 #include "bench/ratio_reporter.hpp"
 #include "toolkit/async/clock.hpp"
 #include "toolkit/async/event_loop.hpp"
+#include "toolkit/base/process_allocator.hpp"
 #include "toolkit/ui/widgets_binding.hpp"
 #include "toolkit/ui/widgets.hpp"
 #include "toolkit/ui/widgets/scroll_view.hpp"
@@ -187,6 +188,7 @@ BENCHMARK(BM_ReadViewAllBuilt)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
+  tk::configureProcessAllocator();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   std::printf("sheet: %zu bytes, %zu chapters\n", text().size(), quorvel::sheetContentParseChapters(text()).chapters.size());

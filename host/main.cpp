@@ -30,6 +30,7 @@
 #include "toolkit/async/future.hpp"
 #include "toolkit/async/spawn.hpp"
 #include "toolkit/base/json.hpp"
+#include "toolkit/base/process_allocator.hpp"
 #include "toolkit/channels/messenger_bridge.hpp"
 #include "toolkit/image/asset_image_loader.hpp"
 #include "toolkit/image/image_cache.hpp"
@@ -193,6 +194,7 @@ tk::Future<std::vector<std::uint8_t>> fetchImage(std::shared_ptr<platform::HttpC
 }  // namespace
 
 int main(int argc, char** argv) {
+  tk::configureProcessAllocator();
   const Options options = parse(argc, argv);
   sigset_t signals;
   sigemptyset(&signals);

@@ -1,5 +1,6 @@
 #include "toolkit/editor/document.hpp"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace tk::editor {
@@ -14,16 +15,10 @@ int positionRank(const NodePosition& p) {
 Document::Document(std::vector<NodePtr> nodes) { setNodes(std::move(nodes)); }
 
 void Document::setNodes(std::vector<NodePtr> nodes) {
-  _indexById.clear();
+  detail::NodeIdIndex index;
+  if (const auto repeated = index.rebuild(nodes)) throw std::invalid_argument("duplicate node id " + nodes[*repeated]->id());
   _nodes = std::move(nodes);
-  _indexById.reserve(_nodes.size());
-  for (std::size_t i = 0; i < _nodes.size(); ++i) {
-    if (!_indexById.emplace(_nodes[i]->id(), i).second) throw std::invalid_argument("duplicate node id " + _nodes[i]->id());
-  }
-}
-
-void Document::reindexFrom(std::size_t index) {
-  for (std::size_t i = index; i < _nodes.size(); ++i) _indexById.insert_or_assign(_nodes[i]->id(), i);
+  _index = std::move(index);
 }
 
 NodePtr Document::nodeById(std::string_view id) const {
@@ -32,9 +27,7 @@ NodePtr Document::nodeById(std::string_view id) const {
 }
 
 std::optional<std::size_t> Document::indexOf(std::string_view id) const {
-  const auto it = _indexById.find(id);
-  if (it == _indexById.end()) return std::nullopt;
-  return it->second;
+  return _index.find(id, _nodes);
 }
 
 NodePtr Document::nodeBefore(std::string_view id) const {
@@ -58,16 +51,17 @@ bool Document::isBefore(const DocumentPosition& a, const DocumentPosition& b) co
 void Document::insertAt(std::size_t index, NodePtr node) {
   if (indexOf(node->id())) throw std::invalid_argument("duplicate node id " + node->id());
   index = std::min(index, _nodes.size());
+  _index.shift(index, 1);
   _nodes.insert(_nodes.begin() + static_cast<std::ptrdiff_t>(index), std::move(node));
-  reindexFrom(index);
+  _index.insert(_nodes[index]->id(), index);
 }
 
 bool Document::remove(std::string_view id) {
   const auto index = indexOf(id);
   if (!index) return false;
-  _indexById.erase(_nodes[*index]->id());
+  _index.erase(*index, _nodes);
   _nodes.erase(_nodes.begin() + static_cast<std::ptrdiff_t>(*index));
-  reindexFrom(*index);
+  _index.shift(*index + 1, -1);
   return true;
 }
 
@@ -75,10 +69,9 @@ bool Document::replace(std::string_view id, NodePtr node) {
   const auto index = indexOf(id);
   if (!index) return false;
   if (node->id() != id && indexOf(node->id())) throw std::invalid_argument("duplicate node id " + node->id());
-  // The key views the old node's id: it goes with that node.
-  _indexById.erase(_nodes[*index]->id());
+  _index.erase(*index, _nodes);
   _nodes[*index] = std::move(node);
-  _indexById.emplace(_nodes[*index]->id(), *index);
+  _index.insert(_nodes[*index]->id(), *index);
   return true;
 }
 

@@ -3,10 +3,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "toolkit/async/change_notifier.hpp"
+#include "toolkit/editor/detail/node_id_index.hpp"
 #include "toolkit/editor/document_node.hpp"
 #include "toolkit/editor/document_position.hpp"
 
@@ -43,11 +43,8 @@ class Document : public ChangeNotifier {
   bool hasEquivalentContent(const Document& other) const;
 
  private:
-  void reindexFrom(std::size_t index);
-
   std::vector<NodePtr> _nodes;
-  // Keys view the ids of the nodes in `_nodes`, which own them.
-  std::unordered_map<std::string_view, std::size_t> _indexById;
+  detail::NodeIdIndex _index;
 };
 
 }  // namespace tk::editor

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <string>
+#include <vector>
+
 #include "toolkit/editor/horizontal_rule_node.hpp"
 #include "toolkit/editor/image_node.hpp"
 #include "toolkit/editor/list_item_node.hpp"
@@ -52,6 +56,45 @@ TEST(Document, KeepsTheIdIndexTableThroughChanges) {
   EXPECT_TRUE(document.isBefore(DocumentPosition::text("b", 3), DocumentPosition::text("c", 0)));
   EXPECT_TRUE(document.isBefore(DocumentPosition::text("b", 1), DocumentPosition::text("b", 2)));
   EXPECT_FALSE(document.isBefore(DocumentPosition::text("c", 0), DocumentPosition::text("b", 9)));
+}
+
+// Random inserts, removals and replacements, many ids sharing probe runs,
+// checked against a plain list after every step.
+TEST(Document, IdIndexFollowsAListThroughRandomEdits) {
+  std::mt19937 random(7);
+  Document document;
+  std::vector<std::string> model;
+  int next = 0;
+  for (int step = 0; step < 2000; ++step) {
+    const auto choice = random() % 10;
+    if (model.empty() || choice < 5) {
+      const auto at = random() % (model.size() + 1);
+      const auto id = std::to_string(next++);
+      document.insertAt(at, ParagraphNode::make(id, {}));
+      model.insert(model.begin() + static_cast<std::ptrdiff_t>(at), id);
+    } else if (choice < 8) {
+      const auto at = random() % model.size();
+      ASSERT_TRUE(document.remove(model[at]));
+      model.erase(model.begin() + static_cast<std::ptrdiff_t>(at));
+    } else {
+      const auto at = random() % model.size();
+      const auto id = std::to_string(next++);
+      ASSERT_TRUE(document.replace(model[at], ParagraphNode::make(id, {})));
+      model[at] = id;
+    }
+    ASSERT_EQ(document.size(), model.size());
+    for (std::size_t i = 0; i < model.size(); ++i) ASSERT_EQ(document.indexOf(model[i]), i) << "step " << step;
+    ASSERT_EQ(document.indexOf(std::to_string(next)), std::nullopt);
+  }
+  ASSERT_FALSE(model.empty());
+  EXPECT_THROW(document.insertAt(0, ParagraphNode::make(model.back(), {})), std::invalid_argument);
+}
+
+TEST(Document, RefusesRepeatedIdsAndKeepsItsNodes) {
+  Document document({ParagraphNode::make("a", {})});
+  EXPECT_THROW(document.setNodes({ParagraphNode::make("x", {}), ParagraphNode::make("x", {})}), std::invalid_argument);
+  EXPECT_EQ(document.indexOf("a"), 0U);
+  EXPECT_EQ(document.indexOf("x"), std::nullopt);
 }
 
 TEST(NodeIds, AreFreshUuids) {

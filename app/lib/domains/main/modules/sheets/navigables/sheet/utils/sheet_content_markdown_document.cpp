@@ -1198,17 +1198,15 @@ tk::editor::NodeMetadata blockMetadata(const Element& e, std::string_view blockT
   return metadata;
 }
 
-class Reader {
+// Reads the parser's blocks as each is finished: its tree is freed right
+// after, while still in the cache, and its memory serves the next block.
+class Reader final : public SheetMarkdownBlockSink {
  public:
-  // Each block's tree is freed once read, while it is still in the cache.
-  std::vector<NodePtr> run(std::vector<Element> elements) {
-    _nodes.reserve(elements.size());
-    for (auto& e : elements) {
-      block(e);
-      e = Element{};
-    }
-    return std::move(_nodes);
-  }
+  explicit Reader(std::size_t expectedNodes) { _nodes.reserve(expectedNodes); }
+
+  void onBlock(SheetMarkdownElement&& e) override { block(e); }
+  void onRestart() override { _nodes.clear(); }
+  std::vector<NodePtr> take() { return std::move(_nodes); }
 
  private:
   // A body paragraph of blanks and no-break spaces is a spacer: empty.
@@ -1406,7 +1404,10 @@ std::shared_ptr<tk::editor::Document> SheetContentMarkdownDocument::deserializeD
     normalized.replace(at, 1, "\xEF\xBF\xBD");
   }
   const auto prepared = SheetContentSheetImageStorage::normalizeSizedImagesForMarkdownRead(normalized);
-  auto nodes = Reader().run(SheetMarkdownParser::parse(prepared, editorParserOptions()));
+  // Nodes mostly take a line or more each: the list is rarely grown.
+  Reader reader(static_cast<std::size_t>(std::count(prepared.begin(), prepared.end(), '\n')) + 2);
+  SheetMarkdownParser::parse(prepared, editorParserOptions(), reader);
+  auto nodes = reader.take();
   if (nodes.empty()) {
     nodes.push_back(tk::editor::ParagraphNode::make(tk::editor::newNodeId(), AttributedText{}));
   } else if (std::dynamic_pointer_cast<const tk::editor::ListItemNode>(nodes.back())) {

@@ -257,9 +257,12 @@ class TreeBuilder {
   // `stack` and `marks` are the caller's, kept from one chunk to the next
   // so that their room is reused. `own` holds the blocks that stand-in lines
   // stand for, when the text has them.
+  // With a sink, the top-level blocks go to it rather than into `take()`'s
+  // list, until the parse is found to diverge.
   TreeBuilder(const std::vector<Protected>& table, const SheetMarkdownParserOptions& options,
-              std::vector<Element>& stack, std::vector<unsigned char>& marks, std::vector<Element>* own = nullptr)
-      : _table(table), _options(options), _stack(stack), _marks(marks), _own(own) {
+              std::vector<Element>& stack, std::vector<unsigned char>& marks, std::vector<Element>* own = nullptr,
+              SheetMarkdownBlockSink* sink = nullptr)
+      : _table(table), _options(options), _stack(stack), _marks(marks), _own(own), _sink(sink) {
     _stack.clear();
     _marks.clear();
     push("root");
@@ -447,12 +450,18 @@ class TreeBuilder {
       _awaitingFirst = false;
       if (!_alignNext.empty() && isHeadingOrParagraph(e)) e.setAttribute("align", std::string(_alignNext));
     }
-    auto& siblings = _stack[_stack.size() - 2].children;
-    reserveRoom(siblings);
-    siblings.push_back(std::move(e));
+    if (_stack.size() == 2 && delivering()) {
+      _sink->onBlock(std::move(e));
+    } else {
+      auto& siblings = _stack[_stack.size() - 2].children;
+      reserveRoom(siblings);
+      siblings.push_back(std::move(e));
+    }
     _stack.pop_back();
     _marks.pop_back();
   }
+
+  bool delivering() const noexcept { return _sink != nullptr && !_diverged; }
 
   void openStandIn(std::size_t index) {
     if (_own != nullptr && !_openStandIn && _stack.size() == 2 && _stack.back().tag == "h6" &&
@@ -472,9 +481,15 @@ class TreeBuilder {
     ++_standInsSeen;
     if (entry.standIn == StandIn::element) {
       _awaitingFirst = false;
-      auto& siblings = _stack.back().children;
-      reserveRoom(siblings);
-      siblings.push_back(std::move((*_own)[entry.element]));
+      auto& own = (*_own)[entry.element];
+      if (delivering()) {
+        _sink->onBlock(std::move(own));
+        own = Element{};
+      } else {
+        auto& siblings = _stack.back().children;
+        reserveRoom(siblings);
+        siblings.push_back(std::move(own));
+      }
     } else {
       _awaitingFirst = true;
       _alignNext = entry.align;
@@ -685,6 +700,7 @@ class TreeBuilder {
   std::vector<Element>& _stack;
   std::vector<unsigned char>& _marks;  // per open element, see kSignMark
   std::vector<Element>* _own;
+  SheetMarkdownBlockSink* _sink;
   std::optional<std::size_t> _openStandIn;  // the table entry of the stand-in heading open now
   std::size_t _standInsSeen = 0;
   bool _diverged = false;
@@ -917,7 +933,8 @@ Element displayMath(std::string formula, std::string source) {
 
 class LinePass {
  public:
-  explicit LinePass(const SheetMarkdownParserOptions& options) : _options(options), _scratch(takeScratch()) {}
+  explicit LinePass(const SheetMarkdownParserOptions& options, SheetMarkdownBlockSink* sink = nullptr)
+      : _options(options), _sink(sink), _scratch(takeScratch()) {}
   ~LinePass() { giveBackScratch(std::move(_scratch)); }
   LinePass(const LinePass&) = delete;
   LinePass& operator=(const LinePass&) = delete;
@@ -933,10 +950,18 @@ class LinePass {
       _oneRun = true;
       pass(lines, markdown.size());
       if (auto out = parseOneRun()) return std::move(*out);
+      if (_sink != nullptr) _sink->onRestart();
       reset();
     }
     _oneRun = false;
     pass(lines, markdown.size());
+    if (_sink != nullptr) {
+      for (auto& e : _out) {
+        _sink->onBlock(std::move(e));
+        e = Element{};
+      }
+      _out.clear();
+    }
     return std::move(_out);
   }
 
@@ -1048,9 +1073,9 @@ class LinePass {
     // A full table may have left a placeholder-like input character as it
     // was, which could then pass for a stand-in.
     if (table.size() >= kMaximumPlaceholders) return std::nullopt;
-    TreeBuilder builder(table, _options, _scratch.stack, _scratch.marks, &_out);
+    TreeBuilder builder(table, _options, _scratch.stack, _scratch.marks, &_out, _sink);
     // Blocks are mostly one per own block or per blank line.
-    builder.reserveTop(_standIns + _blankLines + 1);
+    if (_sink == nullptr) builder.reserveTop(_standIns + _blankLines + 1);
     runMd4c(_scratch.prepared, builder);
     auto parsed = builder.take();
     if (builder.diverged() || builder.standInsSeen() != _standIns) return std::nullopt;
@@ -1117,6 +1142,7 @@ class LinePass {
   }
 
   const SheetMarkdownParserOptions& _options;
+  SheetMarkdownBlockSink* _sink;
   std::string _chunk;
   std::vector<bool> _fenced;
   ChunkScratch _scratch;
@@ -1136,6 +1162,11 @@ class LinePass {
 std::vector<SheetMarkdownElement> SheetMarkdownParser::parse(std::string_view markdown,
                                                              const SheetMarkdownParserOptions& options) {
   return sheet_markdown_parser_detail::LinePass(options).run(markdown);
+}
+
+void SheetMarkdownParser::parse(std::string_view markdown, const SheetMarkdownParserOptions& options,
+                                SheetMarkdownBlockSink& sink) {
+  sheet_markdown_parser_detail::LinePass(options, &sink).run(markdown);
 }
 
 }  // namespace quorvel

@@ -27,6 +27,17 @@ struct SheetMarkdownParserOptions {
 // The read side's set: every own syntax.
 SheetMarkdownParserOptions sheetContentReadMarkdownExtensionSet();
 
+// Takes a parse's top-level blocks one by one as each is finished, so that a
+// reader can consume and free them while they are still in the cache.
+class SheetMarkdownBlockSink {
+ public:
+  virtual ~SheetMarkdownBlockSink() = default;
+  // The block is the sink's to read or move from; it is freed on return.
+  virtual void onBlock(SheetMarkdownElement&& block) = 0;
+  // The blocks given so far are void: they all come again, from the first.
+  virtual void onRestart() = 0;
+};
+
 // Parses sheet Markdown into element trees. A line pass takes out the own
 // block syntaxes (fenced code is known, so nothing is taken out of it); md4c
 // reads the runs in between, after the formulas were protected from it.
@@ -34,6 +45,8 @@ class SheetMarkdownParser {
  public:
   SheetMarkdownParser() = delete;
   static std::vector<SheetMarkdownElement> parse(std::string_view markdown, const SheetMarkdownParserOptions& options);
+  // The same blocks, handed to `sink` in order.
+  static void parse(std::string_view markdown, const SheetMarkdownParserOptions& options, SheetMarkdownBlockSink& sink);
 };
 
 }  // namespace quorvel

@@ -189,5 +189,37 @@ TEST(SheetMarkdownParserTest, ReadsTheSameWhateverWasReadBefore) {
   }
 }
 
+// Blocks handed out one by one are the list's blocks, also when one run over
+// the text goes wrong half-way and the blocks start again.
+TEST(SheetMarkdownParserTest, SinkGetsTheListsBlocks) {
+  struct Recorder final : SheetMarkdownBlockSink {
+    std::vector<SheetMarkdownElement> blocks;
+    int restarts = 0;
+    void onBlock(SheetMarkdownElement&& block) override { blocks.push_back(std::move(block)); }
+    void onRestart() override {
+      blocks.clear();
+      ++restarts;
+    }
+  };
+  const SheetMarkdownParserOptions editor{.spacers = true, .quotes = true, .displayMath = true, .alignmentMarkers = true,
+                                          .inlineInTableCells = false};
+  struct Case {
+    const char* markdown;
+    SheetMarkdownParserOptions options;
+    int restarts;
+  };
+  for (const auto& c : {
+           Case{"# T\n:---:\nA **b**\n\n>> Au\n>> q\n\n\xC2\xA0\n\n| a |\n|---|\n\n$$\nx\n$$\n- i\n", editor, 0},
+           Case{"[a]: https://x.org\n\n[a]\n>> A\n>> q\n\xC2\xA0\n", editor, 0},
+           Case{"| a |\n|---|\n| b |\n\xC2\xA0\nafter\n", sheetContentReadMarkdownExtensionSet(), 1},
+           Case{"", editor, 0},
+       }) {
+    Recorder recorder;
+    SheetMarkdownParser::parse(c.markdown, c.options, recorder);
+    EXPECT_EQ(show(recorder.blocks), show(SheetMarkdownParser::parse(c.markdown, c.options))) << c.markdown;
+    EXPECT_EQ(recorder.restarts, c.restarts) << c.markdown;
+  }
+}
+
 }  // namespace
 }  // namespace quorvel
