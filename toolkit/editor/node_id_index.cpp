@@ -45,7 +45,13 @@ std::optional<std::size_t> NodeIdIndex::rebuild(const std::vector<NodePtr>& node
   _slots.clear();
   _count = 0;
   reserve(nodes.size());
+  // Each id lies behind two pointers, cold for a freshly read document: they
+  // are fetched some nodes ahead.
+  constexpr std::size_t kNodesAhead = 8;
+  constexpr std::size_t kIdsAhead = 4;
   for (std::size_t i = 0; i < nodes.size(); ++i) {
+    if (i + kNodesAhead < nodes.size()) __builtin_prefetch(nodes[i + kNodesAhead].get());
+    if (i + kIdsAhead < nodes.size()) __builtin_prefetch(nodes[i + kIdsAhead]->id().data());
     const auto& id = nodes[i]->id();
     const auto hash = hashOf(id);
     if (slotOf(id, hash, nodes) != kNotFound) return i;
