@@ -1070,22 +1070,26 @@ class InlineBuilder {
       _text += e.text;
       return;
     }
-    if (e.tag == "br") {
+    if (e.is("br")) {
       _text += '\n';
       return;
     }
-    if (e.tag == "latex") {
-      _text += latexSource(e);
+    if (e.is("latex")) {
+      if (const auto source = e.attribute("source")) {
+        _text += *source;
+      } else {
+        _text += latexSource(e);
+      }
       return;
     }
-    if (e.tag == "img" || e.tag == "input") return;
+    if (e.is("img") || e.is("input")) return;
     std::optional<Attribution> attribution;
-    if (e.tag == "strong") attribution = Attribution::bold();
-    if (e.tag == "em") attribution = Attribution::italics();
-    if (e.tag == "u") attribution = Attribution::underline();
-    if (e.tag == "del") attribution = Attribution::strikethrough();
-    if (e.tag == "code") attribution = Attribution::code();
-    if (e.tag == "a") {
+    if (e.is("strong")) attribution = Attribution::bold();
+    if (e.is("em")) attribution = Attribution::italics();
+    if (e.is("u")) attribution = Attribution::underline();
+    if (e.is("del")) attribution = Attribution::strikethrough();
+    if (e.is("code")) attribution = Attribution::code();
+    if (e.is("a")) {
       const auto href = std::string(e.attribute("href").value_or(""));
       const auto shown = e.textContent();
       // A bare address is text the reader linked, not a link of the writer.
@@ -1118,10 +1122,8 @@ class InlineBuilder {
   }
 
  private:
-  // The formula as it was written; a tree without its written form gets the
-  // "$" form.
+  // The "$" form of a formula the tree does not hold as written.
   static std::string latexSource(const Element& e) {
-    if (const auto source = e.attribute("source")) return std::string(*source);
     std::string out;
     writeFormula(e.textContent(), e.attribute("MathStyle") == "display", out);
     return out;
@@ -1227,12 +1229,12 @@ class Reader final : public SheetMarkdownBlockSink {
       _nodes.push_back(std::move(node));
       return;
     }
-    if (e.tag == "table") return;  // no rows
-    if (e.tag == "sheet-spacer") {
+    if (e.is("table")) return;  // no rows
+    if (e.is("sheet-spacer")) {
       paragraphOf({}, {});
       return;
     }
-    if (e.tag == "p") {
+    if (e.is("p")) {
       paragraph(e);
       return;
     }
@@ -1242,20 +1244,20 @@ class Reader final : public SheetMarkdownBlockSink {
       paragraphOf(b.take(), blockMetadata(e, tk::editor::block_types::headingBlockType(e.tag[1] - '0')));
       return;
     }
-    if (e.tag == "hr") {
+    if (e.is("hr")) {
       _nodes.push_back(tk::editor::HorizontalRuleNode::make(tk::editor::newNodeId()));
       return;
     }
-    if (e.tag == "pre") {
+    if (e.is("pre")) {
       auto code = e.textContent();
       if (!code.empty() && code.back() == '\n') code.pop_back();
       paragraphOf(AttributedText(std::move(code)), blockMetadata(e, tk::editor::block_types::code));
       return;
     }
-    if (e.tag == "blockquote") {
+    if (e.is("blockquote")) {
       bool any = false;
       for (const auto& c : e.children) {
-        if (c.tag == "p") {
+        if (c.is("p")) {
           InlineBuilder b;
           for (const auto& inner : c.children) b.add(inner);
           paragraphOf(trimLineFeeds(b.take()), blockMetadata(c, tk::editor::block_types::blockquote));
@@ -1267,7 +1269,7 @@ class Reader final : public SheetMarkdownBlockSink {
       if (!any && e.children.empty()) paragraphOf({}, blockMetadata(e, tk::editor::block_types::blockquote));
       return;
     }
-    if (e.tag == "ul" || e.tag == "ol") {
+    if (e.is("ul") || e.is("ol")) {
       list(e, 0);
       return;
     }
@@ -1284,7 +1286,7 @@ class Reader final : public SheetMarkdownBlockSink {
   // A paragraph; images on its top level become image nodes of their own and
   // the text around them paragraphs, so nothing of it is lost.
   void paragraph(const Element& e) {
-    const bool displayMath = e.children.size() == 1 && e.children[0].tag == "latex" &&
+    const bool displayMath = e.children.size() == 1 && e.children[0].is("latex") &&
                              e.children[0].attribute("MathStyle") == "display";
     if (displayMath) {
       // Kept as its lines, so that it is written back as a display block.
@@ -1306,7 +1308,7 @@ class Reader final : public SheetMarkdownBlockSink {
       first = false;
     };
     for (const auto& c : e.children) {
-      if (c.tag == "img") {
+      if (c.is("img")) {
         flush();
         const auto source = imageSource(c.attribute("src").value_or(""));
         _nodes.push_back(tk::editor::ImageNode::make(tk::editor::newNodeId(), source.path,
@@ -1320,9 +1322,9 @@ class Reader final : public SheetMarkdownBlockSink {
   }
 
   void list(const Element& e, int depth) {
-    const auto type = e.tag == "ol" ? tk::editor::ListItemType::ordered : tk::editor::ListItemType::unordered;
+    const auto type = e.is("ol") ? tk::editor::ListItemType::ordered : tk::editor::ListItemType::unordered;
     for (const auto& li : e.children) {
-      if (li.tag != "li") {
+      if (!li.is("li")) {
         block(li);
         continue;
       }
@@ -1331,9 +1333,9 @@ class Reader final : public SheetMarkdownBlockSink {
       bool firstParagraph = true;
       std::optional<bool> checked;
       for (const auto& c : li.children) {
-        if (c.tag == "input") {
+        if (c.is("input")) {
           checked = c.attribute("checked") == "true";
-        } else if (c.tag == "p") {
+        } else if (c.is("p")) {
           if (!firstParagraph) b.add(Element::textNode("\n\n"));
           for (const auto& inner : c.children) b.add(inner);
           firstParagraph = false;
@@ -1360,7 +1362,7 @@ class Reader final : public SheetMarkdownBlockSink {
         _nodes.push_back(tk::editor::ListItemNode::make(tk::editor::newNodeId(), type, std::move(t), depth));
       }
       for (const auto* c : after) {
-        if (c->tag == "ul" || c->tag == "ol") {
+        if (c->is("ul") || c->is("ol")) {
           // Items under a task were written as the task's neighbours.
           list(*c, task ? depth : depth + 1);
         } else {

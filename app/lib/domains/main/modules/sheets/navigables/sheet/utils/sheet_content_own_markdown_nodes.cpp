@@ -69,14 +69,14 @@ bool SheetContentTableMarkdownSerializer::serialize(const tk::editor::Document& 
 }
 
 tk::editor::NodePtr SheetContentTableElementConverter::convert(const SheetMarkdownElement& element) {
-  if (element.tag != "table") return nullptr;
+  if (!element.is("table")) return nullptr;
   auto rows = parseMarkdownTableElement(element);
   if (rows.empty()) return nullptr;
   return SheetContentTableNode::make(tk::editor::newNodeId(), std::move(rows));
 }
 
 tk::editor::NodePtr SheetContentQuoteElementConverter::convert(const SheetMarkdownElement& element) {
-  if (element.tag != "sheet-quote") return nullptr;
+  if (!element.is("sheet-quote")) return nullptr;
   tk::editor::NodeMetadata metadata{
       {std::string(tk::editor::metadata_keys::blockType), std::string(sheet_content_block_types::quote)},
       {std::string(tk::editor::metadata_keys::quoteAuthor), std::string(element.attribute("author").value_or(""))}};

@@ -42,14 +42,14 @@ void appendRow(std::string& out, const std::vector<std::string>& row, std::size_
 
 void collectRows(const SheetMarkdownElement& parent, SheetContentTableRows& rows) {
   for (const auto& child : parent.children) {
-    if (child.tag == "thead" || child.tag == "tbody") {
+    if (child.is("thead") || child.is("tbody")) {
       collectRows(child, rows);
       continue;
     }
-    if (child.tag != "tr") continue;
+    if (!child.is("tr")) continue;
     std::vector<std::string> cells;
     for (const auto& cell : child.children) {
-      if (cell.tag == "th" || cell.tag == "td") cells.emplace_back(sheet_content_text::trim(cell.textContent()));
+      if (cell.is("th") || cell.is("td")) cells.emplace_back(sheet_content_text::trim(cell.textContent()));
     }
     if (!cells.empty()) rows.push_back(std::move(cells));
   }
@@ -182,7 +182,7 @@ SheetContentTableRows parseMarkdownTableFromText(std::string_view text) {
   if (trimmed.empty()) return {};
   if (auto rows = table_markdown_detail::plainTableRows(trimmed)) return std::move(*rows);
   for (const auto& element : SheetMarkdownParser::parse(trimmed, {})) {
-    if (element.tag == "table") return parseMarkdownTableElement(element);
+    if (element.is("table")) return parseMarkdownTableElement(element);
   }
   return {};
 }

@@ -27,6 +27,11 @@ struct SheetMarkdownElement {
   }
 
   bool isText() const noexcept { return tag.empty(); }
+  // Whether the tag is `name`: lengths first, then the bytes, inline (readers
+  // test tags on every node).
+  bool is(std::string_view name) const noexcept {
+    return tag.size() == name.size() && std::char_traits<char>::compare(tag.data(), name.data(), name.size()) == 0;
+  }
   std::optional<std::string_view> attribute(std::string_view name) const;
   void setAttribute(std::string name, std::string value);
   // Every text below this node, in order.

@@ -231,7 +231,7 @@ std::string_view alignmentOf(std::string_view line) {
 }
 
 bool isHeadingOrParagraph(const Element& e) {
-  return e.tag == "p" || (e.tag.size() == 2 && e.tag[0] == 'h' && e.tag[1] >= '1' && e.tag[1] <= '6');
+  return e.is("p") || (e.tag.size() == 2 && e.tag[0] == 'h' && e.tag[1] >= '1' && e.tag[1] <= '6');
 }
 
 // Room for a few children at once rather than growing one by one.
@@ -385,7 +385,7 @@ class TreeBuilder {
   void leaveSpan(MD_SPANTYPE type) {
     // md4c can leave a span it never entered ("[](*)*" leaves an `em`): only
     // the span that is open here closes.
-    if (_stack.size() < 2 || _stack.back().tag != spanTag(type)) return;
+    if (_stack.size() < 2 || !_stack.back().is(spanTag(type))) return;
     if (type == MD_SPAN_CODE) --_codeSpans;
     if (type == MD_SPAN_IMG) {
       --_images;
@@ -441,7 +441,7 @@ class TreeBuilder {
     // Finished where it stands, then moved once into its parent.
     auto& e = _stack.back();
     const auto marks = _marks.back();
-    if (marks != 0 && _options.underline && e.tag != "code" && e.tag != "pre" && e.tag != "img") {
+    if (marks != 0 && _options.underline && !e.is("code") && !e.is("pre") && !e.is("img")) {
       if (marks & kSignMark) pairUnderlines(e);
       if (marks & kLiteralMark) restoreLiteralSigns(e);
     }
@@ -464,7 +464,7 @@ class TreeBuilder {
   bool delivering() const noexcept { return _sink != nullptr && !_diverged; }
 
   void openStandIn(std::size_t index) {
-    if (_own != nullptr && !_openStandIn && _stack.size() == 2 && _stack.back().tag == "h6" &&
+    if (_own != nullptr && !_openStandIn && _stack.size() == 2 && _stack.back().is("h6") &&
         _stack.back().children.empty() && _codeSpans == 0 && _images == 0 && !_codeBlock) {
       _openStandIn = index;
     } else {
@@ -518,7 +518,7 @@ class TreeBuilder {
     for (auto& child : container.children) {
       if (child.isText()) {
         restore(child.text);
-      } else if (child.tag == "u") {
+      } else if (child.is("u")) {
         for (auto& inner : child.children) {
           if (inner.isText()) restore(inner.text);
         }
