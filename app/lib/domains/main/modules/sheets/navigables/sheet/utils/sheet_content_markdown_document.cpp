@@ -1065,9 +1065,15 @@ SheetMarkdownParserOptions editorParserOptions() {
 // Builds attributed text from inline elements.
 class InlineBuilder {
  public:
-  void add(const Element& e) {
+  // Texts are taken out of the tree, which is dropped once read: the first
+  // one becomes the text without a copy.
+  void add(Element& e) {
     if (e.isText()) {
-      _text += e.text;
+      if (_text.empty()) {
+        _text = std::move(e.text);
+      } else {
+        _text += e.text;
+      }
       return;
     }
     if (e.is("br")) {
@@ -1096,12 +1102,14 @@ class InlineBuilder {
       if (href != shown && href != "http://" + shown && href != "mailto:" + shown) attribution = Attribution::link(href);
     }
     const auto begin = _text.size();
-    for (const auto& child : e.children) add(child);
+    for (auto& child : e.children) add(child);
     // A span over line breaks alone has nothing to style.
     if (attribution && _text.find_first_not_of('\n', begin) != std::string::npos) {
       _spans.push_back({*attribution, begin, _text.size()});
     }
   }
+
+  void add(Element&& e) { add(e); }
 
   bool empty() const { return _text.empty(); }
 
@@ -1220,7 +1228,7 @@ class Reader final : public SheetMarkdownBlockSink {
     _nodes.push_back(tk::editor::ParagraphNode::make(tk::editor::newNodeId(), std::move(t), std::move(metadata)));
   }
 
-  void block(const Element& e) {
+  void block(Element& e) {
     if (auto node = SheetContentTableElementConverter::convert(e)) {
       _nodes.push_back(std::move(node));
       return;
@@ -1240,7 +1248,7 @@ class Reader final : public SheetMarkdownBlockSink {
     }
     if (e.tag.size() == 2 && e.tag[0] == 'h' && e.tag[1] >= '1' && e.tag[1] <= '6') {
       InlineBuilder b;
-      for (const auto& c : e.children) b.add(c);
+      for (auto& c : e.children) b.add(c);
       paragraphOf(b.take(), blockMetadata(e, tk::editor::block_types::headingBlockType(e.tag[1] - '0')));
       return;
     }
@@ -1256,10 +1264,10 @@ class Reader final : public SheetMarkdownBlockSink {
     }
     if (e.is("blockquote")) {
       bool any = false;
-      for (const auto& c : e.children) {
+      for (auto& c : e.children) {
         if (c.is("p")) {
           InlineBuilder b;
-          for (const auto& inner : c.children) b.add(inner);
+          for (auto& inner : c.children) b.add(inner);
           paragraphOf(trimLineFeeds(b.take()), blockMetadata(c, tk::editor::block_types::blockquote));
           any = true;
         } else {
@@ -1285,7 +1293,7 @@ class Reader final : public SheetMarkdownBlockSink {
 
   // A paragraph; images on its top level become image nodes of their own and
   // the text around them paragraphs, so nothing of it is lost.
-  void paragraph(const Element& e) {
+  void paragraph(Element& e) {
     const bool displayMath = e.children.size() == 1 && e.children[0].is("latex") &&
                              e.children[0].attribute("MathStyle") == "display";
     if (displayMath) {
@@ -1307,7 +1315,7 @@ class Reader final : public SheetMarkdownBlockSink {
       paragraphOf(std::move(t), first ? blockMetadata(e, {}) : tk::editor::NodeMetadata{});
       first = false;
     };
-    for (const auto& c : e.children) {
+    for (auto& c : e.children) {
       if (c.is("img")) {
         flush();
         const auto source = imageSource(c.attribute("src").value_or(""));
@@ -1321,23 +1329,23 @@ class Reader final : public SheetMarkdownBlockSink {
     flush();
   }
 
-  void list(const Element& e, int depth) {
+  void list(Element& e, int depth) {
     const auto type = e.is("ol") ? tk::editor::ListItemType::ordered : tk::editor::ListItemType::unordered;
-    for (const auto& li : e.children) {
+    for (auto& li : e.children) {
       if (!li.is("li")) {
         block(li);
         continue;
       }
       InlineBuilder b;
-      std::vector<const Element*> after;
+      std::vector<Element*> after;
       bool firstParagraph = true;
       std::optional<bool> checked;
-      for (const auto& c : li.children) {
+      for (auto& c : li.children) {
         if (c.is("input")) {
           checked = c.attribute("checked") == "true";
         } else if (c.is("p")) {
           if (!firstParagraph) b.add(Element::textNode("\n\n"));
-          for (const auto& inner : c.children) b.add(inner);
+          for (auto& inner : c.children) b.add(inner);
           firstParagraph = false;
         } else if (!c.isText() && isBlockTag(c.tag)) {
           after.push_back(&c);
@@ -1361,7 +1369,7 @@ class Reader final : public SheetMarkdownBlockSink {
       } else {
         _nodes.push_back(tk::editor::ListItemNode::make(tk::editor::newNodeId(), type, std::move(t), depth));
       }
-      for (const auto* c : after) {
+      for (auto* c : after) {
         if (c->is("ul") || c->is("ol")) {
           // Items under a task were written as the task's neighbours.
           list(*c, task ? depth : depth + 1);
