@@ -48,8 +48,13 @@ void collectRows(const SheetMarkdownElement& parent, SheetContentTableRows& rows
     }
     if (!child.is("tr")) continue;
     std::vector<std::string> cells;
+    cells.reserve(child.children.size());
+    std::string text;  // one buffer for every cell's text before trimming
     for (const auto& cell : child.children) {
-      if (cell.is("th") || cell.is("td")) cells.emplace_back(sheet_content_text::trim(cell.textContent()));
+      if (!cell.is("th") && !cell.is("td")) continue;
+      text.clear();
+      cell.appendTextContent(text);
+      cells.emplace_back(sheet_content_text::trim(text));
     }
     if (!cells.empty()) rows.push_back(std::move(cells));
   }

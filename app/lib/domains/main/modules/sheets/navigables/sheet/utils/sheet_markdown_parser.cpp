@@ -859,10 +859,11 @@ const sheet_content_regex::Regex& delimiterRowPattern() {
 std::optional<std::pair<Element, std::size_t>> rawTableAt(const std::vector<std::string_view>& lines, std::size_t i) {
   if (i + 1 >= lines.size() || lines[i].find('|') == std::string_view::npos) return std::nullopt;
   if (!delimiterRowPattern().search(lines[i + 1])) return std::nullopt;
-  const auto header = rawCells(lines[i]);
-  if (rawCellCount(lines[i + 1]) != header.size()) return std::nullopt;
-  auto makeRow = [&](std::vector<std::string> cells, std::string_view tag) {
-    cells.resize(header.size());
+  auto header = rawCells(lines[i]);
+  const auto columns = header.size();
+  if (rawCellCount(lines[i + 1]) != columns) return std::nullopt;
+  auto makeRow = [columns](std::vector<std::string> cells, std::string_view tag) {
+    cells.resize(columns);
     Element tr;
     tr.tag = "tr";
     tr.children.reserve(cells.size());
@@ -877,7 +878,7 @@ std::optional<std::pair<Element, std::size_t>> rawTableAt(const std::vector<std:
   table.tag = "table";
   auto& head = table.children.emplace_back();
   head.tag = "thead";
-  head.children.push_back(makeRow(header, "th"));
+  head.children.push_back(makeRow(std::move(header), "th"));
   Element body;
   body.tag = "tbody";
   std::size_t j = i + 2;
