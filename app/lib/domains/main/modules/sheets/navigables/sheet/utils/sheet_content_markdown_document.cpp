@@ -978,8 +978,15 @@ class Writer {
       std::replace(alt.begin(), alt.end(), '\n', ' ');
       writeInline(AttributedText(std::move(alt)), out, {}, false);
       out += "](";
-      out += image->imageUrl();
       const auto& size = image->expectedSize();
+      const auto& url = image->imageUrl();
+      if (!size.width && !size.height && url.find_first_of(" \t()<>") != std::string::npos) {
+        // An address that would end the destination early goes in brackets,
+        // as links do; the sized form is bracketed by the reader itself.
+        writeDestination(url, out);
+      } else {
+        out += url;
+      }
       if (size.width || size.height) {
         out += " =";
         if (size.width) out += std::to_string(*size.width);

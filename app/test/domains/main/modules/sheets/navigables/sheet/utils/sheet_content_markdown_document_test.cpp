@@ -121,6 +121,8 @@ TEST(SheetContentMarkdownDocument, ContentToDocumentToContent) {
        "![x](img/a.jpeg =320x240)\n\ntext"},
       {"image alt over two lines", "![a\nb](p.png)", {"image p.png alt=a\nb x"}, "![a b](p.png)"},
       {"image half sized", "![](img/a.jpeg =320x)", {"image img/a.jpeg alt= 320x"}, ""},
+      // Written bare, the parenthesis would end the address: the image became text.
+      {"image address with a parenthesis", "![x](a\\(n)", {"image a(n alt=x x"}, "![x](<a(n>)"},
       {"table", "| a | b |\n|---|---|\n| c |", {"table [a,b] [c,]"}, "| a | b |\n|---|---|\n| c |  |"},
       {"table cells keep their markdown", "| **a** | x \\| y |\n|---|---|", {"table [**a**,x | y]"}, ""},
       {"spacer after image", "![x](a.png)\n\n" + nbsp, {"image a.png alt=x x", "p ''"}, ""},
