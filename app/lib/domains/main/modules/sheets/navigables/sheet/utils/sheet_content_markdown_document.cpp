@@ -1088,11 +1088,7 @@ class InlineBuilder {
       return;
     }
     if (e.is("latex")) {
-      if (const auto source = e.attribute("source")) {
-        _text += *source;
-      } else {
-        _text += latexSource(e);
-      }
+      appendLatexSource(e);
       return;
     }
     if (e.is("img") || e.is("input")) return;
@@ -1137,11 +1133,14 @@ class InlineBuilder {
   }
 
  private:
-  // The "$" form of a formula the tree does not hold as written.
-  static std::string latexSource(const Element& e) {
-    std::string out;
-    writeFormula(e.textContent(), e.attribute("MathStyle") == "display", out);
-    return out;
+  // The formula as it was written; a tree without its written form gets the
+  // "$" form.
+  void appendLatexSource(const Element& e) {
+    if (const auto source = e.attribute("source")) {
+      _text += *source;
+    } else {
+      writeFormula(e.textContent(), e.attribute("MathStyle") == "display", _text);
+    }
   }
 
   struct ByteSpan {
