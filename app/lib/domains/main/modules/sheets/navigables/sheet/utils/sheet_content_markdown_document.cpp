@@ -253,24 +253,42 @@ void writeFormula(std::string_view formula, bool display, std::string& out) {
 
 // Writes attributed text as inline Markdown: spans as nested markers, each LF
 // as a hard break followed by `continuation` (an empty line as a block
-// break), every line opening made safe, formulas left as typed.
+// break), every line opening made safe, formulas left as typed. One writer
+// serves a whole document: its work lists keep their memory between texts.
 class InlineWriter {
  public:
-  InlineWriter(const AttributedText& attributed, std::string& out, std::string_view continuation, bool spans)
-      : _s(attributed.text()), _out(out), _continuation(continuation) {
-    if (spans) collectSpans(attributed);
-    prepare();
+  explicit InlineWriter(std::string& out) : _out(out) {}
+
+  void write(const AttributedText& attributed, std::string_view continuation = {}) {
+    begin(attributed.text(), continuation);
+    collectSpans(attributed);
+    run();
+  }
+
+  // Text without spans.
+  void writePlain(std::string_view text, std::string_view continuation = {}) {
+    begin(text, continuation);
+    run();
+  }
+
+ private:
+  void begin(std::string_view text, std::string_view continuation) {
+    _s = text;
+    _continuation = continuation;
+    _spans.clear();
+    _strayOpeners.clear();
   }
 
   // Emphasis whose markers Markdown would not read as such (a marker between
   // a letter and a sign, a closing marker run into an opening one) would come
   // back as literal signs: such spans are left out and the text written again.
-  void write() {
+  void run() {
+    prepare();
     const auto start = _out.size();
     _start = start;
     for (;;) {
       writeOnce();
-      const auto unreadable = unreadableEmphasis(start);
+      const auto& unreadable = unreadableEmphasis(start);
       if (unreadable.empty()) {
         // A formula opener left as it is must not start a formula over the
         // markers and escapes written after it; if it does, it is escaped.
@@ -293,16 +311,15 @@ class InlineWriter {
         continue;
       }
       _out.resize(start);
-      std::vector<Span> kept;
+      std::size_t kept = 0;
       for (std::size_t i = 0; i < _spans.size(); ++i) {
-        if (!std::binary_search(unreadable.begin(), unreadable.end(), i)) kept.push_back(_spans[i]);
+        if (!std::binary_search(unreadable.begin(), unreadable.end(), i)) _spans[kept++] = _spans[i];
       }
-      _spans = std::move(kept);
+      _spans.resize(kept);
       prepare();
     }
   }
 
- private:
   struct Span {
     Attribution attribution;
     std::size_t begin;
@@ -370,14 +387,11 @@ class InlineWriter {
   }
 
   // The spans (indices, sorted) whose markers would not read back.
-  std::vector<std::size_t> unreadableEmphasis(std::size_t start) const {
-    std::vector<std::size_t> out;
-    struct Unclosed {
-      char sign;
-      std::size_t runLength;  // of the run that opened it
-      std::size_t span;
-    };
-    std::vector<Unclosed> unclosed;  // opening markers not closed yet, in order
+  const std::vector<std::size_t>& unreadableEmphasis(std::size_t start) {
+    auto& out = _unreadable;
+    out.clear();
+    auto& unclosed = _unclosed;  // opening markers not closed yet, in order
+    unclosed.clear();
     for (std::size_t k = 0; k < _markers.size();) {
       // One run: markers of one sign written back to back.
       const char sign = _out[_markers[k].at];
@@ -472,7 +486,8 @@ class InlineWriter {
         _lineStart = true;
         continue;
       }
-      std::vector<const Span*> active;
+      auto& active = _active;
+      active.clear();
       for (const auto& span : _spans) {
         if (span.begin <= from && from < span.end) active.push_back(&span);
       }
@@ -517,6 +532,9 @@ class InlineWriter {
   // Emphasis spans that cross (bold from a to c, italics from b to d) are cut
   // where the first ends, so that each marker pair nests in the other.
   void nestEmphasis() {
+    if (std::count_if(_spans.begin(), _spans.end(), [](const Span& s) { return isEmphasis(s.attribution.kind); }) < 2) {
+      return;
+    }
     using Item = std::pair<std::size_t, std::size_t>;  // begin, index in `_spans`
     std::priority_queue<Item, std::vector<Item>, std::greater<>> queue;
     std::vector<Span> out;
@@ -554,8 +572,10 @@ class InlineWriter {
   // the last few openers of a line are tried, which keeps this linear.
   void findFormulaLookalikes() {
     static constexpr std::string_view closers = "$)]}";
+    if (_s.find('_') == std::string_view::npos) return;
     std::size_t lineStart = 0;
-    std::vector<std::size_t> openers;
+    auto& openers = _openers;
+    openers.clear();
     for (std::size_t i = 0; i < _s.size(); ++i) {
       const char c = _s[i];
       if (c == '\n') {
@@ -638,10 +658,11 @@ class InlineWriter {
 
   // Keeps the open markers that stay active, closes the others (and all above
   // them), then opens the new ones: longer spans outside, code innermost.
-  void arrange(std::vector<const Span*> active, std::size_t at) {
+  void arrange(const std::vector<const Span*>& active, std::size_t at) {
     std::size_t keep = 0;
     while (keep < _open.size() && std::find(active.begin(), active.end(), _open[keep]) != active.end()) ++keep;
-    std::vector<const Span*> toOpen;
+    auto& toOpen = _toOpen;
+    toOpen.clear();
     for (const auto* span : active) {
       if (std::find(_open.begin(), _open.begin() + static_cast<std::ptrdiff_t>(keep), span) ==
           _open.begin() + static_cast<std::ptrdiff_t>(keep)) {
@@ -774,10 +795,8 @@ class InlineWriter {
       }
       // Runs of characters that never need escaping go out in one piece.
       std::size_t plain = i;
-      while (plain < to && isPlainByte(_s[plain])) ++plain;
-      if (plain > i + 1) {
-        // The last one may end a line (a blank) or precede a sign that matters.
-        --plain;
+      while (plain < to && isPlainAt(plain)) ++plain;
+      if (plain > i) {
         _out.append(_s.substr(i, plain - i));
         i = plain;
         continue;
@@ -786,10 +805,20 @@ class InlineWriter {
     }
   }
 
-  // Letters and digits (and any byte of a non-ASCII character but "¬"'s).
-  static bool isPlainByte(char c) {
-    const auto u = static_cast<unsigned char>(c);
-    return isAsciiAlnum(c) || (u >= 0x80 && u != 0xC2 && u != 0xAC);
+  // Whether the byte at `i` is written as it is whatever surrounds it: not a
+  // sign the loop above or `writeTextChar` may escape, not "¬"'s lead byte,
+  // not a blank ending a line.
+  bool isPlainAt(std::size_t i) const {
+    static constexpr auto table = [] {
+      std::array<bool, 256> t{};
+      for (int c = 0; c < 256; ++c) t[static_cast<std::size_t>(c)] = c >= ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v';
+      for (const unsigned char c : std::string_view("*~`[]<&\\.:@_!$(\xC2")) t[c] = false;
+      return t;
+    }();
+    const char c = _s[i];
+    if (!table[static_cast<unsigned char>(c)]) return false;
+    if (c == ' ' || c == '\t') return i + 1 < _s.size() && _s[i + 1] != '\n';
+    return true;
   }
 
   bool startsLink(std::size_t at) const {
@@ -812,6 +841,17 @@ class InlineWriter {
   std::vector<Marker> _markers;                // emphasis markers written, in order
   std::vector<std::pair<std::size_t, std::size_t>> _formulas;  // output ranges of formulas
   std::vector<std::size_t> _formulaOpeners;                     // their text offsets
+  // Work lists of single steps, kept for their memory.
+  std::vector<const Span*> _active;
+  std::vector<const Span*> _toOpen;
+  std::vector<std::size_t> _unreadable;
+  struct Unclosed {
+    char sign;
+    std::size_t runLength;  // of the run that opened it
+    std::size_t span;
+  };
+  std::vector<Unclosed> _unclosed;
+  std::vector<std::size_t> _openers;
   struct {
     std::size_t begin = 0;
     std::size_t end = 0;
@@ -821,10 +861,6 @@ class InlineWriter {
   bool _codePad = false;
   bool _lineStart = true;  // nothing written yet on the current line
 };
-
-void writeInline(const AttributedText& t, std::string& out, std::string_view continuation = {}, bool spans = true) {
-  InlineWriter(t, out, continuation, spans).write();
-}
 
 std::string_view alignmentMarker(const tk::editor::DocumentNode& node) {
   const auto align = node.metadataStringView(tk::editor::metadata_keys::textAlign);
@@ -839,7 +875,18 @@ bool isEmptyBodyParagraph(const NodePtr& node) {
   return p && SheetContentMarkdownDocument::isBodyParagraph(*p) && p->text().isEmpty();
 }
 
-void writeParagraph(const tk::editor::ParagraphNode& p, std::string& out) {
+// One line of plain text: a line feed is written as a blank.
+void writeOneLine(std::string_view text, InlineWriter& inline_) {
+  if (text.find('\n') == std::string_view::npos) {
+    inline_.writePlain(text);
+    return;
+  }
+  std::string flat(text);
+  std::replace(flat.begin(), flat.end(), '\n', ' ');
+  inline_.writePlain(flat);
+}
+
+void writeParagraph(const tk::editor::ParagraphNode& p, std::string& out, InlineWriter& inline_) {
   const auto type = p.blockTypeView().value_or(std::string_view());
   if (const int level = tk::editor::block_types::headingLevel(type); level > 0) {
     if (const auto marker = alignmentMarker(p); !marker.empty()) {
@@ -849,14 +896,14 @@ void writeParagraph(const tk::editor::ParagraphNode& p, std::string& out) {
     out.append(static_cast<std::size_t>(level), '#');
     out += ' ';
     // A heading holds one line: a line feed in it is written as a blank.
-    auto t = p.text();
-    if (t.text().find('\n') != std::string::npos) {
-      std::string flat = t.text();
-      std::replace(flat.begin(), flat.end(), '\n', ' ');
-      t = AttributedText(std::move(flat), t.spans());
-    }
     const auto start = out.size();
-    writeInline(t, out);
+    if (p.text().text().find('\n') == std::string::npos) {
+      inline_.write(p.text());
+    } else {
+      std::string flat = p.text().text();
+      std::replace(flat.begin(), flat.end(), '\n', ' ');
+      inline_.write(AttributedText(std::move(flat), p.text().spans()));
+    }
     // A closing run of "#" would be dropped as the heading's closing sequence.
     std::size_t hashes = 0;
     while (out.size() - hashes > start && out[out.size() - hashes - 1] == '#') ++hashes;
@@ -868,7 +915,7 @@ void writeParagraph(const tk::editor::ParagraphNode& p, std::string& out) {
   }
   if (type == tk::editor::block_types::blockquote) {
     out += "> ";
-    writeInline(p.text(), out, "> ");
+    inline_.write(p.text(), "> ");
     return;
   }
   if (type == tk::editor::block_types::code) {
@@ -889,7 +936,7 @@ void writeParagraph(const tk::editor::ParagraphNode& p, std::string& out) {
     out += marker;
     out += '\n';
   }
-  writeInline(p.text(), out);
+  inline_.write(p.text());
 }
 
 struct ListLayout {
@@ -942,8 +989,8 @@ class Writer {
     _kinds.push_back(NodeKind::other);  // past the end
   }
 
-  std::string run() {
-    std::string out;
+  std::string run() && {
+    auto& out = _out;
     for (std::size_t i = 0; i < _document.size(); ++i) {
       if (i > 0) out += '\n';
       // The writers in their order; each declines nodes of other kinds.
@@ -956,7 +1003,7 @@ class Writer {
       }
       writeStandard(i, out);
     }
-    return out;
+    return std::move(_out);
   }
 
  private:
@@ -974,9 +1021,7 @@ class Writer {
       const auto* image = &as<tk::editor::ImageNode>(i);
       out += "![";
       // The alternative text is written on the image's line.
-      auto alt = image->altText();
-      std::replace(alt.begin(), alt.end(), '\n', ' ');
-      writeInline(AttributedText(std::move(alt)), out, {}, false);
+      writeOneLine(image->altText(), _inline);
       out += "](";
       const auto& size = image->expectedSize();
       const auto& url = image->imageUrl();
@@ -1008,7 +1053,8 @@ class Writer {
       const auto& layout = _layouts[i - _runStart];
       out.append(layout.column, ' ');
       out += item->type() == tk::editor::ListItemType::ordered ? "1. " : "* ";
-      writeInline(item->text(), out, std::string(layout.column + layout.width, ' '));
+      _continuation.assign(layout.column + layout.width, ' ');
+      _inline.write(item->text(), _continuation);
       // A blank line ends a run of one kind, but not before a nested item, nor
       // after an empty item: an empty item keeps no child across a blank line,
       // and a blank line after one closes its level. A change of marker starts
@@ -1024,16 +1070,13 @@ class Writer {
     if (_kinds[i] == NodeKind::task) {
       const auto* task = &as<tk::editor::TaskNode>(i);
       out += task->isComplete() ? "- [x] " : "- [ ] ";
-      // One line: a line feed is written as a blank.
-      auto t = task->text().text();
-      std::replace(t.begin(), t.end(), '\n', ' ');
-      writeInline(AttributedText(std::move(t)), out, {}, false);
+      writeOneLine(task->text().text(), _inline);
       // A following line would be read into the task.
       if (hasNext && nextKind != NodeKind::task) out += '\n';
       return;
     }
     if (_kinds[i] == NodeKind::paragraph) {
-      writeParagraph(as<tk::editor::ParagraphNode>(i), out);
+      writeParagraph(as<tk::editor::ParagraphNode>(i), out, _inline);
       if (hasNext) out += '\n';
       return;
     }
@@ -1052,6 +1095,9 @@ class Writer {
   std::vector<NodeKind> _kinds;  // one per node, and one past the end
   std::size_t _runStart = 0;
   std::vector<ListLayout> _layouts;
+  std::string _out;
+  InlineWriter _inline{_out};
+  std::string _continuation;  // of a list item's lines
 };
 
 // ---------------------------------------------------------------- reading

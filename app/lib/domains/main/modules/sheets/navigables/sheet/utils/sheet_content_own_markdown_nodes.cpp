@@ -16,7 +16,7 @@ namespace quorvel {
 
 bool SheetContentEmptyParagraphMarkdownSerializer::serialize(const tk::editor::Document& document, std::size_t index,
                                                              std::string& out) {
-  const auto paragraph = std::dynamic_pointer_cast<const tk::editor::ParagraphNode>(document.nodeAt(index));
+  const auto* paragraph = dynamic_cast<const tk::editor::ParagraphNode*>(document.nodeAt(index).get());
   if (!paragraph || !SheetContentMarkdownDocument::isBodyParagraph(*paragraph) || !paragraph->text().isEmpty()) {
     return false;
   }
@@ -35,7 +35,7 @@ bool SheetContentEmptyParagraphMarkdownSerializer::serialize(const tk::editor::D
 
 bool SheetContentQuoteMarkdownSerializer::serialize(const tk::editor::Document& document, std::size_t index,
                                                     std::string& out) {
-  const auto paragraph = std::dynamic_pointer_cast<const tk::editor::ParagraphNode>(document.nodeAt(index));
+  const auto* paragraph = dynamic_cast<const tk::editor::ParagraphNode*>(document.nodeAt(index).get());
   if (!paragraph || paragraph->blockTypeView() != sheet_content_block_types::quote) return false;
   const auto author = paragraph->metadataStringView(tk::editor::metadata_keys::quoteAuthor).value_or(std::string_view());
   const auto trimmed = sheet_content_text::trim(author);
