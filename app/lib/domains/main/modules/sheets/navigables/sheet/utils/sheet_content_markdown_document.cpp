@@ -7,6 +7,7 @@
 #include <queue>
 #include <set>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include <fmt/format.h>
@@ -251,6 +252,17 @@ void writeFormula(std::string_view formula, bool display, std::string& out) {
   out += delimiter;
 }
 
+// Where the piece of a body paragraph's text starting at `at` ends, when the
+// piece is all white space: written as a block of its own (after an empty
+// line, which the writer makes a block break), it would read back as a spacer,
+// an empty paragraph.
+std::optional<std::size_t> blankPieceEnd(std::string_view s, std::size_t at) {
+  auto end = s.find("\n\n", at);
+  if (end == std::string_view::npos) end = s.size();
+  if (end == at || !SheetContentMarkdownDocument::isSpacerParagraphText(s.substr(at, end - at))) return std::nullopt;
+  return end;
+}
+
 // Writes attributed text as inline Markdown: spans as nested markers, each LF
 // as a hard break followed by `continuation` (an empty line as a block
 // break), every line opening made safe, formulas left as typed. One writer
@@ -261,6 +273,15 @@ class InlineWriter {
 
   void write(const AttributedText& attributed, std::string_view continuation = {}) {
     begin(attributed.text(), continuation);
+    collectSpans(attributed);
+    run();
+  }
+
+  // A body paragraph's text: a piece of white space between empty lines is
+  // written as the spacer it will read back as.
+  void writeBody(const AttributedText& attributed) {
+    begin(attributed.text(), {});
+    _blankPiecesAsSpacers = true;
     collectSpans(attributed);
     run();
   }
@@ -277,6 +298,7 @@ class InlineWriter {
     _continuation = continuation;
     _spans.clear();
     _strayOpeners.clear();
+    _blankPiecesAsSpacers = false;
   }
 
   // Emphasis whose markers Markdown would not read as such (a marker between
@@ -457,9 +479,17 @@ class InlineWriter {
     }
     std::sort(cuts.begin(), cuts.end());
     cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+    bool pieceStart = true;  // at the text's start or right after an empty line
     for (std::size_t k = 0; k + 1 < cuts.size(); ++k) {
       const auto from = cuts[k];
       const auto to = cuts[k + 1];
+      if (std::exchange(pieceStart, false) && _blankPiecesAsSpacers) {
+        if (const auto end = blankPieceEnd(_s, from)) {
+          _out += text::kNoBreakSpace;
+          while (k + 1 < cuts.size() && cuts[k + 1] < *end) ++k;
+          continue;
+        }
+      }
       if (_s[from] == '\n') {
         std::size_t runEnd = from;
         while (runEnd < _s.size() && _s[runEnd] == '\n') ++runEnd;
@@ -470,6 +500,7 @@ class InlineWriter {
           _out += "\n\n";
           _out += _continuation;
           _lineStart = true;
+          pieceStart = true;
           while (k + 1 < cuts.size() && cuts[k + 1] < runEnd) ++k;
           continue;
         }
@@ -860,6 +891,7 @@ class InlineWriter {
   std::string _codeFence;
   bool _codePad = false;
   bool _lineStart = true;  // nothing written yet on the current line
+  bool _blankPiecesAsSpacers = false;
 };
 
 std::string_view alignmentMarker(const tk::editor::DocumentNode& node) {
@@ -932,11 +964,13 @@ void writeParagraph(const tk::editor::ParagraphNode& p, std::string& out, Inline
     out += p.text().text();
     return;
   }
-  if (const auto marker = alignmentMarker(p); !marker.empty()) {
+  // A first piece written as a spacer takes no alignment: the reader drops
+  // it there.
+  if (const auto marker = alignmentMarker(p); !marker.empty() && !blankPieceEnd(p.text().text(), 0)) {
     out += marker;
     out += '\n';
   }
-  inline_.write(p.text());
+  inline_.writeBody(p.text());
 }
 
 struct ListLayout {

@@ -153,6 +153,10 @@ TEST(SheetContentMarkdownDocument, ContentToDocumentToContent) {
       {"dollar run around a code span", "x $y `z` w$ v `u$`", {"p 'x $y `z` w$ v u$' code14-16"}, ""},
       {"crossing emphasis", "**a *b** c*", {"p 'a b c' italics0-5"}, "*a b c*"},
       {"two breaks make an empty line", "a\\\n\\\nb", {"p 'a\n\nb'"}, "a\n\nb"},
+      // Written as a block of its own, white space reads back as a spacer.
+      {"white space after an empty line", "a\\\n\\\n" + nbsp + "\t", {"p 'a\n\n\u00A0\t'"}, "a\n\n" + nbsp},
+      {"white space before an empty line", ":---:\n" + nbsp + "\t\\\n\\\nb", {"p center '\u00A0\t\n\nb'"},
+       nbsp + "\n\nb"},
       {"loose item", "  * a\n\n    b", {"ul0 'a\n\nb'"}, ""},
       {"indented display delimiter", "  $$\nx", {"p '$$\nx'"}, "&#36;$  \nx"},
       {"unclosed display block before a one-line one", "$\n\n\\[a\\]", {"displayMath '$'", "displayMath '\\[a\\]'"},
