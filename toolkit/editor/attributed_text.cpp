@@ -1,6 +1,8 @@
 #include "toolkit/editor/attributed_text.hpp"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <map>
 #include <utility>
 
@@ -16,6 +18,16 @@ int utf16Length(std::string_view text) {
   int units = 0;
   std::size_t i = 0;
   while (i < text.size()) {
+    // Eight ASCII bytes at a time: most text is.
+    if (i + 8 <= text.size()) {
+      std::uint64_t word = 0;
+      std::memcpy(&word, text.data() + i, 8);
+      if ((word & 0x8080808080808080ULL) == 0) {
+        i += 8;
+        units += 8;
+        continue;
+      }
+    }
     const auto lead = static_cast<unsigned char>(text[i]);
     if (lead < 0x80) {
       ++i;

@@ -1,5 +1,6 @@
 #include "app/lib/domains/main/modules/sheets/navigables/sheet/utils/sheet_markdown_parser.hpp"
 
+#include <array>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -108,18 +109,13 @@ std::optional<std::size_t> codeSpanEnd(std::string_view s, std::size_t at, std::
 
 // Whether `protect` may act on the byte: a line feed, a placeholder's lead
 // byte, a backtick, an escape, a formula's or a link's or an image's opening.
-bool isProtectStop(char c, bool formulas) {
-  switch (c) {
-    case '\n':
-    case '\xF3':
-    case '`':
-    case '\\':
-    case '[':
-    case '!': return true;
-    case '$':
-    case '(': return formulas;
-    default: return false;
-  }
+// One table per setting of `formulas`: the scan runs over every byte.
+using ProtectStops = std::array<bool, 256>;
+constexpr ProtectStops protectStops(bool formulas) {
+  ProtectStops stops{};
+  for (const unsigned char c : std::string_view("\n\xF3`\\[!")) stops[c] = true;
+  stops['$'] = stops['('] = formulas;
+  return stops;
 }
 
 // The chunk with its formulas replaced by placeholders. Fenced lines are
@@ -150,6 +146,9 @@ void protect(std::string_view chunk, const std::vector<bool>& fenced, bool formu
     }
     out.append(code.substr(copied));
   };
+  static constexpr auto kStopsWithFormulas = protectStops(true);
+  static constexpr auto kStopsWithoutFormulas = protectStops(false);
+  const auto& stops = formulas ? kStopsWithFormulas : kStopsWithoutFormulas;
   bool lineFenced = !fenced.empty() && fenced[0];
   while (i < chunk.size()) {
     const char c = chunk[i];
@@ -216,7 +215,7 @@ void protect(std::string_view chunk, const std::vector<bool>& fenced, bool formu
     }
     // A run of bytes no rule above looks at is copied at once.
     std::size_t j = i + 1;
-    while (j < chunk.size() && !isProtectStop(chunk[j], formulas)) ++j;
+    while (j < chunk.size() && !stops[static_cast<unsigned char>(chunk[j])]) ++j;
     out.append(chunk.substr(i, j - i));
     i = j;
   }
@@ -803,39 +802,44 @@ std::string_view rowInner(std::string_view row) {
   return line;
 }
 
-// Cells of a pipe-table row as written: outer bars dropped, split at bars
-// that no backslash escapes, "\|" read as "|", trimmed.
-std::vector<std::string> rawCells(std::string_view row) {
-  const auto line = rowInner(row);
-  std::vector<std::string> cells;
-  std::string cell;
+// Cells of a pipe-table row as written (outer bars dropped, split at bars
+// that no backslash escapes, "\\|" read as "|", trimmed), as `tag` children
+// of `row`, exactly `columns` of them: cells past them are dropped, missing
+// ones empty.
+void appendRawCells(std::string_view written, std::string_view tag, std::size_t columns, Element& row) {
+  const auto line = rowInner(written);
+  row.children.reserve(columns);
+  std::string cell;  // a cell's text when it holds an escaped bar
   std::size_t from = 0;  // the cell's bytes not yet copied
+  auto addCell = [&](std::size_t to) {
+    if (row.children.size() == columns) return;
+    auto& c = row.children.emplace_back();
+    c.tag = tag;
+    std::string_view text;
+    if (cell.empty()) {
+      text = text::trim(line.substr(from, to - from));
+    } else {
+      cell.append(line.substr(from, to - from));
+      text = text::trim(cell);
+    }
+    if (!text.empty()) c.children.emplace_back().text = text;
+    cell.clear();
+  };
   for (std::size_t i = 0; i < line.size(); ++i) {
     if (line[i] == '\\' && i + 1 < line.size() && line[i + 1] == '|') {
       cell.append(line.substr(from, i - from));
       cell += '|';
       from = ++i + 1;
     } else if (line[i] == '|') {
-      if (cell.empty()) {
-        cells.emplace_back(text::trim(line.substr(from, i - from)));
-      } else {
-        cell.append(line.substr(from, i - from));
-        cells.emplace_back(text::trim(cell));
-        cell.clear();
-      }
+      addCell(i);
       from = i + 1;
     }
   }
-  if (cell.empty()) {
-    cells.emplace_back(text::trim(line.substr(from)));
-  } else {
-    cell.append(line.substr(from));
-    cells.emplace_back(text::trim(cell));
-  }
-  return cells;
+  addCell(line.size());
+  while (row.children.size() < columns) row.children.emplace_back().tag = tag;
 }
 
-// How many cells rawCells finds in the row.
+// How many cells appendRawCells finds in the row.
 std::size_t rawCellCount(std::string_view row) {
   const auto line = rowInner(row);
   std::size_t count = 1;
@@ -859,32 +863,29 @@ const sheet_content_regex::Regex& delimiterRowPattern() {
 std::optional<std::pair<Element, std::size_t>> rawTableAt(const std::vector<std::string_view>& lines, std::size_t i) {
   if (i + 1 >= lines.size() || lines[i].find('|') == std::string_view::npos) return std::nullopt;
   if (!delimiterRowPattern().search(lines[i + 1])) return std::nullopt;
-  auto header = rawCells(lines[i]);
-  const auto columns = header.size();
+  const auto columns = rawCellCount(lines[i]);
   if (rawCellCount(lines[i + 1]) != columns) return std::nullopt;
-  auto makeRow = [columns](std::vector<std::string> cells, std::string_view tag) {
-    cells.resize(columns);
-    Element tr;
-    tr.tag = "tr";
-    tr.children.reserve(cells.size());
-    for (auto& cell : cells) {
-      auto& c = tr.children.emplace_back();
-      c.tag = tag;
-      if (!cell.empty()) c.children.emplace_back().text = std::move(cell);
-    }
-    return tr;
-  };
+  std::size_t end = i + 2;
+  while (end < lines.size() && !text::isBlank(lines[end])) ++end;
   Element table;
   table.tag = "table";
+  table.children.reserve(end > i + 2 ? 2 : 1);
   auto& head = table.children.emplace_back();
   head.tag = "thead";
-  head.children.push_back(makeRow(std::move(header), "th"));
-  Element body;
-  body.tag = "tbody";
-  std::size_t j = i + 2;
-  for (; j < lines.size() && !text::isBlank(lines[j]); ++j) body.children.push_back(makeRow(rawCells(lines[j]), "td"));
-  if (!body.children.empty()) table.children.push_back(std::move(body));
-  return std::make_pair(std::move(table), j - i);
+  auto& headRow = head.children.emplace_back();
+  headRow.tag = "tr";
+  appendRawCells(lines[i], "th", columns, headRow);
+  if (end > i + 2) {
+    auto& body = table.children.emplace_back();
+    body.tag = "tbody";
+    body.children.reserve(end - i - 2);
+    for (std::size_t j = i + 2; j < end; ++j) {
+      auto& row = body.children.emplace_back();
+      row.tag = "tr";
+      appendRawCells(lines[j], "td", columns, row);
+    }
+  }
+  return std::make_pair(std::move(table), end - i);
 }
 
 bool isFenceOpen(std::string_view line, char& fenceChar, std::size_t& fenceLength) {
