@@ -11,6 +11,7 @@
 
 #include "app/lib/domains/main/modules/sheets/navigables/sheet/utils/sheet_content_markdown_document.hpp"
 #include "bench/md4c_bare_parse.hpp"
+#include "bench/paired_ratio.hpp"
 #include "bench/ratio_reporter.hpp"
 #include "toolkit/base/process_allocator.hpp"
 
@@ -77,6 +78,20 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.printRatio("serialize", "BM_SerializeDocument", "BM_Md4cParse", 1.5);
   reporter.printRatio("deserialize", "BM_DeserializeDocument", "BM_Md4cParse", 5);
+  // The same ratios from runs paired with the bare parse: what the targets
+  // are judged on, as this machine's speed drifts between benchmarks.
+  const auto md4c = [] { benchmark::DoNotOptimize(bench::md4cBareParse(text())); };
+  const auto document = quorvel::SheetContentMarkdownDocument::deserializeDocument(text());
+  bench::printPairedRatio("serialize",
+                          bench::pairedRatio([&] {
+                            benchmark::DoNotOptimize(quorvel::SheetContentMarkdownDocument::serializeDocument(*document));
+                          }, md4c),
+                          1.5);
+  bench::printPairedRatio("deserialize",
+                          bench::pairedRatio([] {
+                            benchmark::DoNotOptimize(quorvel::SheetContentMarkdownDocument::deserializeDocument(text()));
+                          }, md4c),
+                          5);
   benchmark::Shutdown();
   return 0;
 }
