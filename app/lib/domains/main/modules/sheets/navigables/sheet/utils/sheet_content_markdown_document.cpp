@@ -553,9 +553,12 @@ class InlineWriter {
         }
         continue;
       }
-      if (_s.substr(begin, end - begin).find_first_not_of('\n') != std::string_view::npos) {
-        _spans.push_back({span.attribution, begin, end});
-      }
+      // Line feeds at either end are written outside the markers, which
+      // close before a break and open after it: the bounds are where the
+      // markers stand, and escapes next to them are judged there.
+      while (begin < end && _s[begin] == '\n') ++begin;
+      while (end > begin && _s[end - 1] == '\n') --end;
+      if (begin < end) _spans.push_back({span.attribution, begin, end});
     }
     nestEmphasis();
   }
@@ -1196,6 +1199,11 @@ class InlineBuilder {
 
   bool empty() const { return _text.empty(); }
 
+  void clear() {
+    _text.clear();
+    _spans.clear();
+  }
+
   AttributedText take() {
     // Line feeds at either end come from the image lines taken out.
     std::vector<tk::editor::AttributionSpan> spans;
@@ -1333,7 +1341,7 @@ class Reader final : public SheetMarkdownBlockSink {
       return;
     }
     if (e.tag.size() == 2 && e.tag[0] == 'h' && e.tag[1] >= '1' && e.tag[1] <= '6') {
-      InlineBuilder b;
+      auto& b = freshInline();
       for (auto& c : e.children) b.add(c);
       paragraphOf(b.take(), blockMetadata(e, tk::editor::block_types::headingBlockType(e.tag[1] - '0')));
       return;
@@ -1352,7 +1360,7 @@ class Reader final : public SheetMarkdownBlockSink {
       bool any = false;
       for (auto& c : e.children) {
         if (c.is("p")) {
-          InlineBuilder b;
+          auto& b = freshInline();
           for (auto& inner : c.children) b.add(inner);
           paragraphOf(trimLineFeeds(b.take()), blockMetadata(c, tk::editor::block_types::blockquote));
           any = true;
@@ -1372,7 +1380,7 @@ class Reader final : public SheetMarkdownBlockSink {
       return;
     }
     // Anything else (a footnote, an unknown block): its text as a paragraph.
-    InlineBuilder b;
+    auto& b = freshInline();
     b.add(e);
     if (!b.empty()) paragraphOf(b.take(), {});
   }
@@ -1392,7 +1400,7 @@ class Reader final : public SheetMarkdownBlockSink {
       paragraphOf(AttributedText(std::move(lines)), blockMetadata(e, sheet_content_block_types::displayMath));
       return;
     }
-    InlineBuilder b;
+    auto& b = freshInline();
     bool first = true;
     auto flush = [&] {
       if (b.empty()) return;
@@ -1422,7 +1430,7 @@ class Reader final : public SheetMarkdownBlockSink {
         block(li);
         continue;
       }
-      InlineBuilder b;
+      auto& b = freshInline();
       std::vector<Element*> after;
       bool firstParagraph = true;
       std::optional<bool> checked;
@@ -1466,7 +1474,15 @@ class Reader final : public SheetMarkdownBlockSink {
     }
   }
 
+  // One builder for every block, its span list's room kept; no block's
+  // reading nests another's between its first text and `take()`.
+  InlineBuilder& freshInline() {
+    _inline.clear();
+    return _inline;
+  }
+
   std::vector<NodePtr> _nodes;
+  InlineBuilder _inline;
 };
 
 // Blank lines at the end of the text, as lines.
@@ -1486,6 +1502,36 @@ bool isSingleLineBlock(std::string_view line) {
   return image.search(t);
 }
 
+// The text with a line feed before each spacer line right below a one-line
+// block; nothing when there is none. Line by line without a list of lines.
+std::optional<std::string> blankLinesBeforeSpacers(std::string_view text) {
+  std::optional<std::string> out;
+  std::size_t copied = 0;
+  std::size_t previous = 0;  // start of the line before
+  for (auto lineEnd = text.find('\n'); lineEnd != std::string_view::npos;) {
+    const auto start = lineEnd + 1;
+    const auto end = std::min(text.find('\n', start), text.size());
+    const auto line = text.substr(start, end - start);
+    // A spacer line opens with white space: most lines are let go on their
+    // first byte.
+    const bool mayBeSpacer = !line.empty() && (static_cast<unsigned char>(line[0]) >= 0x80 || isSpace(line[0]));
+    if (mayBeSpacer && SheetContentMarkdownDocument::isSpacerParagraphText(line) &&
+        isSingleLineBlock(text.substr(previous, lineEnd - previous))) {
+      if (!out) {
+        out.emplace();
+        out->reserve(text.size() + 16);
+      }
+      out->append(text.substr(copied, start - copied));
+      *out += '\n';
+      copied = start;
+    }
+    previous = start;
+    lineEnd = end < text.size() ? end : std::string_view::npos;
+  }
+  if (out) out->append(text.substr(copied));
+  return out;
+}
+
 }  // namespace sheet_content_markdown_document_detail
 
 std::string SheetContentMarkdownDocument::serializeDocument(const tk::editor::Document& document) {
@@ -1494,12 +1540,18 @@ std::string SheetContentMarkdownDocument::serializeDocument(const tk::editor::Do
 
 std::shared_ptr<tk::editor::Document> SheetContentMarkdownDocument::deserializeDocument(std::string_view text) {
   using namespace sheet_content_markdown_document_detail;
-  auto normalized = normalizeBlockNodesBeforeSpacerParagraphs(text);
+  // The text is copied only where it changes: a long one is read through
+  // several passes, and each copy costs them its place in the cache.
+  auto normalized = blankLinesBeforeSpacers(text);
   // NUL is U+FFFD to Markdown; replaced here, so that code keeps it the same.
-  for (auto at = normalized.find('\0'); at != std::string::npos; at = normalized.find('\0', at)) {
-    normalized.replace(at, 1, "\xEF\xBF\xBD");
+  if (text.find('\0') != std::string_view::npos) {
+    if (!normalized) normalized = std::string(text);
+    for (auto at = normalized->find('\0'); at != std::string::npos; at = normalized->find('\0', at)) {
+      normalized->replace(at, 1, "\xEF\xBF\xBD");
+    }
   }
-  const auto prepared = SheetContentSheetImageStorage::normalizeSizedImagesForMarkdownRead(normalized);
+  const auto prepared =
+      SheetContentSheetImageStorage::normalizeSizedImagesForMarkdownRead(normalized ? std::string_view(*normalized) : text);
   // Nodes mostly take a line or more each: the list is rarely grown.
   Reader reader(static_cast<std::size_t>(std::count(prepared.begin(), prepared.end(), '\n')) + 2);
   SheetMarkdownParser::parse(prepared, editorParserOptions(), reader);
@@ -1528,27 +1580,8 @@ bool SheetContentMarkdownDocument::isBodyParagraph(const tk::editor::ParagraphNo
 }
 
 std::string SheetContentMarkdownDocument::normalizeBlockNodesBeforeSpacerParagraphs(std::string_view text) {
-  using namespace sheet_content_markdown_document_detail;
-  // Line by line without a list of lines: a line feed goes in before each
-  // spacer line right below a one-line block.
-  std::string out;
-  out.reserve(text.size() + 16);
-  std::size_t copied = 0;
-  std::size_t previous = 0;  // start of the line before
-  for (auto lineEnd = text.find('\n'); lineEnd != std::string_view::npos;) {
-    const auto start = lineEnd + 1;
-    const auto end = std::min(text.find('\n', start), text.size());
-    if (isSpacerParagraphText(text.substr(start, end - start)) &&
-        isSingleLineBlock(text.substr(previous, lineEnd - previous))) {
-      out.append(text.substr(copied, start - copied));
-      out += '\n';
-      copied = start;
-    }
-    previous = start;
-    lineEnd = end < text.size() ? end : std::string_view::npos;
-  }
-  out.append(text.substr(copied));
-  return out;
+  auto out = sheet_content_markdown_document_detail::blankLinesBeforeSpacers(text);
+  return out ? std::move(*out) : std::string(text);
 }
 
 }  // namespace quorvel

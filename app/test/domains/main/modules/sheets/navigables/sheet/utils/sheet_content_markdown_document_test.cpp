@@ -267,6 +267,9 @@ TEST(SheetContentMarkdownDocument, WritesOnlyMarkersThatReadBack) {
        AttributedText("_\\p", {{Attribution::italics(), 0, 3}, {Attribution::bold(), 1, 3}}), "*&#95;\\p*"},
       {"formula running on over a marker", AttributedText("$$$!$$", {{Attribution::italics(), 4, 6}}),
        "&#36;&#36;&#36;!*$$*"},
+      // The marker opens after the break, right before the "_".
+      {"underline from a line break", AttributedText("u\n_\uFFFD", {{Attribution::underline(), 1, 4}}),
+       "u  \n\u00AC&#95;\uFFFD\u00AC"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -86,7 +86,7 @@ std::optional<RegexMatch> Regex::run(std::string_view subject, std::size_t from,
   const auto pairs = std::min(pcre2_get_ovector_count(data), groups + 1);
   RegexMatch match;
   match.whole = {ovector[0], ovector[1]};
-  match.groups.reserve(pairs);
+  if (pairs > 1) match.groups.reserve(pairs - 1);
   for (std::uint32_t i = 1; i < pairs; ++i) {
     if (ovector[2 * i] == PCRE2_UNSET || static_cast<int>(i) >= count) {
       match.groups.emplace_back();
