@@ -6,8 +6,10 @@
 // Run by hand (./bench.sh); never part of the tests.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "app/lib/domains/main/modules/sheets/navigables/sheet/utils/sheet_content_markdown_document.hpp"
 #include "bench/md4c_bare_parse.hpp"
@@ -71,27 +73,37 @@ BENCHMARK(BM_SerializeDocument)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
   tk::configureProcessAllocator();
+  // "--paired_only" runs the paired ratios alone; a run for some benchmarks
+  // alone (a profile of one) skips them.
+  const auto end = std::remove_if(argv + 1, argv + argc, [](const char* a) { return std::string_view(a) == "--paired_only"; });
+  const bool pairedOnly = end != argv + argc;
+  argc = static_cast<int>(end - argv);
+  const bool filtered = std::any_of(argv + 1, argv + argc, [](const char* a) {
+    return std::string_view(a).starts_with("--benchmark_filter");
+  });
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   std::printf("sheet: %zu bytes\n", text().size());
-  bench::RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.printRatio("serialize", "BM_SerializeDocument", "BM_Md4cParse", 1.5);
-  reporter.printRatio("deserialize", "BM_DeserializeDocument", "BM_Md4cParse", 5);
+  if (!pairedOnly) {
+    bench::RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.printRatio("serialize", "BM_SerializeDocument", "BM_Md4cParse", 1.5);
+    reporter.printRatio("deserialize", "BM_DeserializeDocument", "BM_Md4cParse", 5);
+  }
+  if (filtered && !pairedOnly) {
+    benchmark::Shutdown();
+    return 0;
+  }
   // The same ratios from runs paired with the bare parse: what the targets
   // are judged on, as this machine's speed drifts between benchmarks.
   const auto md4c = [] { benchmark::DoNotOptimize(bench::md4cBareParse(text())); };
   const auto document = quorvel::SheetContentMarkdownDocument::deserializeDocument(text());
-  bench::printPairedRatio("serialize",
-                          bench::pairedRatio([&] {
-                            benchmark::DoNotOptimize(quorvel::SheetContentMarkdownDocument::serializeDocument(*document));
-                          }, md4c),
-                          1.5);
-  bench::printPairedRatio("deserialize",
-                          bench::pairedRatio([] {
-                            benchmark::DoNotOptimize(quorvel::SheetContentMarkdownDocument::deserializeDocument(text()));
-                          }, md4c),
-                          5);
+  bench::printPairedRatio(
+      "serialize", bench::pairedRatio([&] { return quorvel::SheetContentMarkdownDocument::serializeDocument(*document); }, md4c),
+      1.5);
+  bench::printPairedRatio(
+      "deserialize", bench::pairedRatio([] { return quorvel::SheetContentMarkdownDocument::deserializeDocument(text()); }, md4c),
+      5);
   benchmark::Shutdown();
   return 0;
 }

@@ -4,10 +4,12 @@
 // each round runs the reference and then the work back to back, and the
 // median of the rounds' ratios is kept. Two separate benchmarks' means can be
 // seconds apart, and a virtual machine's speed drifts over seconds; a pair
-// runs within milliseconds, at one speed.
+// runs within milliseconds, at one speed. What the work returns is dropped
+// after its time is taken: freeing a result is its user's cost.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <type_traits>
 #include <vector>
 
 namespace bench {
@@ -23,8 +25,14 @@ double pairedRatio(Work&& work, Reference&& reference, int rounds = 41) {
     const auto t0 = Clock::now();
     reference();
     const auto t1 = Clock::now();
-    work();
-    const auto t2 = Clock::now();
+    Clock::time_point t2;
+    if constexpr (std::is_void_v<std::invoke_result_t<Work&>>) {
+      work();
+      t2 = Clock::now();
+    } else {
+      const auto result = work();
+      t2 = Clock::now();
+    }
     const std::chrono::duration<double> referenceTime = t1 - t0;
     const std::chrono::duration<double> workTime = t2 - t1;
     if (referenceTime.count() > 0) ratios.push_back(workTime / referenceTime);

@@ -1552,8 +1552,9 @@ std::shared_ptr<tk::editor::Document> SheetContentMarkdownDocument::deserializeD
   }
   const auto prepared =
       SheetContentSheetImageStorage::normalizeSizedImagesForMarkdownRead(normalized ? std::string_view(*normalized) : text);
-  // Nodes mostly take a line or more each: the list is rarely grown.
-  Reader reader(static_cast<std::size_t>(std::count(prepared.begin(), prepared.end(), '\n')) + 2);
+  // Nodes mostly take a line of some tens of bytes or more: the list is
+  // rarely grown.
+  Reader reader(prepared.size() / 32 + 2);
   SheetMarkdownParser::parse(prepared, editorParserOptions(), reader);
   auto nodes = reader.take();
   if (nodes.empty()) {

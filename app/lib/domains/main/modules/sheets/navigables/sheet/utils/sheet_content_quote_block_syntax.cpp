@@ -64,15 +64,19 @@ bool SheetContentQuoteBlockSyntax::pattern(std::string_view line) {
 std::optional<SheetContentQuoteBlockSyntax::Parsed> SheetContentQuoteBlockSyntax::parse(
     const std::vector<std::string_view>& lines, std::size_t index) {
   using namespace quote_syntax_detail;
-  if (index >= lines.size() || !pattern(lines[index])) return std::nullopt;
-  if (!linePattern().search(lines[index])) return parseLegacy(lines, index);
+  if (index >= lines.size()) return std::nullopt;
+  // The ">>" lines first: a line the line pattern takes opens a block too.
   std::vector<std::string_view> stripped;
   std::size_t i = index;
   for (; i < lines.size(); ++i) {
-    const auto match = linePattern().find(lines[i]);
+    const auto line = lines[i];
+    const auto first = line.find_first_not_of(' ');
+    if (first == std::string_view::npos || first > 3 || line[first] != '>') break;
+    const auto match = linePattern().find(line);
     if (!match) break;
-    stripped.push_back(match->group(lines[i], 1));
+    stripped.push_back(match->group(line, 1));
   }
+  if (stripped.empty()) return pattern(lines[index]) ? parseLegacy(lines, index) : std::nullopt;
   if (stripped.size() == 1) {
     return Parsed{elementFromStrippedLines("", std::string(sheet_content_text::trim(stripped.front()))), 1};
   }

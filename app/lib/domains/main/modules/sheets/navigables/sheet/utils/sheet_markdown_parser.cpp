@@ -933,6 +933,15 @@ Element displayMath(std::string formula, std::string source) {
   return p;
 }
 
+// Whether the line opens with a letter, a digit or one of "#*+![(": none of
+// the dialect's own blocks (nor a fence) can start there.
+bool opensPlainly(std::string_view line) {
+  if (line.empty()) return false;
+  const char c = line.front();
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '#' || c == '*' ||
+         c == '+' || c == '!' || c == '[' || c == '(';
+}
+
 class LinePass {
  public:
   explicit LinePass(const SheetMarkdownParserOptions& options, SheetMarkdownBlockSink* sink = nullptr)
@@ -970,67 +979,20 @@ class LinePass {
  private:
   void pass(const std::vector<std::string_view>& lines, std::size_t size) {
     _chunk.reserve(size + 16);
-    bool inFence = false;
-    char fenceChar = 0;
-    std::size_t fenceLength = 0;
+    _inFence = false;
     for (std::size_t i = 0; i < lines.size();) {
       const auto line = lines[i];
-      if (inFence) {
-        if (isFenceClose(line, fenceChar, fenceLength)) inFence = false;
+      if (_inFence) {
+        if (isFenceClose(line, _fenceChar, _fenceLength)) _inFence = false;
         addLine(line, true);
         ++i;
         continue;
       }
-      if (isFenceOpen(line, fenceChar, fenceLength)) {
-        inFence = true;
-        addLine(line, true);
-        ++i;
-        continue;
-      }
-      if (_options.spacers && line == text::kNoBreakSpace) {
-        emit(Element::element("sheet-spacer"));
-        ++i;
-        continue;
-      }
-      if (_options.quotes && SheetContentQuoteBlockSyntax::pattern(line)) {
-        if (auto quote = SheetContentQuoteBlockSyntax::parse(lines, i)) {
-          emit(std::move(quote->element));
-          i += quote->lineCount;
-          continue;
-        }
-      }
-      if (_options.displayMath) {
-        if (auto formula = oneLineDisplayMath(line)) {
-          emit(displayMath(std::move(*formula), std::string(text::trim(line))));
-          ++i;
-          continue;
-        }
-        if (isDisplayMathLine(line)) {
-          std::vector<std::string_view> body;
-          std::size_t j = i + 1;
-          bool closed = false;
-          for (; j < lines.size(); ++j) {
-            if (isDisplayMathLine(lines[j])) {
-              closed = true;
-              break;
-            }
-            if (oneLineDisplayMath(lines[j])) break;
-            body.push_back(lines[j]);
-          }
-          const auto end = closed ? j + 1 : j;
-          std::vector<std::string_view> written(lines.begin() + static_cast<std::ptrdiff_t>(i),
-                                                lines.begin() + static_cast<std::ptrdiff_t>(end));
-          emit(displayMath(std::string(text::trim(text::join(body, "\n"))), text::join(written, "\n")));
-          i = end;
-          continue;
-        }
-      }
-      if (_options.alignmentMarkers) {
-        if (const auto align = alignmentOf(line); !align.empty()) {
-          flush();
-          // Applied to the block that follows directly; dropped otherwise.
-          if (i + 1 < lines.size() && !text::isBlank(lines[i + 1])) _pendingAlign = align;
-          ++i;
+      // Running text, a heading, a list item, an image: no fence, spacer,
+      // quote, display maths or alignment marker opens so.
+      if (!opensPlainly(line)) {
+        if (const auto taken = ownBlockAt(lines, i)) {
+          i += taken;
           continue;
         }
       }
@@ -1045,6 +1007,60 @@ class LinePass {
       ++i;
     }
     flush();
+  }
+
+  // A fence's opening line or one of the dialect's own blocks at lines[i],
+  // taken: the lines it took, none when there is none.
+  std::size_t ownBlockAt(const std::vector<std::string_view>& lines, std::size_t i) {
+    const auto line = lines[i];
+    if (isFenceOpen(line, _fenceChar, _fenceLength)) {
+      _inFence = true;
+      addLine(line, true);
+      return 1;
+    }
+    if (_options.spacers && line == text::kNoBreakSpace) {
+      emit(Element::element("sheet-spacer"));
+      return 1;
+    }
+    if (_options.quotes && SheetContentQuoteBlockSyntax::pattern(line)) {
+      if (auto quote = SheetContentQuoteBlockSyntax::parse(lines, i)) {
+        emit(std::move(quote->element));
+        return quote->lineCount;
+      }
+    }
+    if (_options.displayMath) {
+      if (auto formula = oneLineDisplayMath(line)) {
+        emit(displayMath(std::move(*formula), std::string(text::trim(line))));
+        return 1;
+      }
+      if (isDisplayMathLine(line)) {
+        std::vector<std::string_view> body;
+        std::size_t j = i + 1;
+        bool closed = false;
+        for (; j < lines.size(); ++j) {
+          if (isDisplayMathLine(lines[j])) {
+            closed = true;
+            break;
+          }
+          if (oneLineDisplayMath(lines[j])) break;
+          body.push_back(lines[j]);
+        }
+        const auto end = closed ? j + 1 : j;
+        std::vector<std::string_view> written(lines.begin() + static_cast<std::ptrdiff_t>(i),
+                                              lines.begin() + static_cast<std::ptrdiff_t>(end));
+        emit(displayMath(std::string(text::trim(text::join(body, "\n"))), text::join(written, "\n")));
+        return end - i;
+      }
+    }
+    if (_options.alignmentMarkers) {
+      if (const auto align = alignmentOf(line); !align.empty()) {
+        flush();
+        // Applied to the block that follows directly; dropped otherwise.
+        if (i + 1 < lines.size() && !text::isBlank(lines[i + 1])) _pendingAlign = align;
+        return 1;
+      }
+    }
+    return 0;
   }
 
   void reset() {
@@ -1157,6 +1173,9 @@ class LinePass {
   std::size_t _standIns = 0;
   std::size_t _blankLines = 0;  // outside fences, read into runs
   bool _endsWithRun = false;  // the prepared text ends with a run rather than a stand-in
+  bool _inFence = false;
+  char _fenceChar = 0;
+  std::size_t _fenceLength = 0;
 };
 
 }  // namespace sheet_markdown_parser_detail

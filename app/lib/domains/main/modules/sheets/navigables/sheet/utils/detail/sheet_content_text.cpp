@@ -96,7 +96,7 @@ std::string_view trimEnd(std::string_view text) {
 
 std::string_view trim(std::string_view text) { return trimEnd(trimStart(text)); }
 
-bool isBlank(std::string_view text) { return sheet_content_text_detail::leadingSpace(text) == text.size(); }
+bool isBlankSlowly(std::string_view text) { return sheet_content_text_detail::leadingSpace(text) == text.size(); }
 
 bool startsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 

@@ -16,7 +16,16 @@ std::vector<std::string_view> splitAtLineFeeds(std::string_view text);
 std::string_view trim(std::string_view text);
 std::string_view trimStart(std::string_view text);
 std::string_view trimEnd(std::string_view text);
-bool isBlank(std::string_view text);
+bool isBlankSlowly(std::string_view text);
+// Inline for the common answer: a line opening with a visible ASCII
+// character is not blank.
+inline bool isBlank(std::string_view text) {
+  if (!text.empty()) {
+    const auto c = static_cast<unsigned char>(text.front());
+    if (c > ' ' && c < 0x80) return false;
+  }
+  return isBlankSlowly(text);
+}
 
 template <class Line>
 std::string join(const std::vector<Line>& lines, std::string_view separator) {
