@@ -17,13 +17,12 @@ std::string_view trim(std::string_view text);
 std::string_view trimStart(std::string_view text);
 std::string_view trimEnd(std::string_view text);
 bool isBlankSlowly(std::string_view text);
-// Inline for the common answer: a line opening with a visible ASCII
-// character is not blank.
+// Inline for the common answers: an empty line is blank, one opening with a
+// visible ASCII character is not.
 inline bool isBlank(std::string_view text) {
-  if (!text.empty()) {
-    const auto c = static_cast<unsigned char>(text.front());
-    if (c > ' ' && c < 0x80) return false;
-  }
+  if (text.empty()) return true;
+  const auto c = static_cast<unsigned char>(text.front());
+  if (c > ' ' && c < 0x80) return false;
   return isBlankSlowly(text);
 }
 
