@@ -193,11 +193,21 @@ std::string destinationBody(std::string_view url, bool bracket) {
   return out;
 }
 
+// Whether an address must go in angle brackets to stay one destination: a
+// blank, a parenthesis, an angle bracket or a control character would end or
+// break the bare form.
+bool needsBrackets(std::string_view url) {
+  return url.empty() || std::any_of(url.begin(), url.end(), [](char c) {
+           const auto u = static_cast<unsigned char>(c);
+           return u < 0x20 || u == 0x7F || c == ' ' || c == '(' || c == ')' || c == '<' || c == '>';
+         });
+}
+
 // A link destination that md4c reads back as it was. Inside a formula the
 // maths reader keeps backslashes, so an address that would hold one has its
 // formula signs percent-encoded instead (the same address to a browser).
 void writeDestination(std::string_view url, std::string& out) {
-  const bool bracket = url.empty() || url.find_first_of(" \t\n()<>") != std::string_view::npos;
+  const bool bracket = needsBrackets(url);
   auto body = destinationBody(url, bracket);
   for (std::size_t i = 0; i < body.size(); ++i) {
     if (!SheetContentLatexInlineSyntax::mayStartWith(body[i]) || !SheetContentLatexInlineSyntax::matchAt(body, i)) continue;
@@ -1062,7 +1072,7 @@ class Writer {
       out += "](";
       const auto& size = image->expectedSize();
       const auto& url = image->imageUrl();
-      if (!size.width && !size.height && url.find_first_of(" \t()<>") != std::string::npos) {
+      if (!size.width && !size.height && !url.empty() && needsBrackets(url)) {
         // An address that would end the destination early goes in brackets,
         // as links do; the sized form is bracketed by the reader itself.
         writeDestination(url, out);

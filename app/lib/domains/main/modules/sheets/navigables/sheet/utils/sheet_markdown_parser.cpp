@@ -803,7 +803,7 @@ std::string_view rowInner(std::string_view row) {
 }
 
 // Cells of a pipe-table row as written (outer bars dropped, split at bars
-// that no backslash escapes, "\\|" read as "|", trimmed), as `tag` children
+// that no backslash escapes, "\|" read as "|", trimmed), as `tag` children
 // of `row`, exactly `columns` of them: cells past them are dropped, missing
 // ones empty.
 void appendRawCells(std::string_view written, std::string_view tag, std::size_t columns, Element& row) {
