@@ -837,9 +837,13 @@ class InlineWriter {
         ++i;
         continue;
       }
-      // Runs of characters that never need escaping go out in one piece.
+      // Runs of characters that never need escaping go out in one piece; a
+      // blank ending a line is left to `writeTextChar`.
       std::size_t plain = i;
-      while (plain < to && isPlainAt(plain)) ++plain;
+      while (plain < to && isPlainByte(_s[plain])) ++plain;
+      if (plain > i && (plain == _s.size() || _s[plain] == '\n') && (_s[plain - 1] == ' ' || _s[plain - 1] == '\t')) {
+        --plain;
+      }
       if (plain > i) {
         _out.append(_s.substr(i, plain - i));
         i = plain;
@@ -849,20 +853,17 @@ class InlineWriter {
     }
   }
 
-  // Whether the byte at `i` is written as it is whatever surrounds it: not a
-  // sign the loop above or `writeTextChar` may escape, not "¬"'s lead byte,
-  // not a blank ending a line.
-  bool isPlainAt(std::size_t i) const {
+  // Whether a byte is written as it is wherever it stands (a blank aside,
+  // at a line's end): not a sign the loop above or `writeTextChar` may
+  // escape, not "¬"'s lead byte.
+  static bool isPlainByte(char c) {
     static constexpr auto table = [] {
       std::array<bool, 256> t{};
       for (int c = 0; c < 256; ++c) t[static_cast<std::size_t>(c)] = c >= ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v';
       for (const unsigned char c : std::string_view("*~`[]<&\\.:@_!$(\xC2")) t[c] = false;
       return t;
     }();
-    const char c = _s[i];
-    if (!table[static_cast<unsigned char>(c)]) return false;
-    if (c == ' ' || c == '\t') return i + 1 < _s.size() && _s[i + 1] != '\n';
-    return true;
+    return table[static_cast<unsigned char>(c)];
   }
 
   bool startsLink(std::size_t at) const {
@@ -1032,8 +1033,20 @@ class Writer {
  public:
   explicit Writer(const Document& document) : _document(document) {
     _kinds.reserve(document.size() + 1);
-    for (const auto& node : document.nodes()) _kinds.push_back(kindOf(*node));
+    // The text is written once, into room for about what it will hold: each
+    // step of a growing 200 KB string copies it and asks for a large block.
+    std::size_t expected = 0;
+    for (const auto& node : document.nodes()) {
+      const auto kind = kindOf(*node);
+      _kinds.push_back(kind);
+      expected += 8;
+      if (kind == NodeKind::paragraph || kind == NodeKind::listItem || kind == NodeKind::task) {
+        const auto size = static_cast<const tk::editor::TextNode&>(*node).text().text().size();
+        expected += size + size / 8;
+      }
+    }
     _kinds.push_back(NodeKind::other);  // past the end
+    _out.reserve(expected);
   }
 
   std::string run() && {

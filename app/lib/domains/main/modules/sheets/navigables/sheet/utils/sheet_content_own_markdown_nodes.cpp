@@ -1,4 +1,6 @@
 // The program's own node writers and element readers of the codec.
+#include <typeinfo>
+
 #include "app/lib/domains/main/modules/sheets/navigables/sheet/utils/sheet_content_empty_paragraph_markdown_serializer.hpp"
 #include "app/lib/domains/main/modules/sheets/navigables/sheet/utils/sheet_content_markdown_document.hpp"
 #include "app/lib/domains/main/modules/sheets/navigables/sheet/utils/sheet_content_quote_element_converter.hpp"
@@ -14,10 +16,23 @@
 
 namespace quorvel {
 
+namespace {
+
+// The node at `index` as a paragraph, when it is one: the class is final, so
+// one type test (the writers ask it of every node).
+const tk::editor::ParagraphNode* paragraphAt(const tk::editor::Document& document, std::size_t index) {
+  if (index >= document.size()) return nullptr;
+  const auto& node = *document.nodes()[index];
+  return typeid(node) == typeid(tk::editor::ParagraphNode) ? static_cast<const tk::editor::ParagraphNode*>(&node)
+                                                           : nullptr;
+}
+
+}  // namespace
+
 bool SheetContentEmptyParagraphMarkdownSerializer::serialize(const tk::editor::Document& document, std::size_t index,
                                                              std::string& out) {
-  const auto* paragraph = dynamic_cast<const tk::editor::ParagraphNode*>(document.nodeAt(index).get());
-  if (!paragraph || !SheetContentMarkdownDocument::isBodyParagraph(*paragraph) || !paragraph->text().isEmpty()) {
+  const auto* paragraph = paragraphAt(document, index);
+  if (!paragraph || !paragraph->text().isEmpty() || !SheetContentMarkdownDocument::isBodyParagraph(*paragraph)) {
     return false;
   }
   if (index > 0) {
@@ -35,7 +50,7 @@ bool SheetContentEmptyParagraphMarkdownSerializer::serialize(const tk::editor::D
 
 bool SheetContentQuoteMarkdownSerializer::serialize(const tk::editor::Document& document, std::size_t index,
                                                     std::string& out) {
-  const auto* paragraph = dynamic_cast<const tk::editor::ParagraphNode*>(document.nodeAt(index).get());
+  const auto* paragraph = paragraphAt(document, index);
   if (!paragraph || paragraph->blockTypeView() != sheet_content_block_types::quote) return false;
   const auto author = paragraph->metadataStringView(tk::editor::metadata_keys::quoteAuthor).value_or(std::string_view());
   const auto trimmed = sheet_content_text::trim(author);
