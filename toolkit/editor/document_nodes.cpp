@@ -1,5 +1,6 @@
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <random>
 #include <typeinfo>
 #include <variant>
@@ -71,14 +72,18 @@ std::string newNodeId() {
   }
   bytes[6] = static_cast<std::uint8_t>((bytes[6] & 0x0F) | 0x40);
   bytes[8] = static_cast<std::uint8_t>((bytes[8] & 0x3F) | 0x80);
-  // Written in place: a document read from a long text takes thousands of ids.
-  static constexpr char hex[] = "0123456789abcdef";
+  // Written in place, two digits a byte from a table: a document read from
+  // a long text takes thousands of ids.
+  static constexpr auto pairs = [] {
+    constexpr char hex[] = "0123456789abcdef";
+    std::array<std::array<char, 2>, 256> t{};
+    for (std::size_t b = 0; b < 256; ++b) t[b] = {hex[b >> 4], hex[b & 0x0F]};
+    return t;
+  }();
   static constexpr std::array<std::size_t, 16> columns = {0, 2, 4, 6, 9, 11, 14, 16, 19, 21, 24, 26, 28, 30, 32, 34};
   std::string out(36, '-');
-  for (std::size_t i = 0; i < 16; ++i) {
-    out[columns[i]] = hex[bytes[i] >> 4];
-    out[columns[i] + 1] = hex[bytes[i] & 0x0F];
-  }
+  char* text = out.data();
+  for (std::size_t i = 0; i < 16; ++i) std::memcpy(text + columns[i], pairs[bytes[i]].data(), 2);
   return out;
 }
 
