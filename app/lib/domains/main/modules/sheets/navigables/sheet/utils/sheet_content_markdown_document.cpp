@@ -148,6 +148,7 @@ std::size_t writeTextChar(std::string_view s, std::size_t i, std::string& out) {
       out += s.substr(i + 1, 2) == "//" ? "&#58;" : ":";
       return 1;
     case '@': out += "&#64;"; return 1;
+    case '\r': out += "&#13;"; return 1;  // a line ending to the reader
     case ' ':
     case '\t':
       // Blanks ending a line would be dropped by the reader.
@@ -859,7 +860,7 @@ class InlineWriter {
   static bool isPlainByte(char c) {
     static constexpr auto table = [] {
       std::array<bool, 256> t{};
-      for (int c = 0; c < 256; ++c) t[static_cast<std::size_t>(c)] = c >= ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v';
+      for (int c = 0; c < 256; ++c) t[static_cast<std::size_t>(c)] = c >= ' ' || c == '\t' || c == '\f' || c == '\v';
       for (const unsigned char c : std::string_view("*~`[]<&\\.:@_!$(\xC2")) t[c] = false;
       return t;
     }();

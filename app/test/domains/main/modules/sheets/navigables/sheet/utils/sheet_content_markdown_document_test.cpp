@@ -167,6 +167,8 @@ TEST(SheetContentMarkdownDocument, ContentToDocumentToContent) {
        "  * a\n\n# h\n\n  1. b\n     * c"},
       {"empty item then another kind", "  * a\n    1. \n    * c", {"ul0 'a'", "ol1 ''", "ul1 'c'"}, ""},
       {"NUL", std::string("a\0b", 3), {"p 'a\uFFFDb'"}, "a\uFFFDb"},
+      // Written bare, a carriage return ends the line.
+      {"carriage return", "a&#13;b&#13;", {"p 'a\rb\r'"}, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
