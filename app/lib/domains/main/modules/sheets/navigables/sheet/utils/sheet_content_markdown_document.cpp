@@ -383,6 +383,7 @@ class InlineWriter {
     _rawOpeners.clear();
     _open.clear();
     _lineStart = true;
+    _markerEnd = std::string::npos;
   }
 
   enum class Side { blank, sign, other, unsure };
@@ -502,9 +503,8 @@ class InlineWriter {
         }
       }
       if (_s[from] == '\n') {
-        std::size_t runEnd = from;
-        while (runEnd < _s.size() && _s[runEnd] == '\n') ++runEnd;
-        if (runEnd - from > 1 && from > 0 && runEnd < _s.size()) {
+        const auto runEnd = blockBreakEnd(from);
+        if (runEnd > from) {
           // An empty line cannot be a hard break: the lines around it are
           // written as blocks of their own, every span closed in between.
           closeAbove(0);
@@ -515,14 +515,7 @@ class InlineWriter {
           while (k + 1 < cuts.size() && cuts[k + 1] < runEnd) ++k;
           continue;
         }
-        // Markers of spans that go on over the break stay open; the others
-        // (and code, which cannot hold a break) close before it.
-        std::size_t keep = 0;
-        while (keep < _open.size() && _open[keep]->attribution.kind != AttributionKind::code &&
-               _open[keep]->begin <= from && from < _open[keep]->end) {
-          ++keep;
-        }
-        closeAbove(keep);
+        closeAbove(keptOverBreak(from));
         _out += "  \n";
         _out += _continuation;
         _lineStart = true;
@@ -537,6 +530,31 @@ class InlineWriter {
       writeRun(from, to);
     }
     closeAbove(0);
+  }
+
+  // Where the empty line starting with the line feed at `at` ends, when
+  // there is one between two lines of text; `at` when there is none.
+  std::size_t blockBreakEnd(std::size_t at) const {
+    std::size_t end = at;
+    while (end < _s.size() && _s[end] == '\n') ++end;
+    return end - at > 1 && at > 0 && end < _s.size() ? end : at;
+  }
+
+  // How many open markers stay open over the line break at `at`: those of
+  // spans that go on past it, up to the first that does not (code, which
+  // cannot hold a break, closes).
+  std::size_t keptOverBreak(std::size_t at) const {
+    std::size_t keep = 0;
+    while (keep < _open.size() && _open[keep]->attribution.kind != AttributionKind::code &&
+           _open[keep]->begin <= at && at < _open[keep]->end) {
+      ++keep;
+    }
+    return keep;
+  }
+
+  // Whether markers are written at the line feed at `at`: spans closed there.
+  bool closesAtBreak(std::size_t at) const {
+    return !_open.empty() && (blockBreakEnd(at) > at || keptOverBreak(at) < _open.size());
   }
 
   void collectSpans(const AttributedText& attributed) {
@@ -695,8 +713,13 @@ class InlineWriter {
     if (at >= _underscoreRun.begin && at < _underscoreRun.end) return _underscoreRun.escape;
     std::size_t end = at + 1;
     while (end < to && _s[end] == '_') ++end;
-    const bool escape = isBoundary(at) || (end == to && isBoundary(end)) ||
-                        underscoreCanOpen(sideAt(_out.size(), true, _start), writtenSideAt(end, to));
+    // Markers stand where spans begin and end, and also where a break closes
+    // spans and they open again: right before the run, or right after it at
+    // a line's end.
+    const bool markerBefore = isBoundary(at) || _out.size() == _markerEnd;
+    const bool markerAfter = end == to && (isBoundary(end) || (to < _s.size() && _s[to] == '\n' && closesAtBreak(to)));
+    const bool escape =
+        markerBefore || markerAfter || underscoreCanOpen(sideAt(_out.size(), true, _start), writtenSideAt(end, to));
     _underscoreRun = {at, end, escape};
     return escape;
   }
@@ -760,6 +783,7 @@ class InlineWriter {
     }
     _open.push_back(&span);
     _lineStart = false;
+    _markerEnd = _out.size();
   }
 
   void closeAbove(std::size_t keep) {
@@ -778,6 +802,7 @@ class InlineWriter {
         if (isEmphasis(kind)) _markers.push_back({_out.size(), markerOf(kind).size(), spanIndex(span), false});
         _out += markerOf(kind);
       }
+      _markerEnd = _out.size();
     }
   }
 
@@ -907,6 +932,7 @@ class InlineWriter {
   bool _codePad = false;
   bool _lineStart = true;  // nothing written yet on the current line
   bool _blankPiecesAsSpacers = false;
+  std::size_t _markerEnd = std::string::npos;  // where the last marker written ends
 };
 
 std::string_view alignmentMarker(const tk::editor::DocumentNode& node) {

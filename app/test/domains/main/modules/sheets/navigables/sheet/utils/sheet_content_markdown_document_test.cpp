@@ -274,6 +274,8 @@ TEST(SheetContentMarkdownDocument, WritesOnlyMarkersThatReadBack) {
       // The marker opens after the break, right before the "_".
       {"underline from a line break", AttributedText("u\n_\uFFFD", {{Attribution::underline(), 1, 4}}),
        "u  \n\u00AC&#95;\uFFFD\u00AC"},
+      {"underline over an empty line", AttributedText("$\n\n_\uFFFD", {{Attribution::underline(), 0, 5}}),
+       "\u00AC$\u00AC\n\n\u00AC&#95;\uFFFD\u00AC"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
