@@ -565,9 +565,21 @@ class InlineWriter {
       auto end = static_cast<std::size_t>(index.byteAt(span.end));
       const auto kind = span.attribution.kind;
       if (isEmphasis(kind)) {
-        // Emphasis markers next to white space do not count as markers.
-        while (begin < end && isSpace(_s[begin])) ++begin;
-        while (end > begin && isSpace(_s[end - 1])) --end;
+        // Emphasis markers next to white space do not count as markers, and
+        // an empty line closes them: each block's part is cut to its text.
+        auto from = begin;
+        for (auto i = begin; i <= end; ++i) {
+          const auto breakEnd = i < end && _s[i] == '\n' ? blockBreakEnd(i) : i;
+          if (i < end && breakEnd == i) continue;
+          auto first = from;
+          auto last = i;
+          while (first < last && isSpace(_s[first])) ++first;
+          while (last > first && isSpace(_s[last - 1])) --last;
+          if (first < last) _spans.push_back({span.attribution, first, last});
+          from = breakEnd;
+          i = breakEnd > i ? breakEnd - 1 : i;
+        }
+        continue;
       }
       if (kind == AttributionKind::code) {
         // A code span is cut at each line break, which it cannot hold. The

@@ -276,6 +276,8 @@ TEST(SheetContentMarkdownDocument, WritesOnlyMarkersThatReadBack) {
        "u  \n\u00AC&#95;\uFFFD\u00AC"},
       {"underline over an empty line", AttributedText("$\n\n_\uFFFD", {{Attribution::underline(), 0, 5}}),
        "\u00AC$\u00AC\n\n\u00AC&#95;\uFFFD\u00AC"},
+      // Each block's part of an emphasis is cut to its text, as a lone part is.
+      {"italics over an empty line", AttributedText("a\t\n\nb", {{Attribution::italics(), 0, 5}}), "*a*&#9;\n\n*b*"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
