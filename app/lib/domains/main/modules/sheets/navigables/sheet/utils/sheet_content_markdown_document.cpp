@@ -564,23 +564,6 @@ class InlineWriter {
       auto begin = static_cast<std::size_t>(index.byteAt(span.start));
       auto end = static_cast<std::size_t>(index.byteAt(span.end));
       const auto kind = span.attribution.kind;
-      if (isEmphasis(kind)) {
-        // Emphasis markers next to white space do not count as markers, and
-        // an empty line closes them: each block's part is cut to its text.
-        auto from = begin;
-        for (auto i = begin; i <= end; ++i) {
-          const auto breakEnd = i < end && _s[i] == '\n' ? blockBreakEnd(i) : i;
-          if (i < end && breakEnd == i) continue;
-          auto first = from;
-          auto last = i;
-          while (first < last && isSpace(_s[first])) ++first;
-          while (last > first && isSpace(_s[last - 1])) --last;
-          if (first < last) _spans.push_back({span.attribution, first, last});
-          from = breakEnd;
-          i = breakEnd > i ? breakEnd - 1 : i;
-        }
-        continue;
-      }
       if (kind == AttributionKind::code) {
         // A code span is cut at each line break, which it cannot hold. The
         // parser takes fences of at most 32 backticks: code needing a longer
@@ -594,12 +577,24 @@ class InlineWriter {
         }
         continue;
       }
-      // Line feeds at either end are written outside the markers, which
-      // close before a break and open after it: the bounds are where the
-      // markers stand, and escapes next to them are judged there.
-      while (begin < end && _s[begin] == '\n') ++begin;
-      while (end > begin && _s[end - 1] == '\n') --end;
-      if (begin < end) _spans.push_back({span.attribution, begin, end});
+      // An empty line closes every span: each block's part is a span of its
+      // own, so that markers are ordered by what the reader sees. Line feeds
+      // at either end are written outside the markers (they close before a
+      // break and open after it), and emphasis markers next to white space
+      // do not count as markers: each part is cut to its text.
+      const bool emphasis = isEmphasis(kind);
+      auto from = begin;
+      for (auto i = begin; i <= end; ++i) {
+        const auto breakEnd = i < end && _s[i] == '\n' ? blockBreakEnd(i) : i;
+        if (i < end && breakEnd == i) continue;
+        auto first = from;
+        auto last = i;
+        while (first < last && (emphasis ? isSpace(_s[first]) : _s[first] == '\n')) ++first;
+        while (last > first && (emphasis ? isSpace(_s[last - 1]) : _s[last - 1] == '\n')) --last;
+        if (first < last) _spans.push_back({span.attribution, first, last});
+        from = breakEnd;
+        if (breakEnd > i) i = breakEnd - 1;
+      }
     }
     nestEmphasis();
   }

@@ -278,6 +278,10 @@ TEST(SheetContentMarkdownDocument, WritesOnlyMarkersThatReadBack) {
        "\u00AC$\u00AC\n\n\u00AC&#95;\uFFFD\u00AC"},
       // Each block's part of an emphasis is cut to its text, as a lone part is.
       {"italics over an empty line", AttributedText("a\t\n\nb", {{Attribution::italics(), 0, 5}}), "*a*&#9;\n\n*b*"},
+      // After the empty line both spans cover the same text: their order is
+      // the one the reader's spans get, whatever went before the line.
+      {"spans over an empty line", AttributedText("a\n\nb", {{Attribution::underline(), 0, 4}, {Attribution::italics(), 3, 4}}),
+       "\u00ACa\u00AC\n\n*\u00ACb\u00AC*"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
