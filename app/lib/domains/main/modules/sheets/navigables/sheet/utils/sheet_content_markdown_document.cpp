@@ -1119,9 +1119,11 @@ class Writer {
       out += "](";
       const auto& size = image->expectedSize();
       const auto& url = image->imageUrl();
-      if (!size.width && !size.height && !url.empty() && needsBrackets(url)) {
+      if (!size.width && !size.height && !url.empty() &&
+          (needsBrackets(url) || url.find('\\') != std::string::npos)) {
         // An address that would end the destination early goes in brackets,
-        // as links do; the sized form is bracketed by the reader itself.
+        // and a backslash is escaped, as in links; the sized form is
+        // bracketed by the reader itself. Other addresses stay as stored.
         writeDestination(url, out);
       } else {
         out += url;

@@ -123,6 +123,7 @@ TEST(SheetContentMarkdownDocument, ContentToDocumentToContent) {
       {"image half sized", "![](img/a.jpeg =320x)", {"image img/a.jpeg alt= 320x"}, ""},
       // Written bare, the parenthesis would end the address: the image became text.
       {"image address with a parenthesis", "![x](a\\(n)", {"image a(n alt=x x"}, "![x](<a(n>)"},
+      {"image address of a backslash", "![](\\\\)", {"image \\ alt= x"}, ""},
       // A control character ends a bare address: the link became text.
       {"link address with a control character", "[l]($\x01$)", {"p 'l' link($\x01$)0-1"}, "[l](<\\$\x01\\$>)"},
       {"table", "| a | b |\n|---|---|\n| c |", {"table [a,b] [c,]"}, "| a | b |\n|---|---|\n| c |  |"},
