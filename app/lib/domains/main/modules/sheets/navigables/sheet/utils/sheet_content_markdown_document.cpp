@@ -349,6 +349,9 @@ class InlineWriter {
         if (!std::binary_search(unreadable.begin(), unreadable.end(), i)) _spans[kept++] = _spans[i];
       }
       _spans.resize(kept);
+      // The openers escaped for markers now left out are found again: the
+      // text is written as a text without those spans would be.
+      _strayOpeners.clear();
       prepare();
     }
   }
@@ -384,6 +387,7 @@ class InlineWriter {
     _open.clear();
     _lineStart = true;
     _markerEnd = std::string::npos;
+    _linkTextStart = std::string::npos;
   }
 
   enum class Side { blank, sign, other, unsure };
@@ -768,6 +772,7 @@ class InlineWriter {
     const auto kind = span.attribution.kind;
     if (kind == AttributionKind::link) {
       _out += '[';
+      _linkTextStart = _out.size();
     } else if (kind == AttributionKind::code) {
       // The code's own text decides the fence.
       auto end = span.end;
@@ -865,6 +870,11 @@ class InlineWriter {
         ++i;
         continue;
       }
+      if (_s[i] == '^' && _out.size() == _linkTextStart) {
+        _out += "&#94;";  // "[^" opens a footnote, which the reader keeps as text
+        ++i;
+        continue;
+      }
       if (_s[i] == '!' && i + 1 == to && startsLink(to)) {
         _out += "&#33;";  // "!" before a link would make it a picture
         ++i;
@@ -940,6 +950,7 @@ class InlineWriter {
   bool _lineStart = true;  // nothing written yet on the current line
   bool _blankPiecesAsSpacers = false;
   std::size_t _markerEnd = std::string::npos;  // where the last marker written ends
+  std::size_t _linkTextStart = std::string::npos;  // right after the last "[" opening a link
 };
 
 std::string_view alignmentMarker(const tk::editor::DocumentNode& node) {
