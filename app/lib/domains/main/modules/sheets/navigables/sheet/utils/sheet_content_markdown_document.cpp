@@ -774,14 +774,11 @@ class InlineWriter {
       _out += '[';
       _linkTextStart = _out.size();
     } else if (kind == AttributionKind::code) {
-      // The code's own text decides the fence.
-      auto end = span.end;
-      for (std::size_t k = 0; k < _cuts.size(); ++k) {
-        if (_cuts[k] > at && _s[_cuts[k] - 1] == '\n') {
-          end = std::min(end, _cuts[k] - 1);
-          break;
-        }
-      }
+      // The code written before it closes decides the fence and the blanks:
+      // code is innermost, so it closes at the next cut, where some other
+      // span opens or closes, or a line ends.
+      const auto next = std::upper_bound(_cuts.begin(), _cuts.end(), at);
+      const auto end = std::min(span.end, next == _cuts.end() ? _s.size() : *next);
       const auto content = _s.substr(at, end - at);
       _codeFence.assign(longestRun(content, '`') + 1, '`');
       _codePad = !content.empty() && (content.front() == '`' || content.back() == '`' ||

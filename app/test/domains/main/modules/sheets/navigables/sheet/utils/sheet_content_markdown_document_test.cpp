@@ -281,6 +281,9 @@ TEST(SheetContentMarkdownDocument, WritesOnlyMarkersThatReadBack) {
       {"italics over an empty line", AttributedText("a\t\n\nb", {{Attribution::italics(), 0, 5}}), "*a*&#9;\n\n*b*"},
       // After the empty line both spans cover the same text: their order is
       // the one the reader's spans get, whatever went before the line.
+      // Each piece of code between other markers takes its own blanks.
+      {"code crossing a strike", AttributedText(" x ", {{Attribution::code(), 0, 3}, {Attribution::strikethrough(), 1, 3}}),
+       "` `~`x`~` `"},
       // "[^" would open a footnote, which the reader keeps as text.
       {"link text opening with a caret", AttributedText("^", {{Attribution::link("u"), 0, 1}}), "[&#94;](u)"},
       {"spans over an empty line", AttributedText("a\n\nb", {{Attribution::underline(), 0, 4}, {Attribution::italics(), 3, 4}}),
