@@ -303,6 +303,13 @@ class InlineWriter {
     run();
   }
 
+  // Text without spans that a "]" follows (an image's alternative text).
+  void writeBracketed(std::string_view text) {
+    begin(text, {});
+    _markerFollows = true;
+    run();
+  }
+
  private:
   void begin(std::string_view text, std::string_view continuation) {
     _s = text;
@@ -310,6 +317,7 @@ class InlineWriter {
     _spans.clear();
     _strayOpeners.clear();
     _blankPiecesAsSpacers = false;
+    _markerFollows = false;
   }
 
   // Emphasis whose markers Markdown would not read as such (a marker between
@@ -837,7 +845,7 @@ class InlineWriter {
           continue;
         }
       }
-      if (_s[i] == '\\' && i + 1 == to && isBoundary(to)) {
+      if (_s[i] == '\\' && i + 1 == to && (isBoundary(to) || (to == _s.size() && _markerFollows))) {
         _out += "&#92;";  // it would escape the marker that follows
         ++i;
         continue;
@@ -946,6 +954,7 @@ class InlineWriter {
   bool _codePad = false;
   bool _lineStart = true;  // nothing written yet on the current line
   bool _blankPiecesAsSpacers = false;
+  bool _markerFollows = false;  // a marker is written right after the text
   std::size_t _markerEnd = std::string::npos;  // where the last marker written ends
   std::size_t _linkTextStart = std::string::npos;  // right after the last "[" opening a link
 };
@@ -963,15 +972,20 @@ bool isEmptyBodyParagraph(const NodePtr& node) {
   return p && SheetContentMarkdownDocument::isBodyParagraph(*p) && p->text().isEmpty();
 }
 
-// One line of plain text: a line feed is written as a blank.
-void writeOneLine(std::string_view text, InlineWriter& inline_) {
-  if (text.find('\n') == std::string_view::npos) {
-    inline_.writePlain(text);
-    return;
+// One line of plain text: a line feed is written as a blank. `bracketed`:
+// a "]" follows it.
+void writeOneLine(std::string_view text, InlineWriter& inline_, bool bracketed = false) {
+  std::string flat;
+  if (text.find('\n') != std::string_view::npos) {
+    flat = text;
+    std::replace(flat.begin(), flat.end(), '\n', ' ');
+    text = flat;
   }
-  std::string flat(text);
-  std::replace(flat.begin(), flat.end(), '\n', ' ');
-  inline_.writePlain(flat);
+  if (bracketed) {
+    inline_.writeBracketed(text);
+  } else {
+    inline_.writePlain(text);
+  }
 }
 
 void writeParagraph(const tk::editor::ParagraphNode& p, std::string& out, InlineWriter& inline_) {
@@ -1123,7 +1137,7 @@ class Writer {
       const auto* image = &as<tk::editor::ImageNode>(i);
       out += "![";
       // The alternative text is written on the image's line.
-      writeOneLine(image->altText(), _inline);
+      writeOneLine(image->altText(), _inline, true);
       out += "](";
       const auto& size = image->expectedSize();
       const auto& url = image->imageUrl();

@@ -124,6 +124,7 @@ TEST(SheetContentMarkdownDocument, ContentToDocumentToContent) {
       // Written bare, the parenthesis would end the address: the image became text.
       {"image address with a parenthesis", "![x](a\\(n)", {"image a(n alt=x x"}, "![x](<a(n>)"},
       {"image address of a backslash", "![](\\\\)", {"image \\ alt= x"}, ""},
+      {"image text ending with a backslash", "![a\\\\](p.png)", {"image p.png alt=a\\ x"}, "![a&#92;](p.png)"},
       // A control character ends a bare address: the link became text.
       {"link address with a control character", "[l]($\x01$)", {"p 'l' link($\x01$)0-1"}, "[l](<\\$\x01\\$>)"},
       {"table", "| a | b |\n|---|---|\n| c |", {"table [a,b] [c,]"}, "| a | b |\n|---|---|\n| c |  |"},
