@@ -1055,8 +1055,12 @@ class LinePass {
     if (_options.alignmentMarkers) {
       if (const auto align = alignmentOf(line); !align.empty()) {
         flush();
-        // Applied to the block that follows directly; dropped otherwise.
-        if (i + 1 < lines.size() && !text::isBlank(lines[i + 1])) _pendingAlign = align;
+        // Applied to the block that follows directly; dropped otherwise. A
+        // blank line is one of blanks and tabs alone, as Markdown has it: a
+        // line of no-break spaces opens a paragraph.
+        if (i + 1 < lines.size() && lines[i + 1].find_first_not_of(" \t") != std::string_view::npos) {
+          _pendingAlign = align;
+        }
         return 1;
       }
     }

@@ -96,6 +96,7 @@ TEST(SheetContentMarkdownDocument, ContentToDocumentToContent) {
   const std::vector<CodecCase> cases = {
       {"chapter", "## T", {"header2 'T'"}, ""},
       {"aligned section with spans", ":---:\n### **a** ¬b¬", {"header3 center 'a b' bold0-1 underline2-3"}, ""},
+      {"aligned paragraph opening with no-break spaces", "---:\n" + nbsp + nbsp + "  \nM", {"p right '\u00A0\u00A0\nM'"}, ""},
       {"hard break", "a  \nb", {"p 'a\nb'"}, ""},
       {"soft break becomes hard", "a\nb", {"p 'a\nb'"}, "a  \nb"},
       {"spans", "[l](u) ~s~ `c` *i* **b**",
