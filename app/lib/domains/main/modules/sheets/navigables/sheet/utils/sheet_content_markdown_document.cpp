@@ -608,7 +608,27 @@ class InlineWriter {
         if (breakEnd > i) i = breakEnd - 1;
       }
     }
+    dropOuterLinks();
     nestEmphasis();
+  }
+
+  // Markdown holds no link inside a link: the reader keeps the inner one and
+  // reads the outer one's markers as text. A link around another is left out.
+  void dropOuterLinks() {
+    const auto isLink = [](const Span& s) { return s.attribution.kind == AttributionKind::link; };
+    if (std::count_if(_spans.begin(), _spans.end(), isLink) < 2) return;
+    const auto holdsAnother = [&](const Span& outer) {
+      return std::any_of(_spans.begin(), _spans.end(), [&](const Span& inner) {
+        return isLink(inner) && &inner != &outer && outer.begin <= inner.begin && inner.end <= outer.end &&
+               (outer.begin != inner.begin || outer.end != inner.end);
+      });
+    };
+    std::vector<Span> kept;
+    kept.reserve(_spans.size());
+    for (const auto& span : _spans) {
+      if (!isLink(span) || !holdsAnother(span)) kept.push_back(span);
+    }
+    _spans = std::move(kept);
   }
 
   // Emphasis spans that cross (bold from a to c, italics from b to d) are cut

@@ -286,6 +286,9 @@ TEST(SheetContentMarkdownDocument, WritesOnlyMarkersThatReadBack) {
       // Each piece of code between other markers takes its own blanks.
       {"code crossing a strike", AttributedText(" x ", {{Attribution::code(), 0, 3}, {Attribution::strikethrough(), 1, 3}}),
        "` `~`x`~` `"},
+      // The reader keeps the inner of two nested links.
+      {"link inside a link", AttributedText("ab", {{Attribution::link("u"), 0, 2}, {Attribution::link("v"), 1, 2}}),
+       "a[b](v)"},
       // "[^" would open a footnote, which the reader keeps as text.
       {"link text opening with a caret", AttributedText("^", {{Attribution::link("u"), 0, 1}}), "[&#94;](u)"},
       {"spans over an empty line", AttributedText("a\n\nb", {{Attribution::underline(), 0, 4}, {Attribution::italics(), 3, 4}}),
