@@ -22,8 +22,8 @@ std::string escapeMarkdownCell(std::string_view cell) {
   for (const char c : cell) {
     if (c == '|') {
       out += "\\|";
-    } else if (c == '\n') {
-      out += ' ';
+    } else if (c == '\n' || c == '\r') {
+      out += ' ';  // a row is one line, and a cell's text is raw: no reference
     } else {
       out += c;
     }

@@ -18,10 +18,10 @@ TEST(SheetContentTableMarkdownTest, RowsAreWrittenPaddedAndReadBack) {
   EXPECT_EQ(parseMarkdownTableFromText(text), (Rows{{"a", "b"}, {"c", ""}}));
 }
 
-TEST(SheetContentTableMarkdownTest, BarsAreEscapedAndLineFeedsBecomeBlanks) {
-  const auto text = serializeRowsToMarkdown({{"x|y", "l1\nl2"}});
-  EXPECT_EQ(text, "| x\\|y | l1 l2 |\n|---|---|");
-  EXPECT_EQ(parseMarkdownTableFromText(text), (Rows{{"x|y", "l1 l2"}}));
+TEST(SheetContentTableMarkdownTest, BarsAreEscapedAndLineEndingsBecomeBlanks) {
+  const auto text = serializeRowsToMarkdown({{"x|y", "l1\nl2\rl3"}});
+  EXPECT_EQ(text, "| x\\|y | l1 l2 l3 |\n|---|---|");
+  EXPECT_EQ(parseMarkdownTableFromText(text), (Rows{{"x|y", "l1 l2 l3"}}));
 }
 
 TEST(SheetContentTableMarkdownTest, NoTableGivesNoRows) {
