@@ -35,10 +35,15 @@ std::string_view headingBlockType(int level) {
 }
 }  // namespace block_types
 
-std::optional<std::string> metadataString(const NodeMetadata& metadata, std::string_view key) {
+std::optional<std::string_view> metadataStringView(const NodeMetadata& metadata, std::string_view key) {
   const auto it = metadata.find(key);
   if (it == metadata.end()) return std::nullopt;
-  if (const auto* s = std::get_if<std::string>(&it->second)) return *s;
+  if (const auto* s = std::get_if<std::string>(&it->second)) return std::string_view(*s);
+  return std::nullopt;
+}
+
+std::optional<std::string> metadataString(const NodeMetadata& metadata, std::string_view key) {
+  if (const auto view = metadataStringView(metadata, key)) return std::string(*view);
   return std::nullopt;
 }
 
@@ -92,10 +97,7 @@ std::optional<std::string> DocumentNode::metadataString(std::string_view key) co
 }
 
 std::optional<std::string_view> DocumentNode::metadataStringView(std::string_view key) const {
-  const auto it = _metadata.find(key);
-  if (it == _metadata.end()) return std::nullopt;
-  if (const auto* s = std::get_if<std::string>(&it->second)) return std::string_view(*s);
-  return std::nullopt;
+  return editor::metadataStringView(_metadata, key);
 }
 
 bool DocumentNode::isDeletable() const { return metadataBool(_metadata, metadata_keys::isDeletable).value_or(true); }

@@ -47,6 +47,8 @@ inline constexpr std::string_view justify = "justify";
 }  // namespace text_aligns
 
 std::optional<std::string> metadataString(const NodeMetadata& metadata, std::string_view key);
+// The same without a copy, valid while `metadata` lives.
+std::optional<std::string_view> metadataStringView(const NodeMetadata& metadata, std::string_view key);
 std::optional<std::int64_t> metadataInt(const NodeMetadata& metadata, std::string_view key);
 std::optional<bool> metadataBool(const NodeMetadata& metadata, std::string_view key);
 
