@@ -1250,7 +1250,8 @@ SheetMarkdownParserOptions editorParserOptions() {
           .underline = true,
           .emoji = false,
           .alignmentMarkers = true,
-          .inlineInTableCells = false};
+          .inlineInTableCells = false,
+          .markBareLinks = true};
 }
 
 // Builds attributed text from inline elements.
@@ -1286,7 +1287,8 @@ class InlineBuilder {
       const auto href = std::string(e.attribute("href").value_or(""));
       const auto shown = e.textContent();
       // A bare address is text the reader linked, not a link of the writer.
-      if (href != shown && href != "http://" + shown && href != "mailto:" + shown) attribution = Attribution::link(href);
+      const bool bare = e.attribute("bare") && (href == shown || href == "http://" + shown || href == "mailto:" + shown);
+      if (!bare) attribution = Attribution::link(href);
     }
     const auto begin = _text.size();
     for (auto& child : e.children) add(child);

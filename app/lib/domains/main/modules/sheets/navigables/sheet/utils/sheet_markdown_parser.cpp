@@ -360,11 +360,18 @@ class TreeBuilder {
     }
   }
 
+  // The text md4c reads, for looking at what stands before a link's text.
+  void setSource(std::string_view source) noexcept { _source = source.data(); }
+
   void enterSpan(MD_SPANTYPE type, void* detail) {
     auto& e = push(spanTag(type));
+    if (_inLink) _linkPieces += 2;  // a styled part: written in brackets
     switch (type) {
       case MD_SPAN_CODE: ++_codeSpans; break;
       case MD_SPAN_A: {
+        _inLink = true;
+        _linkText = nullptr;
+        _linkPieces = 0;
         const auto* a = static_cast<MD_SPAN_A_DETAIL*>(detail);
         e.setAttribute("href", attributeText(a->href));
         if (a->title.size > 0) e.setAttribute("title", attributeText(a->title));
@@ -386,6 +393,15 @@ class TreeBuilder {
     // the span that is open here closes.
     if (_stack.size() < 2 || !_stack.back().is(spanTag(type))) return;
     if (type == MD_SPAN_CODE) --_codeSpans;
+    if (type == MD_SPAN_A) {
+      _inLink = false;
+      // A bare address is one run of text straight from the source; a
+      // written link's text follows its "[".
+      if (_options.markBareLinks && _linkPieces == 1 && _linkText != nullptr &&
+          (_linkText == _source || _linkText[-1] != '[')) {
+        _stack.back().setAttribute("bare", "");
+      }
+    }
     if (type == MD_SPAN_IMG) {
       --_images;
       // The description becomes the `alt` attribute, as written.
@@ -398,6 +414,10 @@ class TreeBuilder {
   }
 
   void text(MD_TEXTTYPE type, std::string_view t) {
+    if (_inLink) {
+      if (_linkPieces == 0 && type == MD_TEXT_NORMAL) _linkText = t.data();
+      _linkPieces += type == MD_TEXT_NORMAL ? 1 : 2;
+    }
     switch (type) {
       case MD_TEXT_NULLCHAR: appendText("\xEF\xBF\xBD"); break;
       case MD_TEXT_BR:
@@ -708,6 +728,12 @@ class TreeBuilder {
   int _codeSpans = 0;
   int _images = 0;
   bool _codeBlock = false;
+  // The link open now (md4c nests none): where its text starts in the
+  // source, and its pieces (a run of text counts one, anything else two).
+  const char* _source = nullptr;
+  bool _inLink = false;
+  const char* _linkText = nullptr;
+  int _linkPieces = 0;
   // Per open element: whether its own text holds a "¬" byte or a sign
   // written as an entity; pairing only looks at an element's own text, so
   // elements without either are closed as they are.
@@ -737,6 +763,7 @@ int onText(MD_TEXTTYPE type, const MD_CHAR* t, MD_SIZE size, void* user) {
 }
 
 void runMd4c(std::string_view prepared, TreeBuilder& builder) {
+  builder.setSource(prepared);
   MD_PARSER parser{};
   parser.flags = MD_DIALECT_GITHUB | MD_FLAG_NOHTML;
   parser.enter_block = onEnterBlock;

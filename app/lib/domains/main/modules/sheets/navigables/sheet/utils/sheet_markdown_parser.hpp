@@ -22,6 +22,10 @@ struct SheetMarkdownParserOptions {
   // False: table cells keep their Markdown as written ("\|" read as "|"),
   // as the editor reads them.
   bool inlineInTableCells = true;
+  // An `a` that md4c made of a bare address ("www.x.org", "<a@b.c>") gets
+  // the attribute `bare`: a reader that keeps such text as typed tells it
+  // from a written link to the same address.
+  bool markBareLinks = false;
 };
 
 // The read side's set: every own syntax.

@@ -148,6 +148,12 @@ TEST(SheetContentMarkdownDocument, ContentToDocumentToContent) {
       {"inline formula kept", "so $a*b_{i}$ and x^2", {"p 'so $a*b_{i}$ and x^2'"}, ""},
       {"bare address stays text", "see www.example.com or a@b.org", {"p 'see www.example.com or a@b.org'"},
        "see www&#46;example.com or a&#64;b.org"},
+      // In brackets it is a link of the writer, whatever its address.
+      {"written link to its own text", "[www.x.org](http://www.x.org) [u](u)",
+       {"p 'www.x.org u' link(http://www.x.org)0-9 link(u)10-11"}, "[www&#46;x.org](http://www.x.org) [u](u)"},
+      // The bare address runs into the formula: its address is no longer its text.
+      {"bare address into a formula", "www.x.o.$$$$`\r$$`", {"p 'www.x.o.$$$$$$' link(http://www.x.o.$$$$)0-12 code12-14"},
+       "[www&#46;x.o.&#36;&#36;&#36;&#36;](http://www.x.o.\\$\\$\\$\\$)`$$`"},
       {"formulas keep their delimiters", "( a + b ) and \\(c\\), \\ce{H2O}, [ d ] and \\[e\\] or $$f$$",
        {"p '( a + b ) and \\(c\\), \\ce{H2O}, [ d ] and \\[e\\] or $$f$$'"}, ""},
       {"styled formula", "**\\(a*b\\)** x", {"p '\\(a*b\\) x' bold0-7"}, ""},
@@ -226,6 +232,8 @@ TEST(SheetContentMarkdownDocument, SpansSurviveAWriteAndARead) {
       // Addresses with brackets and backslashes come back as they were.
       AttributedText("l m n", {{Attribution::link(">"), 0, 1}, {Attribution::link("a <b>"), 2, 3}, {Attribution::link("x\\"), 4, 5}}),
       AttributedText("l m", {{Attribution::link("a\\*"), 0, 1}, {Attribution::link("(a\\)"), 2, 3}}),
+      // Addresses that are their text, as a bare address is.
+      AttributedText("www.x.org a@b.c", {{Attribution::link("http://www.x.org"), 0, 9}, {Attribution::link("mailto:a@b.c"), 10, 15}}),
   };
   for (const auto& t : texts) {
     Document document({ParagraphNode::make("p", t)});
