@@ -274,6 +274,15 @@ std::optional<std::size_t> blankPieceEnd(std::string_view s, std::size_t at) {
   return end;
 }
 
+// Whether the line of `s` starting at `at` is a display formula of its own
+// ("\[…\]") as the reader takes it: blanks around it are written as
+// references, so only the line as it stands counts.
+bool isDisplayLine(std::string_view s, std::size_t at) {
+  if (at + 4 > s.size() || s[at] != '\\' || s[at + 1] != '[') return false;
+  const auto end = std::min(s.find('\n', at), s.size());
+  return end - at >= 4 && s[end - 1] == ']' && s[end - 2] == '\\';
+}
+
 // Writes attributed text as inline Markdown: spans as nested markers, each LF
 // as a hard break followed by `continuation` (an empty line as a block
 // break), every line opening made safe, formulas left as typed. One writer
@@ -289,10 +298,11 @@ class InlineWriter {
   }
 
   // A body paragraph's text: a piece of white space between empty lines is
-  // written as the spacer it will read back as.
+  // written as the spacer it will read back as, a line that reads as a
+  // display formula as the block of its own it will read back as.
   void writeBody(const AttributedText& attributed) {
     begin(attributed.text(), {});
-    _blankPiecesAsSpacers = true;
+    _body = true;
     collectSpans(attributed);
     run();
   }
@@ -316,7 +326,7 @@ class InlineWriter {
     _continuation = continuation;
     _spans.clear();
     _strayOpeners.clear();
-    _blankPiecesAsSpacers = false;
+    _body = false;
     _markerFollows = false;
   }
 
@@ -507,7 +517,7 @@ class InlineWriter {
     for (std::size_t k = 0; k + 1 < cuts.size(); ++k) {
       const auto from = cuts[k];
       const auto to = cuts[k + 1];
-      if (std::exchange(pieceStart, false) && _blankPiecesAsSpacers) {
+      if (std::exchange(pieceStart, false) && _body) {
         if (const auto end = blankPieceEnd(_s, from)) {
           _out += text::kNoBreakSpace;
           while (k + 1 < cuts.size() && cuts[k + 1] < *end) ++k;
@@ -544,12 +554,24 @@ class InlineWriter {
     closeAbove(0);
   }
 
-  // Where the empty line starting with the line feed at `at` ends, when
-  // there is one between two lines of text; `at` when there is none.
+  // Where the block break starting with the line feed at `at` ends, when
+  // there is one between two lines of text: an empty line, or in a body
+  // paragraph a line feed next to a line the reader takes for a display
+  // formula. `at` when there is none.
   std::size_t blockBreakEnd(std::size_t at) const {
     std::size_t end = at;
     while (end < _s.size() && _s[end] == '\n') ++end;
-    return end - at > 1 && at > 0 && end < _s.size() ? end : at;
+    if (at == 0 || end == _s.size()) return at;
+    if (end - at > 1) return end;
+    return _body && (isDisplayLine(_s, end) || endsDisplayLine(at)) ? end : at;
+  }
+
+  // Whether the line ending with the line feed at `at` reads as a display
+  // formula.
+  bool endsDisplayLine(std::size_t at) const {
+    if (at < 4 || _s[at - 1] != ']' || _s[at - 2] != '\\') return false;
+    const auto lineStart = _s.rfind('\n', at - 1);
+    return isDisplayLine(_s, lineStart == std::string_view::npos ? 0 : lineStart + 1);
   }
 
   // How many open markers stay open over the line break at `at`: those of
@@ -973,7 +995,7 @@ class InlineWriter {
   std::string _codeFence;
   bool _codePad = false;
   bool _lineStart = true;  // nothing written yet on the current line
-  bool _blankPiecesAsSpacers = false;
+  bool _body = false;  // a body paragraph's text, see writeBody
   bool _markerFollows = false;  // a marker is written right after the text
   std::size_t _markerEnd = std::string::npos;  // where the last marker written ends
   std::size_t _linkTextStart = std::string::npos;  // right after the last "[" opening a link
@@ -1103,6 +1125,47 @@ NodeKind kindOf(const tk::editor::DocumentNode& node) {
   if (type == typeid(tk::editor::HorizontalRuleNode)) return NodeKind::rule;
   if (type == typeid(SheetContentTableNode)) return NodeKind::table;
   return NodeKind::other;
+}
+
+// Where a list item's text has a line the reader takes for a display formula
+// (which takes the rest of the item out of the list): the end of the item's
+// part, at the line breaks before that line, and the line's start.
+std::optional<std::pair<std::size_t, std::size_t>> displayLineInItem(std::string_view text) {
+  for (auto at = text.find("\n\\["); at != std::string_view::npos; at = text.find("\n\\[", at + 1)) {
+    if (!isDisplayLine(text, at + 1)) continue;
+    auto end = at;
+    while (end > 0 && text[end - 1] == '\n') --end;
+    return std::make_pair(end, at + 1);
+  }
+  return std::nullopt;
+}
+
+// The document with each such item written as what it reads back as: the
+// item up to that line, and a paragraph from the line on. None when no item
+// has one.
+std::optional<Document> withDisplayLinesOutOfItems(const Document& document) {
+  std::vector<NodePtr> nodes;
+  bool changed = false;
+  for (std::size_t i = 0; i < document.size(); ++i) {
+    const auto& node = document.nodes()[i];
+    const auto* item = dynamic_cast<const tk::editor::ListItemNode*>(node.get());
+    const auto cut = item ? displayLineInItem(item->text().text()) : std::nullopt;
+    if (!cut) {
+      if (changed) nodes.push_back(node);
+      continue;
+    }
+    if (!changed) {
+      nodes.assign(document.nodes().begin(), document.nodes().begin() + static_cast<std::ptrdiff_t>(i));
+      changed = true;
+    }
+    const auto& text = item->text();
+    const tk::detail::Utf16Index index(text.text());
+    nodes.push_back(item->copyWithText(text.substring(0, index.utf16At(static_cast<int>(cut->first)))));
+    nodes.push_back(
+        tk::editor::ParagraphNode::make(tk::editor::newNodeId(), text.substring(index.utf16At(static_cast<int>(cut->second)))));
+  }
+  if (!changed) return std::nullopt;
+  return std::optional<Document>(std::in_place, std::move(nodes));
 }
 
 class Writer {
@@ -1638,7 +1701,9 @@ std::optional<std::string> blankLinesBeforeSpacers(std::string_view text) {
 }  // namespace sheet_content_markdown_document_detail
 
 std::string SheetContentMarkdownDocument::serializeDocument(const tk::editor::Document& document) {
-  return sheet_content_markdown_document_detail::Writer(document).run();
+  using namespace sheet_content_markdown_document_detail;
+  if (const auto apart = withDisplayLinesOutOfItems(document)) return Writer(*apart).run();
+  return Writer(document).run();
 }
 
 std::shared_ptr<tk::editor::Document> SheetContentMarkdownDocument::deserializeDocument(std::string_view text) {

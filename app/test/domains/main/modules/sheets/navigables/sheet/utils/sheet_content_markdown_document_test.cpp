@@ -346,6 +346,38 @@ TEST(SheetContentMarkdownDocument, WritesEveryNodeKindAsTheStoredFormatSays) {
             "end");
 }
 
+// A line that is a display formula ("\[…\]") reads back as a block of its
+// own wherever it stands: it is written as one, and a list item's text from
+// that line on as a paragraph after the item.
+TEST(SheetContentMarkdownDocument, WritesDisplayFormulaLinesAsBlocks) {
+  struct Case {
+    std::string name;
+    std::vector<NodePtr> nodes;
+    std::string written;
+  };
+  const auto bold = Attribution::bold();
+  const std::vector<Case> cases = {
+      {"after a line", {ParagraphNode::make("p", AttributedText("a\n\\[x\\]"))}, "a\n\n\\[x\\]"},
+      {"before a line", {ParagraphNode::make("p", AttributedText("\\[x\\]\n\\"))}, "\\[x\\]\n\n\\"},
+      {"between lines, under a span", {ParagraphNode::make("p", AttributedText("a\n\\[x\\]\nb", {{bold, 0, 9}}))},
+       "**a**\n\n**\\[x\\]**\n\n**b**"},
+      {"not alone on its line", {ParagraphNode::make("p", AttributedText("a\n\\[x\\] b\n \\[y\\]"))},
+       "a  \n\\[x\\] b  \n&#32;\\[y\\]"},
+      {"in a quote", {ParagraphNode::make("q", AttributedText("a\n\\[x\\]"), {{"blockType", std::string("blockquote")}})},
+       "> a  \n> \\[x\\]"},
+      {"in a list item",
+       {ListItemNode::make("1", ListItemType::unordered, AttributedText("a\n\n\\[x\\]\nb")),
+        ListItemNode::make("2", ListItemType::unordered, AttributedText("c"), 1)},
+       "  * a\n\n\\[x\\]\n\nb\n\n  * c"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto written = SheetContentMarkdownDocument::serializeDocument(Document(c.nodes));
+    EXPECT_EQ(written, c.written);
+    EXPECT_EQ(roundTrip(written), written);
+  }
+}
+
 TEST(SheetContentMarkdownDocument, SpacerHelpers) {
   EXPECT_TRUE(SheetContentMarkdownDocument::isSpacerParagraphText(nbsp));
   EXPECT_TRUE(SheetContentMarkdownDocument::isSpacerParagraphText(" " + nbsp + " "));
