@@ -107,6 +107,39 @@ std::optional<std::size_t> codeSpanEnd(std::string_view s, std::size_t at, std::
   return std::nullopt;
 }
 
+// A task's box ("[ ]", "[x]") after the list markers opening the line at
+// `at` (quote markers and blanks around them): where the box ends. md4c reads
+// it as the box; it is not a bracket formula's opening ("[ ] [ a ]").
+std::optional<std::size_t> taskBoxEnd(std::string_view s, std::size_t at) {
+  std::size_t i = at;
+  bool marker = false;
+  for (;;) {
+    while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
+    if (i >= s.size()) return std::nullopt;
+    if (s[i] == '>') {
+      ++i;
+      continue;
+    }
+    std::size_t end = i;
+    if (s[i] == '-' || s[i] == '+' || s[i] == '*') {
+      end = i + 1;
+    } else {
+      while (end < s.size() && end - i < 9 && s[end] >= '0' && s[end] <= '9') ++end;
+      if (end == i || end >= s.size() || (s[end] != '.' && s[end] != ')')) break;
+      ++end;
+    }
+    if (end >= s.size() || (s[end] != ' ' && s[end] != '\t')) break;
+    marker = true;
+    i = end;
+  }
+  if (!marker || i + 3 > s.size() || s[i] != '[' || (s[i + 1] != ' ' && s[i + 1] != 'x' && s[i + 1] != 'X') ||
+      s[i + 2] != ']') {
+    return std::nullopt;
+  }
+  if (i + 3 < s.size() && s[i + 3] != ' ' && s[i + 3] != '\t' && s[i + 3] != '\n') return std::nullopt;
+  return i + 3;
+}
+
 // Whether `protect` may act on the byte: a line feed, a placeholder's lead
 // byte, a backtick, an escape, a formula's or a link's or an image's opening.
 // One table per setting of `formulas`: the scan runs over every byte.
@@ -150,6 +183,7 @@ void protect(std::string_view chunk, const std::vector<bool>& fenced, bool formu
   static constexpr auto kStopsWithoutFormulas = protectStops(false);
   const auto& stops = formulas ? kStopsWithFormulas : kStopsWithoutFormulas;
   bool lineFenced = !fenced.empty() && fenced[0];
+  bool lineStart = true;
   while (i < chunk.size()) {
     const char c = chunk[i];
     if (c == '\n') {
@@ -157,6 +191,7 @@ void protect(std::string_view chunk, const std::vector<bool>& fenced, bool formu
       ++line;
       ++i;
       lineFenced = line < fenced.size() && fenced[line];
+      lineStart = true;
       continue;
     }
     if (lineFenced) {
@@ -165,6 +200,13 @@ void protect(std::string_view chunk, const std::vector<bool>& fenced, bool formu
       copyCode(chunk.substr(i, stop - i));
       i = stop;
       continue;
+    }
+    if (std::exchange(lineStart, false) && formulas) {
+      if (const auto box = taskBoxEnd(chunk, i)) {
+        out.append(chunk.substr(i, *box - i));
+        i = *box;
+        continue;
+      }
     }
     if (placeholderAt(chunk, i)) {
       if (add({.written = std::string(chunk.substr(i, 4))})) {
@@ -341,6 +383,7 @@ class TreeBuilder {
 
   void leaveBlock(MD_BLOCKTYPE type) {
     if (type == MD_BLOCK_DOC) return;
+    closeOpenSpans();
     if (type == MD_BLOCK_CODE) {
       _codeBlock = false;
       close();  // code
@@ -365,6 +408,7 @@ class TreeBuilder {
 
   void enterSpan(MD_SPANTYPE type, void* detail) {
     auto& e = push(spanTag(type));
+    _marks.back() |= kSpanMark;
     if (_inLink) _linkPieces += 2;  // a styled part: written in brackets
     switch (type) {
       case MD_SPAN_CODE: ++_codeSpans; break;
@@ -443,6 +487,22 @@ class TreeBuilder {
   }
 
  private:
+  // md4c can leave a block with a span of it still open (a strikethrough
+  // whose closing "~" sat in a link's address): it closes with its block,
+  // rather than taking the blocks after it in.
+  void closeOpenSpans() {
+    while (_stack.size() > 1 && (_marks.back() & kSpanMark) != 0) {
+      const auto& tag = _stack.back().tag;
+      MD_SPANTYPE type = MD_SPAN_EM;
+      for (const auto candidate : {MD_SPAN_EM, MD_SPAN_STRONG, MD_SPAN_DEL, MD_SPAN_CODE, MD_SPAN_A, MD_SPAN_IMG}) {
+        if (spanTag(candidate) == tag) type = candidate;
+      }
+      const auto open = _stack.size();
+      leaveSpan(type);
+      if (_stack.size() == open) close();
+    }
+  }
+
   // A new open element, built in place on the stack.
   Element& push(std::string_view tag) {
     auto& e = _stack.emplace_back();
@@ -460,7 +520,8 @@ class TreeBuilder {
     // Finished where it stands, then moved once into its parent.
     auto& e = _stack.back();
     const auto marks = _marks.back();
-    if (marks != 0 && _options.underline && !e.is("code") && !e.is("pre") && !e.is("img")) {
+    if ((marks & (kSignMark | kLiteralMark)) != 0 && _options.underline && !e.is("code") && !e.is("pre") &&
+        !e.is("img")) {
       if (marks & kSignMark) pairUnderlines(e);
       if (marks & kLiteralMark) restoreLiteralSigns(e);
     }
@@ -739,6 +800,7 @@ class TreeBuilder {
   // elements without either are closed as they are.
   static constexpr unsigned char kSignMark = 1;
   static constexpr unsigned char kLiteralMark = 2;
+  static constexpr unsigned char kSpanMark = 4;  // opened by md4c's enter_span
 };
 
 int onEnterBlock(MD_BLOCKTYPE type, void* detail, void* user) {

@@ -110,6 +110,11 @@ TEST(SheetContentMarkdownDocument, ContentToDocumentToContent) {
       {"task then text", "- [x] t\nb", {"task[x] 't'", "p 'b'"}, "- [x] t\n\nb"},
       {"task then item", "- [ ] t\n  * c", {"task[ ] 't'", "ul0 'c'"}, "- [ ] t\n\n* c"},
       {"tasks", "- [ ] a\n- [x] b", {"task[ ] 'a'", "task[x] 'b'"}, ""},
+      // The box is no bracket formula's opening.
+      {"task holding a bracket formula", "- [ ] [ a ]\n- [x] b ]", {"task[ ] '[ a ]'", "task[x] 'b ]'"},
+       "- [ ] [ a ]\n- [x] b &#93;"},
+      // md4c leaves the item with its strikethrough open: the next item is no child of it.
+      {"item after a span left open", "- ~[](~)\n- [ ]\nb", {"ul0 ''", "task[ ] 'b'"}, "  * \n\n- [ ] b"},
       {"quote with author", ">> A\n>> B", {"quote by 'A' 'B'"}, ">> A\n>> B\n"},
       {"quote with an empty body", ">> A\n>> ", {"quote by 'A' ''"}, ">> A\n>> \n"},
       {"quote without author, two lines", ":::quote\nx\ny\n:::", {"quote by '' 'x\ny'"}, ">>\n>> x\n>> y\n"},
