@@ -317,6 +317,7 @@ class InlineWriter {
   void writeBracketed(std::string_view text) {
     begin(text, {});
     _markerFollows = true;
+    _noFormulas = true;
     run();
   }
 
@@ -328,6 +329,7 @@ class InlineWriter {
     _strayOpeners.clear();
     _body = false;
     _markerFollows = false;
+    _noFormulas = false;
   }
 
   // Emphasis whose markers Markdown would not read as such (a marker between
@@ -893,7 +895,7 @@ class InlineWriter {
         continue;
       }
       if (SheetContentLatexInlineSyntax::mayStartWith(_s[i])) {
-        if (std::binary_search(_lookalikeOpeners.begin(), _lookalikeOpeners.end(), i) ||
+        if (_noFormulas || std::binary_search(_lookalikeOpeners.begin(), _lookalikeOpeners.end(), i) ||
             std::binary_search(_strayOpeners.begin(), _strayOpeners.end(), i)) {
           _out += numericReference(_s[i]);
           ++i;
@@ -997,6 +999,9 @@ class InlineWriter {
   bool _lineStart = true;  // nothing written yet on the current line
   bool _body = false;  // a body paragraph's text, see writeBody
   bool _markerFollows = false;  // a marker is written right after the text
+  // An image's alternative text reads no formulas: their opening signs are
+  // written as references, so that none runs on into the address.
+  bool _noFormulas = false;
   std::size_t _markerEnd = std::string::npos;  // where the last marker written ends
   std::size_t _linkTextStart = std::string::npos;  // right after the last "[" opening a link
 };
@@ -1669,30 +1674,44 @@ bool isSingleLineBlock(std::string_view line) {
 }
 
 // The text with a line feed before each spacer line right below a one-line
-// block; nothing when there is none. Line by line without a list of lines.
+// block; nothing when there is none. Lines in fenced code are code. Line by
+// line without a list of lines.
 std::optional<std::string> blankLinesBeforeSpacers(std::string_view text) {
   std::optional<std::string> out;
   std::size_t copied = 0;
   std::size_t previous = 0;  // start of the line before
-  for (auto lineEnd = text.find('\n'); lineEnd != std::string_view::npos;) {
-    const auto start = lineEnd + 1;
+  bool inFence = false;
+  char fenceChar = 0;
+  std::size_t fenceLength = 0;
+  // Most lines are let go on their first byte: a fence line opens with a
+  // blank or its sign.
+  const auto mayBeFence = [](std::string_view line) {
+    return !line.empty() && (line[0] == '`' || line[0] == '~' || line[0] == ' ');
+  };
+  for (std::size_t start = 0; start < text.size() || start == 0;) {
     const auto end = std::min(text.find('\n', start), text.size());
     const auto line = text.substr(start, end - start);
-    // A spacer line opens with white space: most lines are let go on their
-    // first byte.
-    const bool mayBeSpacer = !line.empty() && (static_cast<unsigned char>(line[0]) >= 0x80 || isSpace(line[0]));
-    if (mayBeSpacer && SheetContentMarkdownDocument::isSpacerParagraphText(line) &&
-        isSingleLineBlock(text.substr(previous, lineEnd - previous))) {
-      if (!out) {
-        out.emplace();
-        out->reserve(text.size() + 16);
+    if (inFence) {
+      if (mayBeFence(line) && text::isFenceClose(line, fenceChar, fenceLength)) inFence = false;
+    } else if (mayBeFence(line) && text::isFenceOpen(line, fenceChar, fenceLength)) {
+      inFence = true;
+    } else if (start > 0) {
+      // A spacer line opens with white space.
+      const bool mayBeSpacer = !line.empty() && (static_cast<unsigned char>(line[0]) >= 0x80 || isSpace(line[0]));
+      if (mayBeSpacer && SheetContentMarkdownDocument::isSpacerParagraphText(line) &&
+          isSingleLineBlock(text.substr(previous, start - 1 - previous))) {
+        if (!out) {
+          out.emplace();
+          out->reserve(text.size() + 16);
+        }
+        out->append(text.substr(copied, start - copied));
+        *out += '\n';
+        copied = start;
       }
-      out->append(text.substr(copied, start - copied));
-      *out += '\n';
-      copied = start;
     }
     previous = start;
-    lineEnd = end < text.size() ? end : std::string_view::npos;
+    if (end == text.size()) break;
+    start = end + 1;
   }
   if (out) out->append(text.substr(copied));
   return out;

@@ -977,31 +977,6 @@ std::optional<std::pair<Element, std::size_t>> rawTableAt(const std::vector<std:
   return std::make_pair(std::move(table), end - i);
 }
 
-bool isFenceOpen(std::string_view line, char& fenceChar, std::size_t& fenceLength) {
-  std::size_t indent = 0;
-  while (indent < line.size() && indent < 4 && line[indent] == ' ') ++indent;
-  if (indent > 3 || indent >= line.size()) return false;
-  const char c = line[indent];
-  if (c != '`' && c != '~') return false;
-  std::size_t n = indent;
-  while (n < line.size() && line[n] == c) ++n;
-  if (n - indent < 3) return false;
-  if (c == '`' && line.substr(n).find('`') != std::string_view::npos) return false;
-  fenceChar = c;
-  fenceLength = n - indent;
-  return true;
-}
-
-bool isFenceClose(std::string_view line, char fenceChar, std::size_t fenceLength) {
-  std::size_t indent = 0;
-  while (indent < line.size() && indent < 4 && line[indent] == ' ') ++indent;
-  if (indent > 3) return false;
-  std::size_t n = indent;
-  while (n < line.size() && line[n] == fenceChar) ++n;
-  if (n - indent < fenceLength) return false;
-  return text::isBlank(line.substr(n));
-}
-
 bool isDisplayMathLine(std::string_view line) { return line == "$$" || line == "$"; }
 
 // "\[formula\]" alone on its line: the formula.
@@ -1072,7 +1047,7 @@ class LinePass {
     for (std::size_t i = 0; i < lines.size();) {
       const auto line = lines[i];
       if (_inFence) {
-        if (isFenceClose(line, _fenceChar, _fenceLength)) _inFence = false;
+        if (text::isFenceClose(line, _fenceChar, _fenceLength)) _inFence = false;
         addLine(line, true);
         ++i;
         continue;
@@ -1102,7 +1077,7 @@ class LinePass {
   // taken: the lines it took, none when there is none.
   std::size_t ownBlockAt(const std::vector<std::string_view>& lines, std::size_t i) {
     const auto line = lines[i];
-    if (isFenceOpen(line, _fenceChar, _fenceLength)) {
+    if (text::isFenceOpen(line, _fenceChar, _fenceLength)) {
       _inFence = true;
       addLine(line, true);
       return 1;

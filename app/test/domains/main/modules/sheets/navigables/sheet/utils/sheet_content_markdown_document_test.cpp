@@ -122,6 +122,7 @@ TEST(SheetContentMarkdownDocument, ContentToDocumentToContent) {
       {"blockquote", "> q", {"blockquote 'q'"}, ""},
       {"code", "```\na\n\n    b\n```", {"code 'a\n\n    b'"}, ""},
       {"code with a fence inside", "````\n```\n````", {"code '```'"}, ""},
+      {"code holding a row then a spacer line", "```\n| a |\n" + nbsp + "\n```", {"code '| a |\n" + nbsp + "'"}, ""},
       {"rule", "---", {"rule"}, ""},
       {"image then text", "![x](img/a.jpeg =320x240)\ntext", {"image img/a.jpeg alt=x 320x240", "p 'text'"},
        "![x](img/a.jpeg =320x240)\n\ntext"},
@@ -130,6 +131,8 @@ TEST(SheetContentMarkdownDocument, ContentToDocumentToContent) {
       // Written bare, the parenthesis would end the address: the image became text.
       {"image address with a parenthesis", "![x](a\\(n)", {"image a(n alt=x x"}, "![x](<a(n>)"},
       {"image address of a backslash", "![](\\\\)", {"image \\ alt= x"}, ""},
+      // Written bare, the two "$" made a formula of the image's end.
+      {"image text and address as one formula", "![$\nb](a$)", {"image a$ alt=$\nb x"}, "![&#36; b](a$)"},
       {"image text ending with a backslash", "![a\\\\](p.png)", {"image p.png alt=a\\ x"}, "![a&#92;](p.png)"},
       // A control character ends a bare address: the link became text.
       {"link address with a control character", "[l]($\x01$)", {"p 'l' link($\x01$)0-1"}, "[l](<\\$\x01\\$>)"},
@@ -392,6 +395,10 @@ TEST(SheetContentMarkdownDocument, SpacerHelpers) {
             "---\n\n" + nbsp + "\n| a |\n\n" + nbsp);
   EXPECT_EQ(SheetContentMarkdownDocument::normalizeBlockNodesBeforeSpacerParagraphs("text\n" + nbsp), "text\n" + nbsp);
   EXPECT_EQ(SheetContentMarkdownDocument::normalizeBlockNodesBeforeSpacerParagraphs(""), "");
+  // Code is left as it is: it gained a line at each save.
+  const auto code = "~~~\n---\n" + nbsp + "\n```\n~~~\n---\n" + nbsp;
+  EXPECT_EQ(SheetContentMarkdownDocument::normalizeBlockNodesBeforeSpacerParagraphs(code),
+            "~~~\n---\n" + nbsp + "\n```\n~~~\n---\n\n" + nbsp);
   // Legacy text: the blank lines after the first of a run become spacers.
   EXPECT_EQ(SheetContentMarkdownDocument::markdownForReadView("a\n\n\n\nb"), "a\n\n" + nbsp + "\n" + nbsp + "\nb");
 }

@@ -98,6 +98,31 @@ std::string_view trim(std::string_view text) { return trimEnd(trimStart(text)); 
 
 bool isBlankSlowly(std::string_view text) { return sheet_content_text_detail::leadingSpace(text) == text.size(); }
 
+bool isFenceOpen(std::string_view line, char& fenceChar, std::size_t& fenceLength) {
+  std::size_t indent = 0;
+  while (indent < line.size() && indent < 4 && line[indent] == ' ') ++indent;
+  if (indent > 3 || indent >= line.size()) return false;
+  const char c = line[indent];
+  if (c != '`' && c != '~') return false;
+  std::size_t n = indent;
+  while (n < line.size() && line[n] == c) ++n;
+  if (n - indent < 3) return false;
+  if (c == '`' && line.substr(n).find('`') != std::string_view::npos) return false;
+  fenceChar = c;
+  fenceLength = n - indent;
+  return true;
+}
+
+bool isFenceClose(std::string_view line, char fenceChar, std::size_t fenceLength) {
+  std::size_t indent = 0;
+  while (indent < line.size() && indent < 4 && line[indent] == ' ') ++indent;
+  if (indent > 3) return false;
+  std::size_t n = indent;
+  while (n < line.size() && line[n] == fenceChar) ++n;
+  if (n - indent < fenceLength) return false;
+  return isBlank(line.substr(n));
+}
+
 bool startsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 
 bool endsWith(std::string_view text, std::string_view suffix) {

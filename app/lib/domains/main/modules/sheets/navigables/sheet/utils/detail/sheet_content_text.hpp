@@ -39,6 +39,12 @@ std::string join(const std::vector<Line>& lines, std::string_view separator) {
 bool startsWith(std::string_view text, std::string_view prefix);
 bool endsWith(std::string_view text, std::string_view suffix);
 
+// A fenced code block's opening line ("```", "~~~~ info", up to three
+// blanks before it): sets its sign and length.
+bool isFenceOpen(std::string_view line, char& fenceChar, std::size_t& fenceLength);
+// Whether the line closes the fence opened with that sign and length.
+bool isFenceClose(std::string_view line, char fenceChar, std::size_t fenceLength);
+
 inline constexpr std::string_view kNoBreakSpace = "\xC2\xA0";
 
 }  // namespace quorvel::sheet_content_text
