@@ -1282,7 +1282,15 @@ class Writer {
       return;
     }
     if (_kinds[i] == NodeKind::paragraph) {
-      writeParagraph(as<tk::editor::ParagraphNode>(i), out, _inline);
+      const auto& p = as<tk::editor::ParagraphNode>(i);
+      // A first piece written as a spacer takes the blank line a spacer takes
+      // after a rule or a table (the reader puts it there); an image writes
+      // one anyway.
+      if (i > 0 && (_kinds[i - 1] == NodeKind::rule || _kinds[i - 1] == NodeKind::table) &&
+          SheetContentMarkdownDocument::isBodyParagraph(p) && blankPieceEnd(p.text().text(), 0)) {
+        out += '\n';
+      }
+      writeParagraph(p, out, _inline);
       if (hasNext) out += '\n';
       return;
     }

@@ -174,6 +174,7 @@ TEST(SheetContentMarkdownDocument, ContentToDocumentToContent) {
       {"two breaks make an empty line", "a\\\n\\\nb", {"p 'a\n\nb'"}, "a\n\nb"},
       // Written as a block of its own, white space reads back as a spacer.
       {"white space after an empty line", "a\\\n\\\n" + nbsp + "\t", {"p 'a\n\n\u00A0\t'"}, "a\n\n" + nbsp},
+      {"white space after a rule", "***\n\f\n\\\nu", {"rule", "p '\f\n\nu'"}, "---\n\n" + nbsp + "\n\nu"},
       {"white space before an empty line", ":---:\n" + nbsp + "\t\\\n\\\nb", {"p center '\u00A0\t\n\nb'"},
        nbsp + "\n\nb"},
       {"loose item", "  * a\n\n    b", {"ul0 'a\n\nb'"}, ""},
