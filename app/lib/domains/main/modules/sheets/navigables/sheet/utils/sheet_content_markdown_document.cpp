@@ -263,17 +263,6 @@ void writeFormula(std::string_view formula, bool display, std::string& out) {
   out += delimiter;
 }
 
-// Where the piece of a body paragraph's text starting at `at` ends, when the
-// piece is all white space: written as a block of its own (after an empty
-// line, which the writer makes a block break), it would read back as a spacer,
-// an empty paragraph.
-std::optional<std::size_t> blankPieceEnd(std::string_view s, std::size_t at) {
-  auto end = s.find("\n\n", at);
-  if (end == std::string_view::npos) end = s.size();
-  if (end == at || !SheetContentMarkdownDocument::isSpacerParagraphText(s.substr(at, end - at))) return std::nullopt;
-  return end;
-}
-
 // Whether the line of `s` starting at `at` is a display formula of its own
 // ("\[…\]") as the reader takes it: blanks around it are written as
 // references, so only the line as it stands counts.
@@ -281,6 +270,39 @@ bool isDisplayLine(std::string_view s, std::size_t at) {
   if (at + 4 > s.size() || s[at] != '\\' || s[at + 1] != '[') return false;
   const auto end = std::min(s.find('\n', at), s.size());
   return end - at >= 4 && s[end - 1] == ']' && s[end - 2] == '\\';
+}
+
+// Whether the line of `s` ending with the line feed at `at` is one.
+bool endsDisplayLine(std::string_view s, std::size_t at) {
+  if (at < 4 || s[at - 1] != ']' || s[at - 2] != '\\') return false;
+  const auto lineStart = s.rfind('\n', at - 1);
+  return isDisplayLine(s, lineStart == std::string_view::npos ? 0 : lineStart + 1);
+}
+
+// Where the block break starting with the line feed at `at` ends, when there
+// is one between two lines of text: an empty line, or in a body paragraph
+// (`body`) a line feed next to a line the reader takes for a display formula.
+// `at` when there is none.
+std::size_t blockBreakEnd(std::string_view s, std::size_t at, bool body) {
+  std::size_t end = at;
+  while (end < s.size() && s[end] == '\n') ++end;
+  if (at == 0 || end == s.size()) return at;
+  if (end - at > 1) return end;
+  return body && (isDisplayLine(s, end) || endsDisplayLine(s, at)) ? end : at;
+}
+
+// Where the piece of a body paragraph's text starting at `at` ends, when the
+// piece is all white space: written as a block of its own (the writer makes
+// a block break around it), it would read back as a spacer, an empty
+// paragraph.
+std::optional<std::size_t> blankPieceEnd(std::string_view s, std::size_t at) {
+  // Most pieces are let go on their first byte.
+  if (at < s.size() && static_cast<unsigned char>(s[at]) < 0x80 && !isSpace(s[at])) return std::nullopt;
+  auto end = s.find('\n', at);
+  while (end != std::string_view::npos && blockBreakEnd(s, end, true) == end) end = s.find('\n', end + 1);
+  if (end == std::string_view::npos) end = s.size();
+  if (end == at || !SheetContentMarkdownDocument::isSpacerParagraphText(s.substr(at, end - at))) return std::nullopt;
+  return end;
 }
 
 // Writes attributed text as inline Markdown: spans as nested markers, each LF
@@ -556,25 +578,7 @@ class InlineWriter {
     closeAbove(0);
   }
 
-  // Where the block break starting with the line feed at `at` ends, when
-  // there is one between two lines of text: an empty line, or in a body
-  // paragraph a line feed next to a line the reader takes for a display
-  // formula. `at` when there is none.
-  std::size_t blockBreakEnd(std::size_t at) const {
-    std::size_t end = at;
-    while (end < _s.size() && _s[end] == '\n') ++end;
-    if (at == 0 || end == _s.size()) return at;
-    if (end - at > 1) return end;
-    return _body && (isDisplayLine(_s, end) || endsDisplayLine(at)) ? end : at;
-  }
-
-  // Whether the line ending with the line feed at `at` reads as a display
-  // formula.
-  bool endsDisplayLine(std::size_t at) const {
-    if (at < 4 || _s[at - 1] != ']' || _s[at - 2] != '\\') return false;
-    const auto lineStart = _s.rfind('\n', at - 1);
-    return isDisplayLine(_s, lineStart == std::string_view::npos ? 0 : lineStart + 1);
-  }
+  std::size_t blockBreakEnd(std::size_t at) const { return sheet_content_markdown_document_detail::blockBreakEnd(_s, at, _body); }
 
   // How many open markers stay open over the line break at `at`: those of
   // spans that go on past it, up to the first that does not (code, which

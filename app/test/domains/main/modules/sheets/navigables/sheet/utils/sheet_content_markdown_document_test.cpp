@@ -368,6 +368,8 @@ TEST(SheetContentMarkdownDocument, WritesDisplayFormulaLinesAsBlocks) {
   const std::vector<Case> cases = {
       {"after a line", {ParagraphNode::make("p", AttributedText("a\n\\[x\\]"))}, "a\n\n\\[x\\]"},
       {"before a line", {ParagraphNode::make("p", AttributedText("\\[x\\]\n\\"))}, "\\[x\\]\n\n\\"},
+      // The white space before it is a piece of its own: a spacer.
+      {"after white space", {ParagraphNode::make("p", AttributedText(" \n\\[x\\]"))}, nbsp + "\n\n\\[x\\]"},
       {"between lines, under a span", {ParagraphNode::make("p", AttributedText("a\n\\[x\\]\nb", {{bold, 0, 9}}))},
        "**a**\n\n**\\[x\\]**\n\n**b**"},
       {"not alone on its line", {ParagraphNode::make("p", AttributedText("a\n\\[x\\] b\n \\[y\\]"))},
