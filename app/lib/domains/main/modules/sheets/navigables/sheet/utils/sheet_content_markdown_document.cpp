@@ -1085,9 +1085,10 @@ void writeParagraph(const tk::editor::ParagraphNode& p, std::string& out, Inline
     out += p.text().text();
     return;
   }
-  // A first piece written as a spacer takes no alignment: the reader drops
-  // it there.
-  if (const auto marker = alignmentMarker(p); !marker.empty() && !blankPieceEnd(p.text().text(), 0)) {
+  // A first piece written as a spacer or a display formula's line takes no
+  // alignment: the reader drops it there.
+  if (const auto marker = alignmentMarker(p);
+      !marker.empty() && !blankPieceEnd(p.text().text(), 0) && !isDisplayLine(p.text().text(), 0)) {
     out += marker;
     out += '\n';
   }

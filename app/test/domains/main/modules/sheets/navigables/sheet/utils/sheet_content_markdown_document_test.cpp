@@ -374,6 +374,9 @@ TEST(SheetContentMarkdownDocument, WritesDisplayFormulaLinesAsBlocks) {
        "**a**\n\n**\\[x\\]**\n\n**b**"},
       {"not alone on its line", {ParagraphNode::make("p", AttributedText("a\n\\[x\\] b\n \\[y\\]"))},
        "a  \n\\[x\\] b  \n&#32;\\[y\\]"},
+      // The reader drops an alignment marker before such a line.
+      {"opening an aligned paragraph",
+       {ParagraphNode::make("p", AttributedText("\\[x\\]\nb"), {{"textAlign", std::string("center")}})}, "\\[x\\]\n\nb"},
       {"in a quote", {ParagraphNode::make("q", AttributedText("a\n\\[x\\]"), {{"blockType", std::string("blockquote")}})},
        "> a  \n> \\[x\\]"},
       {"in a list item",
