@@ -905,7 +905,15 @@ class InlineWriter {
           ++i;
           continue;
         }
-        if (const auto match = SheetContentLatexInlineSyntax::matchAt(_s.substr(0, to), i)) {
+        const auto match = SheetContentLatexInlineSyntax::matchAt(_s.substr(0, to), i);
+        if (match && _s.substr(i, match->length).find('\r') != std::string_view::npos) {
+          // Written as typed, the carriage return would end the line: the
+          // formula is no formula when read back, and its opening is text.
+          _out += numericReference(_s[i]);
+          ++i;
+          continue;
+        }
+        if (match) {
           // A formula is written as typed, so the maths reader finds it again.
           _formulas.emplace_back(_out.size(), _out.size() + match->length);
           _formulaOpeners.push_back(i);

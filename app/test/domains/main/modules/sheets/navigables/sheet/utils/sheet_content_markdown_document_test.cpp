@@ -187,6 +187,8 @@ TEST(SheetContentMarkdownDocument, ContentToDocumentToContent) {
       {"NUL", std::string("a\0b", 3), {"p 'a\uFFFDb'"}, "a\uFFFDb"},
       // Written bare, a carriage return ends the line.
       {"carriage return", "a&#13;b&#13;", {"p 'a\rb\r'"}, ""},
+      // Nor can a formula hold one: its opening is written as text.
+      {"carriage return in a formula", "## a &#36;&#13; $", {"header2 'a $\r $'"}, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
