@@ -204,14 +204,25 @@ bool needsBrackets(std::string_view url) {
          });
 }
 
-// A link destination that md4c reads back as it was. Inside a formula the
-// maths reader keeps backslashes, so an address that would hold one has its
+// Whether a formula's opening ("\\(", "( ", "\\ce{"…) stands at `at`; its
+// closing may come in the text after the link.
+bool opensFormula(std::string_view s, std::size_t at) {
+  static constexpr std::array<std::string_view, 6> kOpenings = {"\\(", "\\[", "\\ce{", "\\pu{", "( ", "[ "};
+  return std::any_of(kOpenings.begin(), kOpenings.end(), [&](std::string_view o) { return s.substr(at, o.size()) == o; });
+}
+
+// A link destination that md4c reads back as it was. The maths reader keeps
+// backslashes inside a formula, and a formula opened in the destination may
+// close in the text after it: an address that would hold an opening has its
 // formula signs percent-encoded instead (the same address to a browser).
 void writeDestination(std::string_view url, std::string& out) {
-  const bool bracket = needsBrackets(url);
+  bool bracket = needsBrackets(url);
   auto body = destinationBody(url, bracket);
   for (std::size_t i = 0; i < body.size(); ++i) {
-    if (!SheetContentLatexInlineSyntax::mayStartWith(body[i]) || !SheetContentLatexInlineSyntax::matchAt(body, i)) continue;
+    if (!SheetContentLatexInlineSyntax::mayStartWith(body[i]) ||
+        (!opensFormula(body, i) && !SheetContentLatexInlineSyntax::matchAt(body, i))) {
+      continue;
+    }
     std::string encoded;
     for (const char c : url) {
       if (c == '(' || c == ')' || c == '[' || c == ']' || c == '\\' || c == '$') {
@@ -220,6 +231,8 @@ void writeDestination(std::string_view url, std::string& out) {
         encoded += c;
       }
     }
+    // Without its parentheses the address may need no brackets any more.
+    bracket = needsBrackets(encoded);
     body = destinationBody(encoded, bracket);
     break;
   }
@@ -1677,11 +1690,12 @@ class Reader final : public SheetMarkdownBlockSink {
   InlineBuilder _inline;
 };
 
-// Blank lines at the end of the text, as lines.
+// Blank lines at the end of the text, as lines: blanks and tabs only, as
+// Markdown has them (a line of no-break spaces is a paragraph).
 std::size_t trailingBlankLines(std::string_view t) {
   const auto lines = text::splitLines(t);
   std::size_t n = 0;
-  for (auto it = lines.rbegin(); it != lines.rend() && text::isBlank(*it); ++it) ++n;
+  for (auto it = lines.rbegin(); it != lines.rend() && it->find_first_not_of(" \t") == std::string_view::npos; ++it) ++n;
   return n;
 }
 

@@ -178,6 +178,8 @@ TEST(SheetContentMarkdownDocument, ContentToDocumentToContent) {
       {"white space before an empty line", ":---:\n" + nbsp + "\t\\\n\\\nb", {"p center '\u00A0\t\n\nb'"},
        nbsp + "\n\nb"},
       {"loose item", "  * a\n\n    b", {"ul0 'a\n\nb'"}, ""},
+      // No-break spaces make a line of text, not a blank line after the list.
+      {"loose item of no-break spaces", "  * a\n\n    " + nbsp + nbsp, {"ul0 'a\n\n\u00A0\u00A0'"}, ""},
       {"indented display delimiter", "  $$\nx", {"p '$$\nx'"}, "&#36;$  \nx"},
       {"unclosed display block before a one-line one", "$\n\n\\[a\\]", {"displayMath '$'", "displayMath '\\[a\\]'"},
        ""},
@@ -308,6 +310,9 @@ TEST(SheetContentMarkdownDocument, WritesOnlyMarkersThatReadBack) {
       // The reader keeps the inner of two nested links.
       {"link inside a link", AttributedText("ab", {{Attribution::link("u"), 0, 2}, {Attribution::link("v"), 1, 2}}),
        "a[b](v)"},
+      // A formula opened in the address would close in the text after it.
+      {"address opening a formula", AttributedText("l} c", {{Attribution::link("\\ce{"), 0, 1}}), "[l](%5Cce{)} c"},
+      {"address losing its parentheses", AttributedText("l", {{Attribution::link("\\ce{(}"), 0, 1}}), "[l](%5Cce{%28})"},
       // "[^" would open a footnote, which the reader keeps as text.
       {"link text opening with a caret", AttributedText("^", {{Attribution::link("u"), 0, 1}}), "[&#94;](u)"},
       {"spans over an empty line", AttributedText("a\n\nb", {{Attribution::underline(), 0, 4}, {Attribution::italics(), 3, 4}}),
