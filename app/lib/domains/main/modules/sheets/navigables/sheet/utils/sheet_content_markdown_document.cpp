@@ -949,6 +949,11 @@ class InlineWriter {
         ++i;
         continue;
       }
+      if (_s[i] == ' ' && _out.size() == _linkTextStart) {
+        _out += "&#32;";  // "[ " opens a bracket formula
+        ++i;
+        continue;
+      }
       if (_s[i] == '!' && i + 1 == to && startsLink(to)) {
         _out += "&#33;";  // "!" before a link would make it a picture
         ++i;

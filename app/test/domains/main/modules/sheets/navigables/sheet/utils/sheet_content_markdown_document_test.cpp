@@ -315,6 +315,8 @@ TEST(SheetContentMarkdownDocument, WritesOnlyMarkersThatReadBack) {
       {"address losing its parentheses", AttributedText("l", {{Attribution::link("\\ce{(}"), 0, 1}}), "[l](%5Cce{%28})"},
       // "[^" would open a footnote, which the reader keeps as text.
       {"link text opening with a caret", AttributedText("^", {{Attribution::link("u"), 0, 1}}), "[&#94;](u)"},
+      // "[ " would open a bracket formula, closed by any " ]" after it.
+      {"link text opening with a blank", AttributedText(" b c ]", {{Attribution::link("u"), 0, 2}}), "[&#32;b](u) c &#93;"},
       {"spans over an empty line", AttributedText("a\n\nb", {{Attribution::underline(), 0, 4}, {Attribution::italics(), 3, 4}}),
        "\u00ACa\u00AC\n\n*\u00ACb\u00AC*"},
   };
