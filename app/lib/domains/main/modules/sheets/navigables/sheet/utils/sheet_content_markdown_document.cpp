@@ -168,13 +168,13 @@ std::size_t writeTextChar(std::string_view s, std::size_t i, std::string& out) {
 }
 
 // The body of a link destination, escaped so that md4c gives the address
-// back: backslashes the reader takes out again.
-std::string destinationBody(std::string_view url, bool bracket) {
+// back: backslashes the reader takes out again. `markers`: the signs that
+// could pair with markers or formulas around the link are escaped too.
+std::string destinationBody(std::string_view url, bool bracket, bool markers) {
   std::string out;
   out.reserve(url.size() + 8);
   for (std::size_t i = 0; i < url.size(); ++i) {
     const char c = url[i];
-    if (c == '\n' || c == '\r') continue;
     if (bracket && (c == '<' || c == '>')) {
       out += '\\';
       out += c;
@@ -182,7 +182,7 @@ std::string destinationBody(std::string_view url, bool bracket) {
       out += "&#38;";
     } else if (c == '\\' && (i + 1 == url.size() || isAsciiPunctuation(url[i + 1]))) {
       out += "\\\\";
-    } else if (c == '*' || c == '_' || c == '~' || c == '`' || c == '$') {
+    } else if (markers && (c == '*' || c == '_' || c == '~' || c == '`' || c == '$')) {
       // The parser would pair these with markers outside the link, or open a
       // formula on a dollar.
       out += '\\';
@@ -215,9 +215,18 @@ bool opensFormula(std::string_view s, std::size_t at) {
 // backslashes inside a formula, and a formula opened in the destination may
 // close in the text after it: an address that would hold an opening has its
 // formula signs percent-encoded instead (the same address to a browser).
-void writeDestination(std::string_view url, std::string& out) {
+// `markers`: as in `destinationBody` (an image's line holds no markers).
+void writeDestination(std::string_view url, std::string& out, bool markers = true) {
+  // A line break cannot stand in a destination: it is left out, before the
+  // form is chosen.
+  std::string unbroken;
+  if (url.find_first_of("\r\n") != std::string_view::npos) {
+    unbroken = url;
+    std::erase_if(unbroken, [](char c) { return c == '\r' || c == '\n'; });
+    url = unbroken;
+  }
   bool bracket = needsBrackets(url);
-  auto body = destinationBody(url, bracket);
+  auto body = destinationBody(url, bracket, markers);
   for (std::size_t i = 0; i < body.size(); ++i) {
     if (!SheetContentLatexInlineSyntax::mayStartWith(body[i]) ||
         (!opensFormula(body, i) && !SheetContentLatexInlineSyntax::matchAt(body, i))) {
@@ -233,7 +242,7 @@ void writeDestination(std::string_view url, std::string& out) {
     }
     // Without its parentheses the address may need no brackets any more.
     bracket = needsBrackets(encoded);
-    body = destinationBody(encoded, bracket);
+    body = destinationBody(encoded, bracket, markers);
     break;
   }
   if (bracket) out += '<';
@@ -1265,7 +1274,7 @@ class Writer {
         // An address that would end the destination early goes in brackets,
         // and a backslash is escaped, as in links; the sized form is
         // bracketed by the reader itself. Other addresses stay as stored.
-        writeDestination(url, out);
+        writeDestination(url, out, false);
       } else {
         out += url;
       }
@@ -1714,13 +1723,14 @@ bool isSingleLineBlock(std::string_view line) {
 }
 
 // The text with a line feed before each spacer line right below a one-line
-// block; nothing when there is none. Lines in fenced code are code. Line by
-// line without a list of lines.
+// block; nothing when there is none. Lines in fenced code and display-maths
+// blocks are theirs. Line by line without a list of lines.
 std::optional<std::string> blankLinesBeforeSpacers(std::string_view text) {
   std::optional<std::string> out;
   std::size_t copied = 0;
   std::size_t previous = 0;  // start of the line before
   bool inFence = false;
+  bool inDisplay = false;  // a "$$" block, which runs to its closing line
   char fenceChar = 0;
   std::size_t fenceLength = 0;
   // Most lines are let go on their first byte: a fence line opens with a
@@ -1733,8 +1743,13 @@ std::optional<std::string> blankLinesBeforeSpacers(std::string_view text) {
     const auto line = text.substr(start, end - start);
     if (inFence) {
       if (mayBeFence(line) && text::isFenceClose(line, fenceChar, fenceLength)) inFence = false;
+    } else if (inDisplay) {
+      // A one-line formula ends the block too, as a block of its own.
+      if (text::isDisplayMathLine(line) || text::isOneLineDisplayMath(line)) inDisplay = false;
     } else if (mayBeFence(line) && text::isFenceOpen(line, fenceChar, fenceLength)) {
       inFence = true;
+    } else if (text::isDisplayMathLine(line)) {
+      inDisplay = true;
     } else if (start > 0) {
       // A spacer line opens with white space.
       const bool mayBeSpacer = !line.empty() && (static_cast<unsigned char>(line[0]) >= 0x80 || isSpace(line[0]));

@@ -977,17 +977,10 @@ std::optional<std::pair<Element, std::size_t>> rawTableAt(const std::vector<std:
   return std::make_pair(std::move(table), end - i);
 }
 
-bool isDisplayMathLine(std::string_view line) { return line == "$$" || line == "$"; }
-
-// "\[formula\]" alone on its line: the formula.
+// "\\[formula\\]" alone on its line: the formula.
 std::optional<std::string> oneLineDisplayMath(std::string_view line) {
-  // Only a line opening with "\" or white space can hold one.
-  if (line.empty() || (static_cast<unsigned char>(line.front()) < 0x80 && line.front() != '\\' && line.front() != ' ' &&
-                       (line.front() < '\t' || line.front() > '\r'))) {
-    return std::nullopt;
-  }
+  if (!text::isOneLineDisplayMath(line)) return std::nullopt;
   const auto t = text::trim(line);
-  if (t.size() < 4 || !text::startsWith(t, "\\[") || !text::endsWith(t, "\\]")) return std::nullopt;
   return std::string(text::trim(t.substr(2, t.size() - 4)));
 }
 
@@ -1097,12 +1090,12 @@ class LinePass {
         emit(displayMath(std::move(*formula), std::string(text::trim(line))));
         return 1;
       }
-      if (isDisplayMathLine(line)) {
+      if (text::isDisplayMathLine(line)) {
         std::vector<std::string_view> body;
         std::size_t j = i + 1;
         bool closed = false;
         for (; j < lines.size(); ++j) {
-          if (isDisplayMathLine(lines[j])) {
+          if (text::isDisplayMathLine(lines[j])) {
             closed = true;
             break;
           }

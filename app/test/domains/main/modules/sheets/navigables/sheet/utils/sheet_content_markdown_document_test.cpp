@@ -122,6 +122,8 @@ TEST(SheetContentMarkdownDocument, ContentToDocumentToContent) {
       {"blockquote", "> q", {"blockquote 'q'"}, ""},
       {"code", "```\na\n\n    b\n```", {"code 'a\n\n    b'"}, ""},
       {"code with a fence inside", "````\n```\n````", {"code '```'"}, ""},
+      {"display block holding a row then a spacer line", "$$\n| a |\n" + nbsp + "\n$$",
+       {"displayMath '$$\n| a |\n" + nbsp + "\n$$'"}, ""},
       {"code holding a row then a spacer line", "```\n| a |\n" + nbsp + "\n```", {"code '| a |\n" + nbsp + "'"}, ""},
       {"rule", "---", {"rule"}, ""},
       {"image then text", "![x](img/a.jpeg =320x240)\ntext", {"image img/a.jpeg alt=x 320x240", "p 'text'"},
@@ -131,6 +133,7 @@ TEST(SheetContentMarkdownDocument, ContentToDocumentToContent) {
       // Written bare, the parenthesis would end the address: the image became text.
       {"image address with a parenthesis", "![x](a\\(n)", {"image a(n alt=x x"}, "![x](<a(n>)"},
       {"image address of a backslash", "![](\\\\)", {"image \\ alt= x"}, ""},
+      {"image address opening a formula", "![](\\\\[*)", {"image \\[* alt= x"}, "![](%5C%5B*)"},
       // Written bare, the two "$" made a formula of the image's end.
       {"image text and address as one formula", "![$\nb](a$)", {"image a$ alt=$\nb x"}, "![&#36; b](a$)"},
       {"image text ending with a backslash", "![a\\\\](p.png)", {"image p.png alt=a\\ x"}, "![a&#92;](p.png)"},
@@ -312,6 +315,7 @@ TEST(SheetContentMarkdownDocument, WritesOnlyMarkersThatReadBack) {
        "a[b](v)"},
       // A formula opened in the address would close in the text after it.
       {"address opening a formula", AttributedText("l} c", {{Attribution::link("\\ce{"), 0, 1}}), "[l](%5Cce{)} c"},
+      {"address with a line break", AttributedText("l", {{Attribution::link("\r~"), 0, 1}}), "[l](\\~)"},
       {"address losing its parentheses", AttributedText("l", {{Attribution::link("\\ce{(}"), 0, 1}}), "[l](%5Cce{%28})"},
       // "[^" would open a footnote, which the reader keeps as text.
       {"link text opening with a caret", AttributedText("^", {{Attribution::link("u"), 0, 1}}), "[&#94;](u)"},

@@ -123,6 +123,16 @@ bool isFenceClose(std::string_view line, char fenceChar, std::size_t fenceLength
   return isBlank(line.substr(n));
 }
 
+bool isOneLineDisplayMath(std::string_view line) {
+  // Only a line opening with "\\" or white space can hold one.
+  if (line.empty() || (static_cast<unsigned char>(line.front()) < 0x80 && line.front() != '\\' && line.front() != ' ' &&
+                       (line.front() < '\t' || line.front() > '\r'))) {
+    return false;
+  }
+  const auto t = trim(line);
+  return t.size() >= 4 && startsWith(t, "\\[") && endsWith(t, "\\]");
+}
+
 bool startsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 
 bool endsWith(std::string_view text, std::string_view suffix) {

@@ -45,6 +45,11 @@ bool isFenceOpen(std::string_view line, char& fenceChar, std::size_t& fenceLengt
 // Whether the line closes the fence opened with that sign and length.
 bool isFenceClose(std::string_view line, char fenceChar, std::size_t fenceLength);
 
+// A "$$" or "$" line: opens or closes a display-maths block.
+inline bool isDisplayMathLine(std::string_view line) { return line == "$$" || line == "$"; }
+// A "\\[formula\\]" line, blanks around it allowed: a display formula of its own.
+bool isOneLineDisplayMath(std::string_view line);
+
 inline constexpr std::string_view kNoBreakSpace = "\xC2\xA0";
 
 }  // namespace quorvel::sheet_content_text
