@@ -444,6 +444,9 @@ class InlineWriter {
     _lookalikeOpeners.clear();
     _underscoreRun = {};
     findFormulaLookalikes();
+    // Found per underscore, not in order: looked up by binary search.
+    std::sort(_lookalikeOpeners.begin(), _lookalikeOpeners.end());
+    _lookalikeOpeners.erase(std::unique(_lookalikeOpeners.begin(), _lookalikeOpeners.end()), _lookalikeOpeners.end());
     _markers.clear();
     _formulas.clear();
     _formulaOpeners.clear();

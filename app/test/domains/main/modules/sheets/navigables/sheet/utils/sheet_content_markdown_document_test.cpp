@@ -296,6 +296,9 @@ TEST(SheetContentMarkdownDocument, WritesOnlyMarkersThatReadBack) {
        "***a*=bc**"},
       {"opener between two signs after an unclosed marker",
        AttributedText("_\\p", {{Attribution::italics(), 0, 3}, {Attribution::bold(), 1, 3}}), "*&#95;\\p*"},
+      // Each block's look-alikes are escaped as they would be alone.
+      {"formula look-alikes after an empty line", AttributedText("$_$_O\n\n$$_$_$$_x"),
+       "&#36;&#95;$&#95;O\n\n&#36;&#36;&#95;$_$$&#95;x"},
       {"formula running on over a marker", AttributedText("$$$!$$", {{Attribution::italics(), 4, 6}}),
        "&#36;&#36;&#36;!*$$*"},
       // The marker opens after the break, right before the "_".
