@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <limits>
 #include <optional>
 #include <queue>
 #include <set>
+#include <tuple>
 #include <typeinfo>
 #include <utility>
 #include <vector>
@@ -690,12 +692,18 @@ class InlineWriter {
     if (std::count_if(_spans.begin(), _spans.end(), [](const Span& s) { return isEmphasis(s.attribution.kind); }) < 2) {
       return;
     }
-    using Item = std::pair<std::size_t, std::size_t>;  // begin, index in `_spans`
+    // Begin, then the longer first (of two spans opening together the one
+    // ending later is the outer one, as the writer opens them), then index
+    // in `pieces`.
+    using Item = std::tuple<std::size_t, std::size_t, std::size_t>;
+    const auto item = [](const Span& span, std::size_t index) {
+      return Item(span.begin, std::numeric_limits<std::size_t>::max() - span.end, index);
+    };
     std::priority_queue<Item, std::vector<Item>, std::greater<>> queue;
     std::vector<Span> out;
     for (std::size_t i = 0; i < _spans.size(); ++i) {
       if (isEmphasis(_spans[i].attribution.kind)) {
-        queue.emplace(_spans[i].begin, i);
+        queue.push(item(_spans[i], i));
       } else {
         out.push_back(_spans[i]);
       }
@@ -705,13 +713,13 @@ class InlineWriter {
     std::vector<std::size_t> stack;     // ends of the spans around, outermost first
     std::vector<Span> nested;
     while (!queue.empty()) {
-      const auto [begin, index] = queue.top();
+      const auto [begin, longer, index] = queue.top();
       queue.pop();
       auto span = pieces[index];
       while (!stack.empty() && stack.back() <= begin) stack.pop_back();
       if (!stack.empty() && span.end > stack.back()) {
         pieces.push_back({span.attribution, stack.back(), span.end});
-        queue.emplace(stack.back(), pieces.size() - 1);
+        queue.push(item(pieces.back(), pieces.size() - 1));
         span.end = stack.back();
       }
       stack.push_back(span.end);

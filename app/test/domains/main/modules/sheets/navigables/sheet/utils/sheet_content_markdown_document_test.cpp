@@ -277,6 +277,11 @@ TEST(SheetContentMarkdownDocument, WritesOnlyMarkersThatReadBack) {
       {"opening between a letter and a sign", AttributedText("x(y)", {{Attribution::bold(), 1, 4}}), "x(y)"},
       {"bold crossing italics", AttributedText("abcdefg", {{Attribution::bold(), 0, 4}, {Attribution::italics(), 2, 7}}),
        "**ab*cd***efg"},
+      // Of two spans opening together the longer one is the outer one: bold
+      // opened first made a "***" run, and was left out.
+      {"bold opening inside a strike reopened",
+       AttributedText("#x{{", {{Attribution::italics(), 0, 2}, {Attribution::strikethrough(), 1, 4}, {Attribution::bold(), 2, 3}}),
+       "*#~x~*~**{**{~"},
       {"bold then italics", AttributedText("ab", {{Attribution::bold(), 0, 1}, {Attribution::italics(), 1, 2}}), "**a**b"},
       {"strike then strike", AttributedText("ab", {{Attribution::strikethrough(), 0, 1}, {Attribution::bold(), 1, 2}}),
        "~a~**b**"},
