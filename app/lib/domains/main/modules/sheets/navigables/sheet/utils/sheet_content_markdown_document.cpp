@@ -203,7 +203,10 @@ bool needsBrackets(std::string_view url) {
   return url.empty() || std::any_of(url.begin(), url.end(), [](char c) {
            const auto u = static_cast<unsigned char>(c);
            return u < 0x20 || u == 0x7F || c == ' ' || c == '(' || c == ')' || c == '<' || c == '>';
-         });
+         }) ||
+         // md4c reads "http://\~" bare as the start of an address of its own,
+         // and the strikethrough after the link loses a marker.
+         url.find("://~") != std::string_view::npos;
 }
 
 // Whether a formula's opening ("\\(", "( ", "\\ce{"…) stands at `at`; its
@@ -329,6 +332,12 @@ std::optional<std::size_t> blankPieceEnd(std::string_view s, std::size_t at) {
   return end;
 }
 
+// Whether the text opens with a task's box ("[ ]", "[x]") as md4c takes it.
+bool opensWithTaskBox(std::string_view s) {
+  return s.size() >= 3 && s[0] == '[' && (s[1] == ' ' || s[1] == 'x' || s[1] == 'X') && s[2] == ']' &&
+         (s.size() == 3 || s[3] == ' ' || s[3] == '\t' || s[3] == '\n');
+}
+
 // Writes attributed text as inline Markdown: spans as nested markers, each LF
 // as a hard break followed by `continuation` (an empty line as a block
 // break), every line opening made safe, formulas left as typed. One writer
@@ -349,6 +358,14 @@ class InlineWriter {
   void writeBody(const AttributedText& attributed) {
     begin(attributed.text(), {});
     _body = true;
+    collectSpans(attributed);
+    run();
+  }
+
+  // A list item's text: a task's box opening it would make the item a task.
+  void writeItem(const AttributedText& attributed, std::string_view continuation) {
+    begin(attributed.text(), continuation);
+    _item = true;
     collectSpans(attributed);
     run();
   }
@@ -374,6 +391,7 @@ class InlineWriter {
     _spans.clear();
     _strayOpeners.clear();
     _body = false;
+    _item = false;
     _markerFollows = false;
     _noFormulas = false;
   }
@@ -931,6 +949,11 @@ class InlineWriter {
         ++i;
         continue;
       }
+      if (i == 0 && _item && opensWithTaskBox(_s)) {
+        _out += "&#91;";  // not the "[ ]" of a task, which md4c reads before any formula
+        ++i;
+        continue;
+      }
       if (SheetContentLatexInlineSyntax::mayStartWith(_s[i])) {
         if (_noFormulas || std::binary_search(_lookalikeOpeners.begin(), _lookalikeOpeners.end(), i) ||
             std::binary_search(_strayOpeners.begin(), _strayOpeners.end(), i)) {
@@ -1048,6 +1071,7 @@ class InlineWriter {
   bool _codePad = false;
   bool _lineStart = true;  // nothing written yet on the current line
   bool _body = false;  // a body paragraph's text, see writeBody
+  bool _item = false;  // a list item's text, see writeItem
   bool _markerFollows = false;  // a marker is written right after the text
   // An image's alternative text reads no formulas: their opening signs are
   // written as references, so that none runs on into the address.
@@ -1286,6 +1310,10 @@ class Writer {
         // and a backslash is escaped, as in links; the sized form is
         // bracketed by the reader itself. Other addresses stay as stored.
         writeDestination(url, out, false);
+      } else if (size.width || size.height) {
+        // The reader puts the sized form in angle brackets, where md4c still
+        // takes escapes and references out.
+        out += destinationBody(url, true, false);
       } else {
         out += url;
       }
@@ -1311,7 +1339,7 @@ class Writer {
       out.append(layout.column, ' ');
       out += item->type() == tk::editor::ListItemType::ordered ? "1. " : "* ";
       _continuation.assign(layout.column + layout.width, ' ');
-      _inline.write(item->text(), _continuation);
+      _inline.writeItem(item->text(), _continuation);
       // A blank line ends a run of one kind, but not before a nested item, nor
       // after an empty item: an empty item keeps no child across a blank line,
       // and a blank line after one closes its level. A change of marker starts

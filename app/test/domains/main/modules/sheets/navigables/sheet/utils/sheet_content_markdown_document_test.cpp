@@ -106,6 +106,8 @@ TEST(SheetContentMarkdownDocument, ContentToDocumentToContent) {
       {"nested unordered", "  * a\n    * b", {"ul0 'a'", "ul1 'b'"}, ""},
       {"ordered under ordered", "  1. a\n     1. b", {"ol0 'a'", "ol1 'b'"}, ""},
       {"unordered under ordered", "  1. a\n     * b\n\ntext", {"ol0 'a'", "ul1 'b'", "p 'text'"}, ""},
+      // Written bare, the box-like formula would make the item a task.
+      {"item opening with a box-like formula", "1.\n   [ ] ]", {"ol0 '[ ] ]'"}, "  1. &#91; &#93; &#93;"},
       {"under an empty item", "  1. \n     * b", {"ol0 ''", "ul1 'b'"}, ""},
       {"task then text", "- [x] t\nb", {"task[x] 't'", "p 'b'"}, "- [x] t\n\nb"},
       {"task then item", "- [ ] t\n  * c", {"task[ ] 't'", "ul0 'c'"}, "- [ ] t\n\n* c"},
@@ -133,6 +135,8 @@ TEST(SheetContentMarkdownDocument, ContentToDocumentToContent) {
       // Written bare, the parenthesis would end the address: the image became text.
       {"image address with a parenthesis", "![x](a\\(n)", {"image a(n alt=x x"}, "![x](<a(n>)"},
       {"image address of a backslash", "![](\\\\)", {"image \\ alt= x"}, ""},
+      // The reader puts a sized address in angle brackets: its escapes count.
+      {"sized image address of backslashes", "![](\\\\\\ =3x)", {"image \\\\ alt= 3x"}, "![](\\\\\\\\ =3x)"},
       {"image address opening a formula", "![](\\\\[*)", {"image \\[* alt= x"}, "![](%5C%5B*)"},
       // Written bare, the two "$" made a formula of the image's end.
       {"image text and address as one formula", "![$\nb](a$)", {"image a$ alt=$\nb x"}, "![&#36; b](a$)"},
@@ -323,6 +327,9 @@ TEST(SheetContentMarkdownDocument, WritesOnlyMarkersThatReadBack) {
        "a[b](v)"},
       // A formula opened in the address would close in the text after it.
       {"address opening a formula", AttributedText("l} c", {{Attribution::link("\\ce{"), 0, 1}}), "[l](%5Cce{)} c"},
+      // Bare, md4c reads "http://\~" as an address of its own and the strike loses a marker.
+      {"address opening with a tilde", AttributedText("ls", {{Attribution::link("http://~"), 0, 1}, {Attribution::strikethrough(), 1, 2}}),
+       "[l](<http://\\~>)~s~"},
       {"address with a line break", AttributedText("l", {{Attribution::link("\r~"), 0, 1}}), "[l](\\~)"},
       {"address losing its parentheses", AttributedText("l", {{Attribution::link("\\ce{(}"), 0, 1}}), "[l](%5Cce{%28})"},
       // "[^" would open a footnote, which the reader keeps as text.
