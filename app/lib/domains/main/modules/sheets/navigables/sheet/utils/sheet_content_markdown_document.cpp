@@ -221,7 +221,8 @@ bool opensFormula(std::string_view s, std::size_t at) {
 // close in the text after it: an address that would hold an opening has its
 // formula signs percent-encoded instead (the same address to a browser).
 // `markers`: as in `destinationBody` (an image's line holds no markers).
-void writeDestination(std::string_view url, std::string& out, bool markers = true) {
+// `sized`: a sized picture's address, which the reader puts in brackets.
+void writeDestination(std::string_view url, std::string& out, bool markers = true, bool sized = false) {
   // A line break cannot stand in a destination: it is left out, before the
   // form is chosen.
   std::string unbroken;
@@ -230,7 +231,7 @@ void writeDestination(std::string_view url, std::string& out, bool markers = tru
     std::erase_if(unbroken, [](char c) { return c == '\r' || c == '\n'; });
     url = unbroken;
   }
-  bool bracket = needsBrackets(url);
+  bool bracket = sized || needsBrackets(url);
   auto body = destinationBody(url, bracket, markers);
   for (std::size_t i = 0; i < body.size(); ++i) {
     if (!SheetContentLatexInlineSyntax::mayStartWith(body[i]) ||
@@ -246,13 +247,13 @@ void writeDestination(std::string_view url, std::string& out, bool markers = tru
       }
     }
     // Without its parentheses the address may need no brackets any more.
-    bracket = needsBrackets(encoded);
+    bracket = sized || needsBrackets(encoded);
     body = destinationBody(encoded, bracket, markers);
     break;
   }
-  if (bracket) out += '<';
+  if (bracket && !sized) out += '<';
   out += body;
-  if (bracket) out += '>';
+  if (bracket && !sized) out += '>';
 }
 
 std::size_t longestRun(std::string_view s, char c) {
@@ -1304,19 +1305,10 @@ class Writer {
       out += "](";
       const auto& size = image->expectedSize();
       const auto& url = image->imageUrl();
-      if (!size.width && !size.height && !url.empty() &&
-          (needsBrackets(url) || url.find('\\') != std::string::npos)) {
-        // An address that would end the destination early goes in brackets,
-        // and a backslash is escaped, as in links; the sized form is
-        // bracketed by the reader itself. Other addresses stay as stored.
-        writeDestination(url, out, false);
-      } else if (size.width || size.height) {
-        // The reader puts the sized form in angle brackets, where md4c still
-        // takes escapes and references out.
-        out += destinationBody(url, true, false);
-      } else {
-        out += url;
-      }
+      // An address is written as md4c reads it back: in brackets where it
+      // would end early, escaped, formula signs encoded; the reader brackets
+      // the sized form itself. Plain addresses stay as stored.
+      if (!url.empty()) writeDestination(url, out, false, size.width || size.height);
       if (size.width || size.height) {
         out += " =";
         if (size.width) out += std::to_string(*size.width);

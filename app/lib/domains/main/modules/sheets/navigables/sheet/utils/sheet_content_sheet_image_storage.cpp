@@ -24,7 +24,9 @@ const Regex& markdownImagePattern() {
   return pattern;
 }
 const Regex& sizedImagePattern() {
-  static const Regex pattern(R"(!\[([^\]]*)\]\(([^\s<>][^)]*?\s*=\s*\d*x\d*)\s*\))");
+  // The address stays on its line and opens with no ")": "![]()" then a
+  // later "=1x)" is no sized picture.
+  static const Regex pattern(R"(!\[([^\]]*)\]\(([^\s<>)][^)\r\n]*?[ \t]*=[ \t]*\d*x\d*)[ \t]*\))");
   return pattern;
 }
 

@@ -137,6 +137,8 @@ TEST(SheetContentMarkdownDocument, ContentToDocumentToContent) {
       {"image address of a backslash", "![](\\\\)", {"image \\ alt= x"}, ""},
       // The reader puts a sized address in angle brackets: its escapes count.
       {"sized image address of backslashes", "![](\\\\\\ =3x)", {"image \\\\ alt= 3x"}, "![](\\\\\\\\ =3x)"},
+      {"image then a sized-looking line", "![]()\n\nm=1x)", {"image  alt= x", "p 'm=1x)'"}, ""},
+      {"image address holding a reference", "![](a&#38;amp;b)", {"image a&amp;b alt= x"}, ""},
       {"image address opening a formula", "![](\\\\[*)", {"image \\[* alt= x"}, "![](%5C%5B*)"},
       // Written bare, the two "$" made a formula of the image's end.
       {"image text and address as one formula", "![$\nb](a$)", {"image a$ alt=$\nb x"}, "![&#36; b](a$)"},

@@ -60,6 +60,9 @@ TEST(SheetContentSheetImageStorageTest, SizedImagesGetAngleBrackets) {
   EXPECT_EQ(Storage::normalizeSizedImagesForMarkdownRead("![S](img/p.jpeg =320x240) and ![T](img/q.jpeg)"),
             "![S](<img/p.jpeg =320x240>) and ![T](img/q.jpeg)");
   EXPECT_EQ(Storage::normalizeSizedImagesForMarkdownRead("![S](<img/p.jpeg =3x2>)"), "![S](<img/p.jpeg =3x2>)");
+  // An empty address, then a later "=1x)", is no sized picture.
+  EXPECT_EQ(Storage::normalizeSizedImagesForMarkdownRead("![]()\n\nm=1x)"), "![]()\n\nm=1x)");
+  EXPECT_EQ(Storage::normalizeSizedImagesForMarkdownRead("![](a\nb =1x)"), "![](a\nb =1x)");
 }
 
 struct ReadViewCase {
