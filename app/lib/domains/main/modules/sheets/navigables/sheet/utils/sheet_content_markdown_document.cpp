@@ -133,11 +133,12 @@ std::size_t writeTextChar(std::string_view s, std::size_t i, std::string& out) {
       return 1;
     case '\\': {
       // A backslash before punctuation would escape it (or the reference that
-      // stands for it, a blank ending a line included) and vanish.
+      // stands for it, a blank ending a line or a carriage return included)
+      // and vanish.
       const bool blankEndingLine = i + 1 < s.size() && (s[i + 1] == ' ' || s[i + 1] == '\t') &&
                                    (i + 2 == s.size() || s[i + 2] == '\n');
-      out += (i + 1 < s.size() && isAsciiPunctuation(s[i + 1])) || s.substr(i + 1, kNotSign.size()) == kNotSign ||
-                     blankEndingLine
+      out += (i + 1 < s.size() && (isAsciiPunctuation(s[i + 1]) || s[i + 1] == '\r')) ||
+                     s.substr(i + 1, kNotSign.size()) == kNotSign || blankEndingLine
                  ? "&#92;"
                  : "\\";
       return 1;
@@ -292,8 +293,9 @@ void writeFormula(std::string_view formula, bool display, std::string& out) {
 }
 
 // Whether the line of `s` starting at `at` is a display formula of its own
-// ("\[…\]") as the reader takes it: blanks around it are written as
-// references, so only the line as it stands counts.
+// ("\\[…\\]") as the reader takes it. White space around it is written as
+// references (see `InlineWriter::escapeTrimmedSpace`), so only the line as it
+// stands counts.
 bool isDisplayLine(std::string_view s, std::size_t at) {
   if (at + 4 > s.size() || s[at] != '\\' || s[at + 1] != '[') return false;
   const auto end = std::min(s.find('\n', at), s.size());
@@ -305,6 +307,15 @@ bool endsDisplayLine(std::string_view s, std::size_t at) {
   if (at < 4 || s[at - 1] != ']' || s[at - 2] != '\\') return false;
   const auto lineStart = s.rfind('\n', at - 1);
   return isDisplayLine(s, lineStart == std::string_view::npos ? 0 : lineStart + 1);
+}
+
+// The numeric reference of the character at `at`, and its length in bytes.
+std::pair<std::string, std::size_t> characterReference(std::string_view s, std::size_t at) {
+  UChar32 cp = 0;
+  auto i = static_cast<std::int32_t>(at);
+  U8_NEXT(s.data(), i, static_cast<std::int32_t>(s.size()), cp);
+  if (cp < 0) return {std::string(1, s[at]), 1};
+  return {"&#" + std::to_string(cp) + ";", static_cast<std::size_t>(i) - at};
 }
 
 // Where the block break starting with the line feed at `at` ends, when there
@@ -476,6 +487,7 @@ class InlineWriter {
     _lineStart = true;
     _markerEnd = std::string::npos;
     _linkTextStart = std::string::npos;
+    _referenceAt = std::string::npos;
   }
 
   enum class Side { blank, sign, other, unsure };
@@ -930,6 +942,26 @@ class InlineWriter {
                        [](const Span* s) { return s->attribution.kind == AttributionKind::code; });
   }
 
+  // A line that the reader would take for a display formula once it trims
+  // white space other than blanks and tabs (which are written as references
+  // anyway): that white space is written as references, so that the line
+  // reads back as the text it is. At the line's start, the bytes written.
+  std::size_t escapeTrimmedSpace(std::size_t at) {
+    const auto end = std::min(_s.find('\n', at), _s.size());
+    const auto line = _s.substr(at, end - at);
+    if (line.size() < 5 || !text::isOneLineDisplayMath(line) || isDisplayLine(_s, at)) return 0;
+    const auto last = line.back();
+    if (last != ' ' && last != '\t' && last != ']') {
+      auto lead = end - 1;
+      while (lead > at && (static_cast<unsigned char>(_s[lead]) & 0xC0) == 0x80) --lead;
+      _referenceAt = lead;
+    }
+    if (static_cast<unsigned char>(line.front()) < 0x80) return 0;  // `writeLineStart` escapes it
+    const auto [reference, length] = characterReference(_s, at);
+    _out += reference;
+    return length;
+  }
+
   void writeRun(std::size_t from, std::size_t to) {
     if (inCode()) {
       _out.append(_s.substr(from, to - from));
@@ -939,6 +971,10 @@ class InlineWriter {
     while (i < to) {
       if (_lineStart) {
         _lineStart = false;
+        if (const auto used = escapeTrimmedSpace(i); used > 0) {
+          i += used;
+          continue;
+        }
         const auto used = writeLineStart(_s.substr(0, to), i, _out);
         if (used > 0) {
           i += used;
@@ -1006,7 +1042,13 @@ class InlineWriter {
       // Runs of characters that never need escaping go out in one piece; a
       // blank ending a line is left to `writeTextChar`.
       std::size_t plain = i;
-      while (plain < to && isPlainByte(_s[plain])) ++plain;
+      if (i == _referenceAt) {
+        const auto [reference, length] = characterReference(_s, i);
+        _out += reference;
+        i += length;
+        continue;
+      }
+      while (plain < to && plain != _referenceAt && isPlainByte(_s[plain])) ++plain;
       if (plain > i && (plain == _s.size() || _s[plain] == '\n') && (_s[plain - 1] == ' ' || _s[plain - 1] == '\t')) {
         --plain;
       }
@@ -1073,6 +1115,7 @@ class InlineWriter {
   bool _lineStart = true;  // nothing written yet on the current line
   bool _body = false;  // a body paragraph's text, see writeBody
   bool _item = false;  // a list item's text, see writeItem
+  std::size_t _referenceAt = std::string::npos;  // a character written as a reference, see escapeTrimmedSpace
   bool _markerFollows = false;  // a marker is written right after the text
   // An image's alternative text reads no formulas: their opening signs are
   // written as references, so that none runs on into the address.
@@ -1212,7 +1255,8 @@ NodeKind kindOf(const tk::editor::DocumentNode& node) {
 // (which takes the rest of the item out of the list): the end of the item's
 // part, at the line breaks before that line, and the line's start.
 std::optional<std::pair<std::size_t, std::size_t>> displayLineInItem(std::string_view text) {
-  for (auto at = text.find("\n\\["); at != std::string_view::npos; at = text.find("\n\\[", at + 1)) {
+  if (text.find("\\[") == std::string_view::npos) return std::nullopt;
+  for (auto at = text.find('\n'); at != std::string_view::npos; at = text.find('\n', at + 1)) {
     if (!isDisplayLine(text, at + 1)) continue;
     auto end = at;
     while (end > 0 && text[end - 1] == '\n') --end;

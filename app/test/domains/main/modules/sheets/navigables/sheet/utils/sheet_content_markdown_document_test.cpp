@@ -294,6 +294,10 @@ TEST(SheetContentMarkdownDocument, WritesOnlyMarkersThatReadBack) {
       {"underscore after a marker", AttributedText("a_b", {{Attribution::bold(), 0, 1}}), "**a**&#95;b"},
       {"backslash before a marker", AttributedText("a\\b", {{Attribution::bold(), 2, 3}}), "a&#92;**b**"},
       {"backslash before a blank ending the line", AttributedText("a\\ "), "a&#92;&#32;"},
+      {"backslash before a carriage return", AttributedText("\\\r"), "&#92;&#13;"},
+      // Trimmed, the line would read as a display formula of its own.
+      {"display formula between no-break spaces", AttributedText("a\n\u00A0\\[x\\]\u00A0\nb"),
+       "a  \n&#160;\\[x\\]&#160;  \nb"},
       {"marker signs in an address", AttributedText("a l b", {{Attribution::strikethrough(), 0, 5}, {Attribution::link("~*_`"), 2, 3}}),
        "~a [l](\\~\\*\\_\\`) b~"},
       {"formula then bold", AttributedText("$x$y", {{Attribution::bold(), 3, 4}}), "$x$**y**"},
