@@ -201,13 +201,24 @@ std::string destinationBody(std::string_view url, bool bracket, bool markers) {
 // blank, a parenthesis, an angle bracket or a control character would end or
 // break the bare form.
 bool needsBrackets(std::string_view url) {
-  return url.empty() || std::any_of(url.begin(), url.end(), [](char c) {
-           const auto u = static_cast<unsigned char>(c);
-           return u < 0x20 || u == 0x7F || c == ' ' || c == '(' || c == ')' || c == '<' || c == '>';
-         }) ||
-         // md4c reads "http://\~" bare as the start of an address of its own,
-         // and the strikethrough after the link loses a marker.
-         url.find("://~") != std::string_view::npos;
+  if (url.empty()) return true;
+  for (std::size_t i = 0; i < url.size(); ++i) {
+    const char c = url[i];
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u == 0x7F || c == ' ' || c == '(' || c == ')' || c == '<' || c == '>') return true;
+    // md4c reads "http://\~" bare as the start of an address of its own, and
+    // the strikethrough after the link loses a marker.
+    if (c == '~' && i >= 3 && url.substr(i - 3, 3) == "://") return true;
+  }
+  return false;
+}
+
+// Whether an address is written as it stands: nothing in it to escape,
+// bracket or encode.
+bool isPlainAddress(std::string_view url) {
+  return !needsBrackets(url) && std::none_of(url.begin(), url.end(), [](char c) {
+    return c == '\\' || c == '&' || c == '$' || c == '(' || c == '[' || c == '\r' || c == '\n';
+  });
 }
 
 // Whether a formula's opening ("\\(", "( ", "\\ce{"…) stands at `at`; its
@@ -227,7 +238,7 @@ void writeDestination(std::string_view url, std::string& out, bool markers = tru
   // A line break cannot stand in a destination: it is left out, before the
   // form is chosen.
   std::string unbroken;
-  if (url.find_first_of("\r\n") != std::string_view::npos) {
+  if (url.find('\n') != std::string_view::npos || url.find('\r') != std::string_view::npos) {
     unbroken = url;
     std::erase_if(unbroken, [](char c) { return c == '\r' || c == '\n'; });
     url = unbroken;
@@ -477,8 +488,10 @@ class InlineWriter {
     _underscoreRun = {};
     findFormulaLookalikes();
     // Found per underscore, not in order: looked up by binary search.
-    std::sort(_lookalikeOpeners.begin(), _lookalikeOpeners.end());
-    _lookalikeOpeners.erase(std::unique(_lookalikeOpeners.begin(), _lookalikeOpeners.end()), _lookalikeOpeners.end());
+    if (_lookalikeOpeners.size() > 1) {
+      std::sort(_lookalikeOpeners.begin(), _lookalikeOpeners.end());
+      _lookalikeOpeners.erase(std::unique(_lookalikeOpeners.begin(), _lookalikeOpeners.end()), _lookalikeOpeners.end());
+    }
     _markers.clear();
     _formulas.clear();
     _formulaOpeners.clear();
@@ -488,6 +501,7 @@ class InlineWriter {
     _markerEnd = std::string::npos;
     _linkTextStart = std::string::npos;
     _referenceAt = std::string::npos;
+    _hasReturn = _s.find('\r') != std::string_view::npos;
   }
 
   enum class Side { blank, sign, other, unsure };
@@ -947,6 +961,10 @@ class InlineWriter {
   // anyway): that white space is written as references, so that the line
   // reads back as the text it is. At the line's start, the bytes written.
   std::size_t escapeTrimmedSpace(std::size_t at) {
+    // ASCII blanks opening a line are escaped anyway: only a line opening
+    // with "\\" or a character beyond ASCII can be one.
+    const auto first = static_cast<unsigned char>(_s[at]);
+    if (first < 0x80 && first != '\\') return 0;
     const auto end = std::min(_s.find('\n', at), _s.size());
     const auto line = _s.substr(at, end - at);
     if (line.size() < 5 || !text::isOneLineDisplayMath(line) || isDisplayLine(_s, at)) return 0;
@@ -971,7 +989,8 @@ class InlineWriter {
     while (i < to) {
       if (_lineStart) {
         _lineStart = false;
-        if (const auto used = escapeTrimmedSpace(i); used > 0) {
+        const auto first = static_cast<unsigned char>(_s[i]);
+        if (const auto used = first >= 0x80 || first == '\\' ? escapeTrimmedSpace(i) : 0; used > 0) {
           i += used;
           continue;
         }
@@ -999,7 +1018,7 @@ class InlineWriter {
           continue;
         }
         const auto match = SheetContentLatexInlineSyntax::matchAt(_s.substr(0, to), i);
-        if (match && _s.substr(i, match->length).find('\r') != std::string_view::npos) {
+        if (match && _hasReturn && _s.substr(i, match->length).find('\r') != std::string_view::npos) {
           // Written as typed, the carriage return would end the line: the
           // formula is no formula when read back, and its opening is text.
           _out += numericReference(_s[i]);
@@ -1048,7 +1067,8 @@ class InlineWriter {
         i += length;
         continue;
       }
-      while (plain < to && plain != _referenceAt && isPlainByte(_s[plain])) ++plain;
+      const auto limit = _referenceAt > i && _referenceAt < to ? _referenceAt : to;
+      while (plain < limit && isPlainByte(_s[plain])) ++plain;
       if (plain > i && (plain == _s.size() || _s[plain] == '\n') && (_s[plain - 1] == ' ' || _s[plain - 1] == '\t')) {
         --plain;
       }
@@ -1116,6 +1136,7 @@ class InlineWriter {
   bool _body = false;  // a body paragraph's text, see writeBody
   bool _item = false;  // a list item's text, see writeItem
   std::size_t _referenceAt = std::string::npos;  // a character written as a reference, see escapeTrimmedSpace
+  bool _hasReturn = false;  // the text holds a carriage return
   bool _markerFollows = false;  // a marker is written right after the text
   // An image's alternative text reads no formulas: their opening signs are
   // written as references, so that none runs on into the address.
@@ -1255,7 +1276,12 @@ NodeKind kindOf(const tk::editor::DocumentNode& node) {
 // (which takes the rest of the item out of the list): the end of the item's
 // part, at the line breaks before that line, and the line's start.
 std::optional<std::pair<std::size_t, std::size_t>> displayLineInItem(std::string_view text) {
-  if (text.find("\\[") == std::string_view::npos) return std::nullopt;
+  // Most items hold no "\\[": let go after one scan for a backslash.
+  bool opening = false;
+  for (auto at = text.find('\\'); at != std::string_view::npos && !opening; at = text.find('\\', at + 1)) {
+    opening = at + 1 < text.size() && text[at + 1] == '[';
+  }
+  if (!opening) return std::nullopt;
   for (auto at = text.find('\n'); at != std::string_view::npos; at = text.find('\n', at + 1)) {
     if (!isDisplayLine(text, at + 1)) continue;
     auto end = at;
@@ -1267,13 +1293,13 @@ std::optional<std::pair<std::size_t, std::size_t>> displayLineInItem(std::string
 
 // The document with each such item written as what it reads back as: the
 // item up to that line, and a paragraph from the line on. None when no item
-// has one.
-std::optional<Document> withDisplayLinesOutOfItems(const Document& document) {
+// has one. `kinds`: the nodes' kinds, as the writer found them.
+std::optional<Document> withDisplayLinesOutOfItems(const Document& document, const std::vector<NodeKind>& kinds) {
   std::vector<NodePtr> nodes;
   bool changed = false;
   for (std::size_t i = 0; i < document.size(); ++i) {
     const auto& node = document.nodes()[i];
-    const auto* item = dynamic_cast<const tk::editor::ListItemNode*>(node.get());
+    const auto* item = kinds[i] == NodeKind::listItem ? static_cast<const tk::editor::ListItemNode*>(node.get()) : nullptr;
     const auto cut = item ? displayLineInItem(item->text().text()) : std::nullopt;
     if (!cut) {
       if (changed) nodes.push_back(node);
@@ -1305,12 +1331,20 @@ class Writer {
       _kinds.push_back(kind);
       expected += 8;
       if (kind == NodeKind::paragraph || kind == NodeKind::listItem || kind == NodeKind::task) {
-        const auto size = static_cast<const tk::editor::TextNode&>(*node).text().text().size();
-        expected += size + size / 8;
+        const auto& text = static_cast<const tk::editor::TextNode&>(*node).text().text();
+        expected += text.size() + text.size() / 8;
+        if (kind == NodeKind::listItem && !_displayLineInItem) _displayLineInItem = displayLineInItem(text).has_value();
       }
     }
     _kinds.push_back(NodeKind::other);  // past the end
     _out.reserve(expected);
+  }
+
+  // The document as written, when a list item holds a display formula's
+  // line: see `withDisplayLinesOutOfItems`.
+  std::optional<Document> itemsApart() const {
+    if (!_displayLineInItem) return std::nullopt;
+    return withDisplayLinesOutOfItems(_document, _kinds);
   }
 
   std::string run() && {
@@ -1352,7 +1386,11 @@ class Writer {
       // An address is written as md4c reads it back: in brackets where it
       // would end early, escaped, formula signs encoded; the reader brackets
       // the sized form itself. Plain addresses stay as stored.
-      if (!url.empty()) writeDestination(url, out, false, size.width || size.height);
+      if (isPlainAddress(url)) {
+        out += url;
+      } else {
+        writeDestination(url, out, false, size.width || size.height);
+      }
       if (size.width || size.height) {
         out += " =";
         if (size.width) out += std::to_string(*size.width);
@@ -1422,6 +1460,7 @@ class Writer {
 
   const Document& _document;
   std::vector<NodeKind> _kinds;  // one per node, and one past the end
+  bool _displayLineInItem = false;  // see `itemsApart`
   std::size_t _runStart = 0;
   std::vector<ListLayout> _layouts;
   std::string _out;
@@ -1851,8 +1890,9 @@ std::optional<std::string> blankLinesBeforeSpacers(std::string_view text) {
 
 std::string SheetContentMarkdownDocument::serializeDocument(const tk::editor::Document& document) {
   using namespace sheet_content_markdown_document_detail;
-  if (const auto apart = withDisplayLinesOutOfItems(document)) return Writer(*apart).run();
-  return Writer(document).run();
+  Writer writer(document);
+  if (const auto apart = writer.itemsApart()) return Writer(*apart).run();
+  return std::move(writer).run();
 }
 
 std::shared_ptr<tk::editor::Document> SheetContentMarkdownDocument::deserializeDocument(std::string_view text) {
