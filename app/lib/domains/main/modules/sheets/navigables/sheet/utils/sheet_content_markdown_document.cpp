@@ -1386,7 +1386,7 @@ class Writer {
       // An address is written as md4c reads it back: in brackets where it
       // would end early, escaped, formula signs encoded; the reader brackets
       // the sized form itself. Plain addresses stay as stored.
-      if (isPlainAddress(url)) {
+      if (url.empty() || isPlainAddress(url)) {
         out += url;
       } else {
         writeDestination(url, out, false, size.width || size.height);
