@@ -1,7 +1,11 @@
 #include "app/lib/domains/main/modules/sheets/navigables/sheet/utils/sheet_content_sheet_image_storage.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include <unicode/utf8.h>
 
@@ -28,6 +32,47 @@ const Regex& sizedImagePattern() {
   // later "=1x)" is no sized picture.
   static const Regex pattern(R"(!\[([^\]]*)\]\(([^\s<>)][^)\r\n]*?[ \t]*=[ \t]*\d*x\d*)[ \t]*\))");
   return pattern;
+}
+
+// Where code stands in the text (fenced blocks, code spans): a picture's
+// syntax there is code, left as written.
+std::vector<std::pair<std::size_t, std::size_t>> codeRanges(std::string_view s) {
+  namespace text = sheet_content_text;
+  std::vector<std::pair<std::size_t, std::size_t>> out;
+  bool inFence = false;
+  char fenceChar = 0;
+  std::size_t fenceLength = 0;
+  std::size_t i = 0;
+  while (i < s.size()) {
+    const auto lineEnd = std::min(s.find('\n', i), s.size());
+    const auto line = s.substr(i, lineEnd - i);
+    if (inFence || text::isFenceOpen(line, fenceChar, fenceLength)) {
+      inFence = !inFence || !text::isFenceClose(line, fenceChar, fenceLength);
+      out.emplace_back(i, lineEnd);
+      i = lineEnd + 1;
+      continue;
+    }
+    // Code spans from this line on; one may run on over the next lines.
+    std::size_t stop = lineEnd;
+    for (std::size_t j = i; j < stop;) {
+      if (s[j] == '\\') {
+        j += 2;
+      } else if (s[j] == '`') {
+        const auto run = text::backtickRun(s, j);
+        if (const auto end = text::codeSpanEnd(s, j, run)) {
+          out.emplace_back(j, *end);
+          j = *end;
+          if (j > stop) stop = std::min(s.find('\n', j), s.size());
+        } else {
+          j += run;
+        }
+      } else {
+        ++j;
+      }
+    }
+    i = stop + 1;
+  }
+  return out;
 }
 
 bool isFullAddress(std::string_view text) {
@@ -120,7 +165,14 @@ std::string SheetContentSheetImageStorage::normalizeSizedImagesForMarkdownRead(s
   out.reserve(markdown.size() + 16);
   std::size_t copied = 0;
   const auto& pattern = image_storage_detail::sizedImagePattern();
+  std::optional<std::vector<std::pair<std::size_t, std::size_t>>> code;  // found at the first picture
   for (auto match = pattern.find(markdown); match; match = pattern.find(markdown, match->whole.end)) {
+    if (!code) code = image_storage_detail::codeRanges(markdown);
+    const auto at = match->whole.begin;
+    if (std::any_of(code->begin(), code->end(), [&](const auto& r) { return r.first <= at && at < r.second; })) {
+      if (match->whole.end == match->whole.begin) break;
+      continue;
+    }
     out.append(markdown.substr(copied, match->whole.begin - copied));
     out += "![";
     out += match->group(markdown, 1);

@@ -79,33 +79,6 @@ std::optional<std::size_t> placeholderAt(std::string_view s, std::size_t at) {
   return cp - kPlaceholderBase;
 }
 
-// Backtick-run length at `at`.
-std::size_t backtickRun(std::string_view s, std::size_t at) {
-  std::size_t i = at;
-  while (i < s.size() && s[i] == '`') ++i;
-  return i - at;
-}
-
-// The end of the code span opened by `run` backticks at `at`, when it closes
-// before the paragraph ends (a blank line).
-std::optional<std::size_t> codeSpanEnd(std::string_view s, std::size_t at, std::size_t run) {
-  std::size_t i = at + run;
-  while (i < s.size()) {
-    if (s[i] == '`') {
-      const auto n = backtickRun(s, i);
-      if (n == run) return i + n;
-      i += n;
-      continue;
-    }
-    if (s[i] == '\n') {
-      std::size_t j = i + 1;
-      while (j < s.size() && (s[j] == ' ' || s[j] == '\t')) ++j;
-      if (j >= s.size() || s[j] == '\n') return std::nullopt;
-    }
-    ++i;
-  }
-  return std::nullopt;
-}
 
 // A task's box ("[ ]", "[x]") after the list markers opening the line at
 // `at` (quote markers and blanks around them): where the box ends. md4c reads
@@ -215,8 +188,8 @@ void protect(std::string_view chunk, const std::vector<bool>& fenced, bool formu
       }
     }
     if (c == '`') {
-      const auto run = backtickRun(chunk, i);
-      const auto end = codeSpanEnd(chunk, i, run);
+      const auto run = text::backtickRun(chunk, i);
+      const auto end = text::codeSpanEnd(chunk, i, run);
       const auto stop = end ? *end : i + run;
       for (std::size_t k = i; k < stop; ++k) {
         if (chunk[k] == '\n') ++line;

@@ -123,6 +123,7 @@ TEST(SheetContentMarkdownDocument, ContentToDocumentToContent) {
       {"quote then text", ">> A\n>> B\n\n\ntext", {"quote by 'A' 'B'", "p 'text'"}, ""},
       {"blockquote", "> q", {"blockquote 'q'"}, ""},
       {"code", "```\na\n\n    b\n```", {"code 'a\n\n    b'"}, ""},
+      {"code holding a sized picture", "`![](a =1x)`", {"p '![](a =1x)' code0-10"}, ""},
       {"code with a fence inside", "````\n```\n````", {"code '```'"}, ""},
       {"display block holding a row then a spacer line", "$$\n| a |\n" + nbsp + "\n$$",
        {"displayMath '$$\n| a |\n" + nbsp + "\n$$'"}, ""},

@@ -63,6 +63,9 @@ TEST(SheetContentSheetImageStorageTest, SizedImagesGetAngleBrackets) {
   // An empty address, then a later "=1x)", is no sized picture.
   EXPECT_EQ(Storage::normalizeSizedImagesForMarkdownRead("![]()\n\nm=1x)"), "![]()\n\nm=1x)");
   EXPECT_EQ(Storage::normalizeSizedImagesForMarkdownRead("![](a\nb =1x)"), "![](a\nb =1x)");
+  // Code keeps the syntax as written: it gained brackets at each load.
+  EXPECT_EQ(Storage::normalizeSizedImagesForMarkdownRead("`![](a =1x)` ![](b =1x)\n```\n![](c =1x)\n```\n![](d =1x)"),
+            "`![](a =1x)` ![](<b =1x>)\n```\n![](c =1x)\n```\n![](<d =1x>)");
 }
 
 struct ReadViewCase {

@@ -133,6 +133,31 @@ bool isOneLineDisplayMath(std::string_view line) {
   return t.size() >= 4 && startsWith(t, "\\[") && endsWith(t, "\\]");
 }
 
+std::size_t backtickRun(std::string_view s, std::size_t at) {
+  std::size_t i = at;
+  while (i < s.size() && s[i] == '`') ++i;
+  return i - at;
+}
+
+std::optional<std::size_t> codeSpanEnd(std::string_view s, std::size_t at, std::size_t run) {
+  std::size_t i = at + run;
+  while (i < s.size()) {
+    if (s[i] == '`') {
+      const auto n = backtickRun(s, i);
+      if (n == run) return i + n;
+      i += n;
+      continue;
+    }
+    if (s[i] == '\n') {
+      std::size_t j = i + 1;
+      while (j < s.size() && (s[j] == ' ' || s[j] == '\t')) ++j;
+      if (j >= s.size() || s[j] == '\n') return std::nullopt;
+    }
+    ++i;
+  }
+  return std::nullopt;
+}
+
 bool startsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 
 bool endsWith(std::string_view text, std::string_view suffix) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,6 +45,12 @@ bool endsWith(std::string_view text, std::string_view suffix);
 bool isFenceOpen(std::string_view line, char& fenceChar, std::size_t& fenceLength);
 // Whether the line closes the fence opened with that sign and length.
 bool isFenceClose(std::string_view line, char fenceChar, std::size_t fenceLength);
+
+// Backtick-run length at `at`.
+std::size_t backtickRun(std::string_view s, std::size_t at);
+// The end of the code span opened by `run` backticks at `at`, when it closes
+// before the paragraph ends (a blank line).
+std::optional<std::size_t> codeSpanEnd(std::string_view s, std::size_t at, std::size_t run);
 
 // A "$$" or "$" line: opens or closes a display-maths block.
 inline bool isDisplayMathLine(std::string_view line) { return line == "$$" || line == "$"; }
