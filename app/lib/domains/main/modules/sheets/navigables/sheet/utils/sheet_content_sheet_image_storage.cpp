@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <optional>
 #include <unordered_set>
 #include <utility>
@@ -34,44 +35,59 @@ const Regex& sizedImagePattern() {
   return pattern;
 }
 
-// Where code stands in the text (fenced blocks, code spans): a picture's
-// syntax there is code, left as written.
+// Where code stands in the text (fenced blocks, code spans), in order: a
+// picture's syntax there is code, left as written.
 std::vector<std::pair<std::size_t, std::size_t>> codeRanges(std::string_view s) {
   namespace text = sheet_content_text;
-  std::vector<std::pair<std::size_t, std::size_t>> out;
+  std::vector<std::pair<std::size_t, std::size_t>> fences;
   bool inFence = false;
   char fenceChar = 0;
   std::size_t fenceLength = 0;
-  std::size_t i = 0;
-  while (i < s.size()) {
-    const auto lineEnd = std::min(s.find('\n', i), s.size());
-    const auto line = s.substr(i, lineEnd - i);
-    if (inFence || text::isFenceOpen(line, fenceChar, fenceLength)) {
-      inFence = !inFence || !text::isFenceClose(line, fenceChar, fenceLength);
-      out.emplace_back(i, lineEnd);
-      i = lineEnd + 1;
-      continue;
-    }
-    // Code spans from this line on; one may run on over the next lines.
-    std::size_t stop = lineEnd;
-    for (std::size_t j = i; j < stop;) {
-      if (s[j] == '\\') {
-        j += 2;
-      } else if (s[j] == '`') {
-        const auto run = text::backtickRun(s, j);
-        if (const auto end = text::codeSpanEnd(s, j, run)) {
-          out.emplace_back(j, *end);
-          j = *end;
-          if (j > stop) stop = std::min(s.find('\n', j), s.size());
-        } else {
-          j += run;
+  std::size_t fenceStart = 0;
+  // Only lines holding "```" or "~~~" after at most three blanks can open or
+  // close a fence: those are found without walking every line.
+  auto ticks = s.find("```");
+  auto tildes = s.find("~~~");
+  std::size_t done = 0;  // lines before this are read
+  while (ticks != std::string_view::npos || tildes != std::string_view::npos) {
+    const auto at = std::min(ticks, tildes);
+    const auto lineStart = at == 0 ? 0 : s.rfind('\n', at - 1) + 1;  // npos + 1 is 0
+    const auto lineEnd = std::min(s.find('\n', at), s.size());
+    if (lineStart >= done && at - lineStart <= 3 &&
+        s.substr(lineStart, at - lineStart).find_first_not_of(' ') == std::string_view::npos) {
+      const auto line = s.substr(lineStart, lineEnd - lineStart);
+      if (inFence) {
+        if (text::isFenceClose(line, fenceChar, fenceLength)) {
+          inFence = false;
+          fences.emplace_back(fenceStart, lineEnd);
         }
-      } else {
-        ++j;
+      } else if (text::isFenceOpen(line, fenceChar, fenceLength)) {
+        inFence = true;
+        fenceStart = lineStart;
       }
     }
-    i = stop + 1;
+    done = lineEnd + 1;
+    if (ticks != std::string_view::npos && ticks < done) ticks = s.find("```", done);
+    if (tildes != std::string_view::npos && tildes < done) tildes = s.find("~~~", done);
   }
+  if (inFence) fences.emplace_back(fenceStart, s.size());
+  // Code spans between the fences.
+  std::vector<std::pair<std::size_t, std::size_t>> out;
+  auto fence = fences.begin();
+  for (auto j = s.find('`'); j != std::string_view::npos;) {
+    while (fence != fences.end() && fence->second <= j) out.push_back(*fence++);
+    if (fence != fences.end() && fence->first <= j) {
+      j = s.find('`', fence->second);
+      continue;
+    }
+    const auto run = text::backtickRun(s, j);
+    std::size_t backslashes = 0;
+    while (backslashes < j && s[j - 1 - backslashes] == '\\') ++backslashes;
+    const auto end = backslashes % 2 == 0 ? text::codeSpanEnd(s, j, run) : std::nullopt;
+    if (end) out.emplace_back(j, *end);
+    j = s.find('`', end ? *end : j + (backslashes % 2 == 0 ? run : 1));
+  }
+  out.insert(out.end(), fence, fences.end());
   return out;
 }
 
@@ -169,7 +185,9 @@ std::string SheetContentSheetImageStorage::normalizeSizedImagesForMarkdownRead(s
   for (auto match = pattern.find(markdown); match; match = pattern.find(markdown, match->whole.end)) {
     if (!code) code = image_storage_detail::codeRanges(markdown);
     const auto at = match->whole.begin;
-    if (std::any_of(code->begin(), code->end(), [&](const auto& r) { return r.first <= at && at < r.second; })) {
+    const auto range = std::upper_bound(code->begin(), code->end(), at,
+                                        [](std::size_t a, const auto& r) { return a < r.first; });
+    if (range != code->begin() && at < std::prev(range)->second) {
       if (match->whole.end == match->whole.begin) break;
       continue;
     }

@@ -174,7 +174,9 @@ void protect(std::string_view chunk, const std::vector<bool>& fenced, bool formu
       i = stop;
       continue;
     }
-    if (std::exchange(lineStart, false) && formulas) {
+    // Only a line opening with a blank, a list or a quote marker can hold a box.
+    if (std::exchange(lineStart, false) && formulas &&
+        (c == ' ' || c == '\t' || c == '-' || c == '+' || c == '*' || c == '>' || (c >= '0' && c <= '9'))) {
       if (const auto box = taskBoxEnd(chunk, i)) {
         out.append(chunk.substr(i, *box - i));
         i = *box;

@@ -66,6 +66,9 @@ TEST(SheetContentSheetImageStorageTest, SizedImagesGetAngleBrackets) {
   // Code keeps the syntax as written: it gained brackets at each load.
   EXPECT_EQ(Storage::normalizeSizedImagesForMarkdownRead("`![](a =1x)` ![](b =1x)\n```\n![](c =1x)\n```\n![](d =1x)"),
             "`![](a =1x)` ![](<b =1x>)\n```\n![](c =1x)\n```\n![](<d =1x>)");
+  // An escaped backtick opens no code; a fence left open runs to the end.
+  EXPECT_EQ(Storage::normalizeSizedImagesForMarkdownRead("\\`![](a =1x)`\n  ~~~\n![](b =1x)"),
+            "\\`![](<a =1x>)`\n  ~~~\n![](b =1x)");
 }
 
 struct ReadViewCase {
