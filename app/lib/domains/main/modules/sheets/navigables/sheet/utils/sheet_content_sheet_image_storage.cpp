@@ -182,13 +182,21 @@ std::string SheetContentSheetImageStorage::normalizeSizedImagesForMarkdownRead(s
   std::size_t copied = 0;
   const auto& pattern = image_storage_detail::sizedImagePattern();
   std::optional<std::vector<std::pair<std::size_t, std::size_t>>> code;  // found at the first picture
-  for (auto match = pattern.find(markdown); match; match = pattern.find(markdown, match->whole.end)) {
+  for (std::size_t from = 0; from <= markdown.size();) {
+    const auto match = pattern.find(markdown, from);
+    if (!match) break;
     if (!code) code = image_storage_detail::codeRanges(markdown);
+    // A picture's syntax that starts in code, or runs into it, is no picture:
+    // the search goes on after the code, or after the "!".
     const auto at = match->whole.begin;
-    const auto range = std::upper_bound(code->begin(), code->end(), at,
-                                        [](std::size_t a, const auto& r) { return a < r.first; });
-    if (range != code->begin() && at < std::prev(range)->second) {
-      if (match->whole.end == match->whole.begin) break;
+    const auto next = std::upper_bound(code->begin(), code->end(), at,
+                                       [](std::size_t a, const auto& r) { return a < r.first; });
+    if (next != code->begin() && at < std::prev(next)->second) {
+      from = std::prev(next)->second;
+      continue;
+    }
+    if (next != code->end() && next->first < match->whole.end) {
+      from = at + 1;
       continue;
     }
     out.append(markdown.substr(copied, match->whole.begin - copied));
@@ -199,6 +207,7 @@ std::string SheetContentSheetImageStorage::normalizeSizedImagesForMarkdownRead(s
     out += ">)";
     copied = match->whole.end;
     if (match->whole.end == match->whole.begin) break;
+    from = match->whole.end;
   }
   out.append(markdown.substr(copied));
   return out;

@@ -69,6 +69,8 @@ TEST(SheetContentSheetImageStorageTest, SizedImagesGetAngleBrackets) {
   // An escaped backtick opens no code; a fence left open runs to the end.
   EXPECT_EQ(Storage::normalizeSizedImagesForMarkdownRead("\\`![](a =1x)`\n  ~~~\n![](b =1x)"),
             "\\`![](<a =1x>)`\n  ~~~\n![](b =1x)");
+  // A "![" in code does not hide the picture after the code.
+  EXPECT_EQ(Storage::normalizeSizedImagesForMarkdownRead("```\n![\n```\n\n![](a =1x)"), "```\n![\n```\n\n![](<a =1x>)");
 }
 
 struct ReadViewCase {
