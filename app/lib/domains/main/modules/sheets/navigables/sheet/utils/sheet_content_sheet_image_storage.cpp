@@ -35,42 +35,54 @@ const Regex& sizedImagePattern() {
   return pattern;
 }
 
-// Where code stands in the text (fenced blocks, code spans), in order: a
-// picture's syntax there is code, left as written.
+// Where code stands in the text (fenced blocks, display-maths blocks, code
+// spans), in order: a picture's syntax there is code, left as written.
 std::vector<std::pair<std::size_t, std::size_t>> codeRanges(std::string_view s) {
   namespace text = sheet_content_text;
   std::vector<std::pair<std::size_t, std::size_t>> fences;
   bool inFence = false;
+  bool inDisplay = false;  // a "$$" block runs to its closing line
   char fenceChar = 0;
   std::size_t fenceLength = 0;
-  std::size_t fenceStart = 0;
-  // Only lines holding "```" or "~~~" after at most three blanks can open or
-  // close a fence: those are found without walking every line.
+  std::size_t blockStart = 0;
+  // Only lines holding "```" or "~~~" after at most three blanks, or a "$"
+  // at their start, can open or close a block: those are found by search,
+  // without walking every line.
   auto ticks = s.find("```");
   auto tildes = s.find("~~~");
+  auto dollar = s.find('$');
   std::size_t done = 0;  // lines before this are read
-  while (ticks != std::string_view::npos || tildes != std::string_view::npos) {
-    const auto at = std::min(ticks, tildes);
+  while (ticks != std::string_view::npos || tildes != std::string_view::npos || dollar != std::string_view::npos) {
+    const auto at = std::min({ticks, tildes, dollar});
     const auto lineStart = at == 0 ? 0 : s.rfind('\n', at - 1) + 1;  // npos + 1 is 0
     const auto lineEnd = std::min(s.find('\n', at), s.size());
+    const auto line = s.substr(lineStart, lineEnd - lineStart);
     if (lineStart >= done && at - lineStart <= 3 &&
         s.substr(lineStart, at - lineStart).find_first_not_of(' ') == std::string_view::npos) {
-      const auto line = s.substr(lineStart, lineEnd - lineStart);
       if (inFence) {
         if (text::isFenceClose(line, fenceChar, fenceLength)) {
           inFence = false;
-          fences.emplace_back(fenceStart, lineEnd);
+          fences.emplace_back(blockStart, lineEnd);
+        }
+      } else if (inDisplay) {
+        if (text::isDisplayMathLine(line)) {
+          inDisplay = false;
+          fences.emplace_back(blockStart, lineEnd);
         }
       } else if (text::isFenceOpen(line, fenceChar, fenceLength)) {
         inFence = true;
-        fenceStart = lineStart;
+        blockStart = lineStart;
+      } else if (text::isDisplayMathLine(line)) {
+        inDisplay = true;
+        blockStart = lineStart;
       }
     }
     done = lineEnd + 1;
     if (ticks != std::string_view::npos && ticks < done) ticks = s.find("```", done);
     if (tildes != std::string_view::npos && tildes < done) tildes = s.find("~~~", done);
+    if (dollar != std::string_view::npos && dollar < done) dollar = s.find('$', done);
   }
-  if (inFence) fences.emplace_back(fenceStart, s.size());
+  if (inFence || inDisplay) fences.emplace_back(blockStart, s.size());
   // Code spans between the fences.
   std::vector<std::pair<std::size_t, std::size_t>> out;
   auto fence = fences.begin();

@@ -212,8 +212,10 @@ void protect(std::string_view chunk, const std::vector<bool>& fenced, bool formu
         }
       }
     }
-    if (c == '\\' && i + 1 < chunk.size() && chunk[i + 1] != '\n') {
-      // An escape: the next character is taken as it is.
+    if (c == '\\' && i + 1 < chunk.size() && chunk[i + 1] != '\n' && static_cast<unsigned char>(chunk[i + 1]) < 0x80) {
+      // An escape: the next character is taken as it is. Only ASCII signs
+      // are escaped; a byte beyond is left whole to the rules above (it may
+      // open a placeholder).
       out.append(chunk.substr(i, 2));
       i += 2;
       continue;

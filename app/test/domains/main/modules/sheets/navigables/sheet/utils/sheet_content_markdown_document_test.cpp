@@ -123,6 +123,10 @@ TEST(SheetContentMarkdownDocument, ContentToDocumentToContent) {
       {"quote then text", ">> A\n>> B\n\n\ntext", {"quote by 'A' 'B'", "p 'text'"}, ""},
       {"blockquote", "> q", {"blockquote 'q'"}, ""},
       {"code", "```\na\n\n    b\n```", {"code 'a\n\n    b'"}, ""},
+      {"display block holding a sized picture", "$\n![](`=x)", {"displayMath '$\n![](`=x)'"}, ""},
+      // The backslash is no escape of the character after it, which the
+      // parser's own stand-ins use.
+      {"backslash before a private-use character", "\\\U000F0000$$$", {"p '\\\U000F0000$$$'"}, ""},
       {"code holding a sized picture", "`![](a =1x)`", {"p '![](a =1x)' code0-10"}, ""},
       {"code with a fence inside", "````\n```\n````", {"code '```'"}, ""},
       {"display block holding a row then a spacer line", "$$\n| a |\n" + nbsp + "\n$$",

@@ -71,6 +71,9 @@ TEST(SheetContentSheetImageStorageTest, SizedImagesGetAngleBrackets) {
             "\\`![](<a =1x>)`\n  ~~~\n![](b =1x)");
   // A "![" in code does not hide the picture after the code.
   EXPECT_EQ(Storage::normalizeSizedImagesForMarkdownRead("```\n![\n```\n\n![](a =1x)"), "```\n![\n```\n\n![](<a =1x>)");
+  // A display-maths block is the formula's text too.
+  EXPECT_EQ(Storage::normalizeSizedImagesForMarkdownRead("$$\n![](a =1x)\n$$\n![](b =1x)"),
+            "$$\n![](a =1x)\n$$\n![](<b =1x>)");
 }
 
 struct ReadViewCase {
