@@ -669,6 +669,14 @@ class InlineWriter {
     return !_open.empty() && (blockBreakEnd(at) > at || keptOverBreak(at) < _open.size());
   }
 
+  // Whether the byte at `at` lies in a code span of the text.
+  static bool inCode(const AttributedText& attributed, const tk::detail::Utf16Index& index, std::size_t at) {
+    return std::any_of(attributed.spans().begin(), attributed.spans().end(), [&](const auto& span) {
+      return span.attribution.kind == AttributionKind::code && static_cast<std::size_t>(index.byteAt(span.start)) <= at &&
+             at < static_cast<std::size_t>(index.byteAt(span.end));
+    });
+  }
+
   void collectSpans(const AttributedText& attributed) {
     if (attributed.spans().empty()) return;
     const tk::detail::Utf16Index index(_s);
@@ -701,8 +709,13 @@ class InlineWriter {
         if (i < end && breakEnd == i) continue;
         auto first = from;
         auto last = i;
-        while (first < last && (emphasis ? isSpace(_s[first]) : _s[first] == '\n')) ++first;
-        while (last > first && (emphasis ? isSpace(_s[last - 1]) : _s[last - 1] == '\n')) --last;
+        // A blank in code is no blank next to the marker: the code's
+        // backtick stands between them.
+        const auto trimmed = [&](std::size_t at) {
+          return emphasis ? isSpace(_s[at]) && (_s[at] == '\n' || !inCode(attributed, index, at)) : _s[at] == '\n';
+        };
+        while (first < last && trimmed(first)) ++first;
+        while (last > first && trimmed(last - 1)) --last;
         if (first < last) _spans.push_back({span.attribution, first, last});
         from = breakEnd;
         if (breakEnd > i) i = breakEnd - 1;

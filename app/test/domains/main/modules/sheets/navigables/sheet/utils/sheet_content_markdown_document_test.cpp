@@ -332,7 +332,10 @@ TEST(SheetContentMarkdownDocument, WritesOnlyMarkersThatReadBack) {
       // the one the reader's spans get, whatever went before the line.
       // Each piece of code between other markers takes its own blanks.
       {"code crossing a strike", AttributedText(" x ", {{Attribution::code(), 0, 3}, {Attribution::strikethrough(), 1, 3}}),
-       "` `~`x`~` `"},
+       "` `~`x `~"},
+      // A blank in code is no blank next to the marker: the strike keeps it.
+      {"strike over code opening with a blank", AttributedText(" x", {{Attribution::code(), 0, 2}, {Attribution::strikethrough(), 0, 2}}),
+       "~` x`~"},
       // The reader keeps the inner of two nested links.
       {"link inside a link", AttributedText("ab", {{Attribution::link("u"), 0, 2}, {Attribution::link("v"), 1, 2}}),
        "a[b](v)"},
