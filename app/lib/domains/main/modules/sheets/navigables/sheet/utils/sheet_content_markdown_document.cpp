@@ -456,6 +456,8 @@ class InlineWriter {
         if (!std::binary_search(unreadable.begin(), unreadable.end(), i)) _spans[kept++] = _spans[i];
       }
       _spans.resize(kept);
+      // Parts cut where a span now left out crossed them are whole again.
+      rejoinEmphasis();
       // The openers escaped for markers now left out are found again: the
       // text is written as a text without those spans would be.
       _strayOpeners.clear();
@@ -742,6 +744,28 @@ class InlineWriter {
       if (!isLink(span) || !holdsAnother(span)) kept.push_back(span);
     }
     _spans = std::move(kept);
+  }
+
+  // Emphasis parts of one kind that touch are joined, and cut again only
+  // where the spans left cross them.
+  void rejoinEmphasis() {
+    std::stable_sort(_spans.begin(), _spans.end(), [](const Span& a, const Span& b) {
+      if (isEmphasis(a.attribution.kind) != isEmphasis(b.attribution.kind)) return isEmphasis(b.attribution.kind);
+      if (!isEmphasis(a.attribution.kind)) return false;
+      if (a.attribution.kind != b.attribution.kind) return a.attribution.kind < b.attribution.kind;
+      return a.begin < b.begin;
+    });
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < _spans.size(); ++i) {
+      if (kept > 0 && isEmphasis(_spans[i].attribution.kind) && _spans[kept - 1].attribution.kind == _spans[i].attribution.kind &&
+          _spans[kept - 1].end == _spans[i].begin) {
+        _spans[kept - 1].end = _spans[i].end;
+      } else {
+        _spans[kept++] = _spans[i];
+      }
+    }
+    _spans.resize(kept);
+    nestEmphasis();
   }
 
   // Emphasis spans that cross (bold from a to c, italics from b to d) are cut

@@ -290,6 +290,12 @@ TEST(SheetContentMarkdownDocument, WritesOnlyMarkersThatReadBack) {
        "**ab*cd***efg"},
       // Of two spans opening together the longer one is the outer one: bold
       // opened first made a "***" run, and was left out.
+      // Italics cut where the bold crossed them are whole again once the
+      // bold is left out.
+      {"emphasis cut by a span left out",
+       AttributedText("$$\x01({", {{Attribution::italics(), 0, 1}, {Attribution::bold(), 1, 3}, {Attribution::italics(), 2, 4},
+                                    {Attribution::link(""), 3, 5}}),
+       "*&#36;*$*\x01[(](<>)*[{](<>)"},
       {"bold opening inside a strike reopened",
        AttributedText("#x{{", {{Attribution::italics(), 0, 2}, {Attribution::strikethrough(), 1, 4}, {Attribution::bold(), 2, 3}}),
        "*#~x~*~**{**{~"},
