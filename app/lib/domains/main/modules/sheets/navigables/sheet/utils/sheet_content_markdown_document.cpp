@@ -1090,8 +1090,11 @@ class InlineWriter {
         ++i;
         continue;
       }
-      if (_s[i] == '!' && i + 1 == to && startsLink(to)) {
-        _out += "&#33;";  // "!" before a link would make it a picture
+      if (_s[i] == '!' && ((i + 1 == to && startsLink(to)) || (i + 1 < to && _s[i + 1] == '['))) {
+        // "!" before a link would make it a picture; before a bracket formula
+        // (a "[" in text is written bare only as one) it would hide the
+        // formula from the reader, which takes "![" for a picture's opening.
+        _out += "&#33;";
         ++i;
         continue;
       }

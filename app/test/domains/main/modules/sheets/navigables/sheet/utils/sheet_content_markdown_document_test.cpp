@@ -353,6 +353,8 @@ TEST(SheetContentMarkdownDocument, WritesOnlyMarkersThatReadBack) {
       {"address with a line break", AttributedText("l", {{Attribution::link("\r~"), 0, 1}}), "[l](\\~)"},
       {"address losing its parentheses", AttributedText("l", {{Attribution::link("\\ce{(}"), 0, 1}}), "[l](%5Cce{%28})"},
       // "[^" would open a footnote, which the reader keeps as text.
+      // "![" opens a picture to the reader, hiding the bracket formula.
+      {"sign before a bracket formula", AttributedText("![ $ ][$"), "&#33;[ $ ]&#91;$"},
       {"link text opening with a caret", AttributedText("^", {{Attribution::link("u"), 0, 1}}), "[&#94;](u)"},
       // "[ " would open a bracket formula, closed by any " ]" after it.
       {"link text opening with a blank", AttributedText(" b c ]", {{Attribution::link("u"), 0, 2}}), "[&#32;b](u) c &#93;"},
