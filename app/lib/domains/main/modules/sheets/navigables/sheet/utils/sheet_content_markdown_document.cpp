@@ -355,12 +355,6 @@ std::optional<std::size_t> blankPieceEnd(std::string_view s, std::size_t at) {
   return end;
 }
 
-// Whether the text opens with a task's box ("[ ]", "[x]") as md4c takes it.
-bool opensWithTaskBox(std::string_view s) {
-  return s.size() >= 3 && s[0] == '[' && (s[1] == ' ' || s[1] == 'x' || s[1] == 'X') && s[2] == ']' &&
-         (s.size() == 3 || s[3] == ' ' || s[3] == '\t' || s[3] == '\n');
-}
-
 // Writes attributed text as inline Markdown: spans as nested markers, each LF
 // as a hard break followed by `continuation` (an empty line as a block
 // break), every line opening made safe, formulas left as typed. One writer
@@ -1042,7 +1036,7 @@ class InlineWriter {
         ++i;
         continue;
       }
-      if (i == 0 && _item && opensWithTaskBox(_s)) {
+      if (i == 0 && _item && text::opensTaskBox(_s)) {
         _out += "&#91;";  // not the "[ ]" of a task, which md4c reads before any formula
         ++i;
         continue;
@@ -1100,13 +1094,13 @@ class InlineWriter {
       }
       // Runs of characters that never need escaping go out in one piece; a
       // blank ending a line is left to `writeTextChar`.
-      std::size_t plain = i;
       if (i == _referenceAt) {
         const auto [reference, length] = characterReference(_s, i);
         _out += reference;
         i += length;
         continue;
       }
+      std::size_t plain = i;
       const auto limit = _referenceAt > i && _referenceAt < to ? _referenceAt : to;
       while (plain < limit && isPlainByte(_s[plain])) ++plain;
       if (plain > i && (plain == _s.size() || _s[plain] == '\n') && (_s[plain - 1] == ' ' || _s[plain - 1] == '\t')) {
@@ -1883,28 +1877,11 @@ std::optional<std::string> blankLinesBeforeSpacers(std::string_view text) {
   std::optional<std::string> out;
   std::size_t copied = 0;
   std::size_t previous = 0;  // start of the line before
-  bool inFence = false;
-  bool inDisplay = false;  // a "$$" block, which runs to its closing line
-  char fenceChar = 0;
-  std::size_t fenceLength = 0;
-  // Most lines are let go on their first byte: a fence line opens with a
-  // blank or its sign.
-  const auto mayBeFence = [](std::string_view line) {
-    return !line.empty() && (line[0] == '`' || line[0] == '~' || line[0] == ' ');
-  };
+  text::BlockLines blocks;
   for (std::size_t start = 0; start < text.size() || start == 0;) {
     const auto end = std::min(text.find('\n', start), text.size());
     const auto line = text.substr(start, end - start);
-    if (inFence) {
-      if (mayBeFence(line) && text::isFenceClose(line, fenceChar, fenceLength)) inFence = false;
-    } else if (inDisplay) {
-      // A one-line formula ends the block too, as a block of its own.
-      if (text::isDisplayMathLine(line) || text::isOneLineDisplayMath(line)) inDisplay = false;
-    } else if (mayBeFence(line) && text::isFenceOpen(line, fenceChar, fenceLength)) {
-      inFence = true;
-    } else if (text::isDisplayMathLine(line)) {
-      inDisplay = true;
-    } else if (start > 0) {
+    if (!blocks.take(line) && start > 0) {
       // A spacer line opens with white space.
       const bool mayBeSpacer = !line.empty() && (static_cast<unsigned char>(line[0]) >= 0x80 || isSpace(line[0]));
       if (mayBeSpacer && SheetContentMarkdownDocument::isSpacerParagraphText(line) &&

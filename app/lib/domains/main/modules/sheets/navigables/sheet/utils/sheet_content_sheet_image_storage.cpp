@@ -39,11 +39,8 @@ const Regex& sizedImagePattern() {
 // spans), in order: a picture's syntax there is code, left as written.
 std::vector<std::pair<std::size_t, std::size_t>> codeRanges(std::string_view s) {
   namespace text = sheet_content_text;
-  std::vector<std::pair<std::size_t, std::size_t>> fences;
-  bool inFence = false;
-  bool inDisplay = false;  // a "$$" block runs to its closing line
-  char fenceChar = 0;
-  std::size_t fenceLength = 0;
+  std::vector<std::pair<std::size_t, std::size_t>> blocks;
+  text::BlockLines lines;
   std::size_t blockStart = 0;
   // Only lines holding "```" or "~~~" after at most three blanks, or a "$"
   // at their start, can open or close a block: those are found by search,
@@ -56,40 +53,26 @@ std::vector<std::pair<std::size_t, std::size_t>> codeRanges(std::string_view s) 
     const auto at = std::min({ticks, tildes, dollar});
     const auto lineStart = at == 0 ? 0 : s.rfind('\n', at - 1) + 1;  // npos + 1 is 0
     const auto lineEnd = std::min(s.find('\n', at), s.size());
-    const auto line = s.substr(lineStart, lineEnd - lineStart);
     if (lineStart >= done && at - lineStart <= 3 &&
         s.substr(lineStart, at - lineStart).find_first_not_of(' ') == std::string_view::npos) {
-      if (inFence) {
-        if (text::isFenceClose(line, fenceChar, fenceLength)) {
-          inFence = false;
-          fences.emplace_back(blockStart, lineEnd);
-        }
-      } else if (inDisplay) {
-        if (text::isDisplayMathLine(line)) {
-          inDisplay = false;
-          fences.emplace_back(blockStart, lineEnd);
-        }
-      } else if (text::isFenceOpen(line, fenceChar, fenceLength)) {
-        inFence = true;
-        blockStart = lineStart;
-      } else if (text::isDisplayMathLine(line)) {
-        inDisplay = true;
-        blockStart = lineStart;
-      }
+      const bool wasOpen = lines.open();
+      const bool taken = lines.take(s.substr(lineStart, lineEnd - lineStart));
+      if (!wasOpen && lines.open()) blockStart = lineStart;
+      if (wasOpen && !lines.open()) blocks.emplace_back(blockStart, taken ? lineEnd : lineStart);
     }
     done = lineEnd + 1;
     if (ticks != std::string_view::npos && ticks < done) ticks = s.find("```", done);
     if (tildes != std::string_view::npos && tildes < done) tildes = s.find("~~~", done);
     if (dollar != std::string_view::npos && dollar < done) dollar = s.find('$', done);
   }
-  if (inFence || inDisplay) fences.emplace_back(blockStart, s.size());
-  // Code spans between the fences.
+  if (lines.open()) blocks.emplace_back(blockStart, s.size());
+  // Code spans between the blocks.
   std::vector<std::pair<std::size_t, std::size_t>> out;
-  auto fence = fences.begin();
+  auto block = blocks.begin();
   for (auto j = s.find('`'); j != std::string_view::npos;) {
-    while (fence != fences.end() && fence->second <= j) out.push_back(*fence++);
-    if (fence != fences.end() && fence->first <= j) {
-      j = s.find('`', fence->second);
+    while (block != blocks.end() && block->second <= j) out.push_back(*block++);
+    if (block != blocks.end() && block->first <= j) {
+      j = s.find('`', block->second);
       continue;
     }
     const auto run = text::backtickRun(s, j);
@@ -99,7 +82,7 @@ std::vector<std::pair<std::size_t, std::size_t>> codeRanges(std::string_view s) 
     if (end) out.emplace_back(j, *end);
     j = s.find('`', end ? *end : j + (backslashes % 2 == 0 ? run : 1));
   }
-  out.insert(out.end(), fence, fences.end());
+  out.insert(out.end(), block, blocks.end());
   return out;
 }
 

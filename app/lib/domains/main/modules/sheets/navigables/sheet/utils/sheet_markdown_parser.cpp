@@ -105,11 +105,7 @@ std::optional<std::size_t> taskBoxEnd(std::string_view s, std::size_t at) {
     marker = true;
     i = end;
   }
-  if (!marker || i + 3 > s.size() || s[i] != '[' || (s[i + 1] != ' ' && s[i + 1] != 'x' && s[i + 1] != 'X') ||
-      s[i + 2] != ']') {
-    return std::nullopt;
-  }
-  if (i + 3 < s.size() && s[i + 3] != ' ' && s[i + 3] != '\t' && s[i + 3] != '\n') return std::nullopt;
+  if (!marker || !text::opensTaskBox(s.substr(i))) return std::nullopt;
   return i + 3;
 }
 

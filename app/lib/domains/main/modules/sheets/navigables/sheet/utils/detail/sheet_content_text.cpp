@@ -133,6 +133,39 @@ bool isOneLineDisplayMath(std::string_view line) {
   return t.size() >= 4 && startsWith(t, "\\[") && endsWith(t, "\\]");
 }
 
+bool BlockLines::takeSlowly(std::string_view line) {
+  // Most lines are let go on their first byte: a fence line opens with a
+  // blank or its sign.
+  const char first = line.empty() ? '\0' : line.front();
+  const bool mayBeFence = first == '`' || first == '~' || first == ' ';
+  if (_fence) {
+    if (mayBeFence && isFenceClose(line, _fenceChar, _fenceLength)) _fence = false;
+    return true;
+  }
+  if (_display) {
+    if (isDisplayMathLine(line)) {
+      _display = false;
+      return true;
+    }
+    if (isOneLineDisplayMath(line)) {
+      _display = false;
+      return false;
+    }
+    return true;
+  }
+  if (mayBeFence && isFenceOpen(line, _fenceChar, _fenceLength)) {
+    _fence = true;
+    return true;
+  }
+  _display = isDisplayMathLine(line);
+  return _display;
+}
+
+bool opensTaskBox(std::string_view s) {
+  return s.size() >= 3 && s[0] == '[' && (s[1] == ' ' || s[1] == 'x' || s[1] == 'X') && s[2] == ']' &&
+         (s.size() == 3 || s[3] == ' ' || s[3] == '\t' || s[3] == '\n');
+}
+
 std::size_t backtickRun(std::string_view s, std::size_t at) {
   std::size_t i = at;
   while (i < s.size() && s[i] == '`') ++i;

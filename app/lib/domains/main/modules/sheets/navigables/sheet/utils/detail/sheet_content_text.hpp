@@ -57,6 +57,34 @@ inline bool isDisplayMathLine(std::string_view line) { return line == "$$" || li
 // A "\\[formula\\]" line, blanks around it allowed: a display formula of its own.
 bool isOneLineDisplayMath(std::string_view line);
 
+// Follows fenced code and display-maths blocks ("$$" … "$$") line by line,
+// as the parser's line pass finds them.
+class BlockLines {
+ public:
+  // The next line: whether it opens, holds or closes such a block. A
+  // "\\[…\\]" line ends a display block and is a block of its own.
+  bool take(std::string_view line) {
+    // Inline for most lines, let go on their first byte outside a block.
+    if (!open() && !line.empty() && line.front() != '`' && line.front() != '~' && line.front() != ' ' &&
+        line.front() != '$') {
+      return false;
+    }
+    return takeSlowly(line);
+  }
+  bool open() const { return _fence || _display; }
+
+ private:
+  bool takeSlowly(std::string_view line);
+
+  bool _fence = false;
+  bool _display = false;
+  char _fenceChar = 0;
+  std::size_t _fenceLength = 0;
+};
+
+// Whether the text opens with a task's box ("[ ]", "[x]") as md4c takes it.
+bool opensTaskBox(std::string_view s);
+
 inline constexpr std::string_view kNoBreakSpace = "\xC2\xA0";
 
 }  // namespace quorvel::sheet_content_text
