@@ -1515,7 +1515,8 @@ SheetMarkdownParserOptions editorParserOptions() {
           .emoji = false,
           .alignmentMarkers = true,
           .inlineInTableCells = false,
-          .markBareLinks = true};
+          .markBareLinks = true,
+          .sizedImages = true};
 }
 
 // Builds attributed text from inline elements.
@@ -1924,8 +1925,7 @@ std::shared_ptr<tk::editor::Document> SheetContentMarkdownDocument::deserializeD
       normalized->replace(at, 1, "\xEF\xBF\xBD");
     }
   }
-  const auto prepared =
-      SheetContentSheetImageStorage::normalizeSizedImagesForMarkdownRead(normalized ? std::string_view(*normalized) : text);
+  const std::string_view prepared = normalized ? std::string_view(*normalized) : text;
   // Nodes mostly take a line of some tens of bytes or more: the list is
   // rarely grown.
   Reader reader(prepared.size() / 32 + 2);

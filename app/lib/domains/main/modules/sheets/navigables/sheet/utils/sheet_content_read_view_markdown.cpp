@@ -6,7 +6,6 @@
 #include "app/lib/domains/main/modules/sheets/navigables/sheet/utils/detail/sheet_content_regex.hpp"
 #include "app/lib/domains/main/modules/sheets/navigables/sheet/utils/detail/sheet_content_text.hpp"
 #include "app/lib/domains/main/modules/sheets/navigables/sheet/utils/sheet_content_implicit_latex.hpp"
-#include "app/lib/domains/main/modules/sheets/navigables/sheet/utils/sheet_content_sheet_image_storage.hpp"
 
 namespace quorvel {
 
@@ -29,8 +28,9 @@ bool sheetContentIsSpacerParagraphText(std::string_view text) {
 std::string sheetContentMarkdownForReadView(std::string_view text) {
   namespace t = sheet_content_text;
   if (text.empty()) return std::string(text);
-  const auto sized = SheetContentSheetImageStorage::normalizeSizedImagesForMarkdownRead(text);
-  const auto lines = t::splitAtLineFeeds(sized);
+  // Sized images are the parser's to read: it knows where their syntax is
+  // code, a formula or a cell.
+  const auto lines = t::splitAtLineFeeds(text);
   bool hasSpacer = false;
   for (const auto line : lines) {
     if (sheetContentIsSpacerParagraphText(line)) {
@@ -41,8 +41,8 @@ std::string sheetContentMarkdownForReadView(std::string_view text) {
   // One pass: each line as the read view takes it, then the implicit maths
   // pass on it, written out at once.
   std::string out;
-  out.reserve(sized.size() + 64);
-  const bool maths = sized.find_first_of("\\_^!") != std::string::npos;
+  out.reserve(text.size() + 64);
+  const bool maths = text.find_first_of("\\_^!") != std::string::npos;
   sheet_content_implicit_latex::Lines latex;
   bool first = true;
   auto write = [&](std::string_view line) {

@@ -208,4 +208,13 @@ std::string SheetContentSheetImageStorage::normalizeSizedImagesForMarkdownRead(s
   return out;
 }
 
+std::optional<SheetContentSheetImageStorage::SizedImageSyntax> SheetContentSheetImageStorage::sizedImageAt(
+    std::string_view markdown, std::size_t at) {
+  const auto match = image_storage_detail::sizedImagePattern().matchAt(markdown, at);
+  if (!match || !match->groups[0]) return std::nullopt;
+  return SizedImageSyntax{.altEnd = match->groups[0]->end,
+                          .destination = sheet_content_text::trim(match->group(markdown, 2)),
+                          .end = match->whole.end};
+}
+
 }  // namespace quorvel

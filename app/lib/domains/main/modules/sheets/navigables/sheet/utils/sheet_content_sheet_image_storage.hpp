@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,7 +33,18 @@ class SheetContentSheetImageStorage {
   static std::vector<std::string> extractPathsFromMarkdown(std::optional<std::string_view> markdown);
   // Sized images rewritten with an angle-bracket destination, which a
   // CommonMark parser reads whole, blank and suffix included.
+  // Code spans, fenced code and display-maths blocks keep their text.
   static std::string normalizeSizedImagesForMarkdownRead(std::string_view markdown);
+
+  // A sized image written at `at` ("![alt](path =WxH)"): where its
+  // alternative text ends (at the "]"), its destination and suffix trimmed,
+  // and where it ends. For a reader that knows the context itself.
+  struct SizedImageSyntax {
+    std::size_t altEnd = 0;
+    std::string_view destination;
+    std::size_t end = 0;
+  };
+  static std::optional<SizedImageSyntax> sizedImageAt(std::string_view markdown, std::size_t at);
 };
 
 }  // namespace quorvel

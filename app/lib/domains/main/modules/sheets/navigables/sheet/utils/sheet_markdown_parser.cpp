@@ -13,6 +13,7 @@
 #include "app/lib/domains/main/modules/sheets/navigables/sheet/utils/detail/sheet_content_text.hpp"
 #include "app/lib/domains/main/modules/sheets/navigables/sheet/utils/sheet_content_latex_inline_syntax.hpp"
 #include "app/lib/domains/main/modules/sheets/navigables/sheet/utils/sheet_content_quote_block_syntax.hpp"
+#include "app/lib/domains/main/modules/sheets/navigables/sheet/utils/sheet_content_sheet_image_storage.hpp"
 #include "app/lib/domains/shared/ui/components/blocks/markdown_entity.hpp"
 
 namespace quorvel {
@@ -25,7 +26,8 @@ SheetMarkdownParserOptions sheetContentReadMarkdownExtensionSet() {
           .underline = true,
           .emoji = true,
           .alignmentMarkers = true,
-          .inlineInTableCells = true};
+          .inlineInTableCells = true,
+          .sizedImages = true};
 }
 
 namespace sheet_markdown_parser_detail {
@@ -122,10 +124,16 @@ constexpr ProtectStops protectStops(bool formulas) {
 
 // The chunk with its formulas replaced by placeholders. Fenced lines are
 // marked in `fenced` (one flag per line) and left alone, as are code spans.
+// A sized image's destination goes in angle brackets, which md4c reads whole,
+// blank and size included; only where the image's syntax is read as such, so
+// that code, formulas and a run of code over its "]" keep their text.
 // Appends to `out`.
-void protect(std::string_view chunk, const std::vector<bool>& fenced, bool formulas, std::vector<Protected>& table,
-             std::string& out) {
+void protect(std::string_view chunk, const std::vector<bool>& fenced, const SheetMarkdownParserOptions& options,
+             std::vector<Protected>& table, std::string& out) {
+  const bool formulas = options.inlineMath;
   out.reserve(out.size() + chunk.size());
+  // The sized image whose alternative text is being read.
+  std::optional<SheetContentSheetImageStorage::SizedImageSyntax> image;
   std::size_t line = 0;
   std::size_t i = 0;
   auto add = [&](Protected p) {
@@ -154,6 +162,18 @@ void protect(std::string_view chunk, const std::vector<bool>& fenced, bool formu
   bool lineFenced = !fenced.empty() && fenced[0];
   bool lineStart = true;
   while (i < chunk.size()) {
+    if (image && i >= image->altEnd) {
+      // Reached its "]" straight, or jumped over it (code, a formula, an
+      // escape): only the former is the image.
+      if (i == image->altEnd) {
+        out += "](<";
+        copyCode(image->destination);
+        out += ">)";
+        i = image->end;
+      }
+      image.reset();
+      continue;
+    }
     const char c = chunk[i];
     if (c == '\n') {
       out += c;
@@ -224,13 +244,15 @@ void protect(std::string_view chunk, const std::vector<bool>& fenced, bool formu
       continue;
     }
     if (c == '!' && i + 1 < chunk.size() && chunk[i + 1] == '[') {
+      if (options.sizedImages && !image) image = SheetContentSheetImageStorage::sizedImageAt(chunk, i);
       out += "![";
       i += 2;
       continue;
     }
     // A run of bytes no rule above looks at is copied at once.
+    const auto runEnd = image ? image->altEnd : chunk.size();
     std::size_t j = i + 1;
-    while (j < chunk.size() && !stops[static_cast<unsigned char>(chunk[j])]) ++j;
+    while (j < runEnd && !stops[static_cast<unsigned char>(chunk[j])]) ++j;
     out.append(chunk.substr(i, j - i));
     i = j;
   }
@@ -849,7 +871,7 @@ std::vector<Element> parseWithMd4c(std::string_view chunk, const std::vector<boo
   auto& table = scratch.table;
   table.clear();
   scratch.prepared.clear();
-  protect(chunk, fenced, options.inlineMath, table, scratch.prepared);
+  protect(chunk, fenced, options, table, scratch.prepared);
   const auto& prepared = scratch.prepared;
   TreeBuilder builder(table, options, scratch.stack, scratch.marks);
   runMd4c(prepared, builder);
@@ -1176,7 +1198,7 @@ class LinePass {
         if (_pendingAlign) p.align = *_pendingAlign;
         addStandIn(std::move(p));
       }
-      protect(_chunk, _fenced, _options.inlineMath, _scratch.table, _scratch.prepared);
+      protect(_chunk, _fenced, _options, _scratch.table, _scratch.prepared);
       _chunk.clear();
       _fenced.clear();
       _pendingAlign.reset();

@@ -26,6 +26,9 @@ struct SheetMarkdownParserOptions {
   // the attribute `bare`: a reader that keeps such text as typed tells it
   // from a written link to the same address.
   bool markBareLinks = false;
+  // "![alt](path =WxH)": an image whose destination holds its size, blank
+  // and all (CommonMark ends a destination at the blank).
+  bool sizedImages = false;
 };
 
 // The read side's set: every own syntax.

@@ -134,7 +134,6 @@ std::string sheetPdfSanitizeMarkdownForExport(std::string_view markdown) {
 
 std::string sheetMarkdownToHtmlForPdf(std::string_view markdown) {
   std::string text = sheetPdfSanitizeMarkdownForExport(markdown);
-  text = SheetContentSheetImageStorage::normalizeSizedImagesForMarkdownRead(text);
   text = sheetContentMarkdownWithImplicitLatex(text);
   std::string html;
   for (const auto& element : SheetMarkdownParser::parse(text, sheetContentReadMarkdownExtensionSet())) {

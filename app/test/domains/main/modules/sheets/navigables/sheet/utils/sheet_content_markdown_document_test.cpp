@@ -128,6 +128,10 @@ TEST(SheetContentMarkdownDocument, ContentToDocumentToContent) {
       // parser's own stand-ins use.
       {"backslash before a private-use character", "\\\U000F0000$$$", {"p '\\\U000F0000$$$'"}, ""},
       {"code holding a sized picture", "`![](a =1x)`", {"p '![](a =1x)' code0-10"}, ""},
+      // Cells and quotes are kept as written, and a formula is the TeX it shows.
+      {"table cell holding a sized picture", "| ![](s =1x) |\n|---|", {"table [![](s =1x)]"}, ""},
+      {"quote holding a sized picture", ">> A\n>> ![](g =1x)", {"quote by 'A' '![](g =1x)'"}, ">> A\n>> ![](g =1x)\n"},
+      {"formula holding a sized picture", "$![](a =1x)$", {"p '$![](a =1x)$'"}, ""},
       {"code with a fence inside", "````\n```\n````", {"code '```'"}, ""},
       {"display block holding a row then a spacer line", "$$\n| a |\n" + nbsp + "\n$$",
        {"displayMath '$$\n| a |\n" + nbsp + "\n$$'"}, ""},

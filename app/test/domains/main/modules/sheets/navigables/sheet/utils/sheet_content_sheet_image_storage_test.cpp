@@ -94,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReadViewCase{"legacyBlankRuns", "a\n\n\n\nb", "a\n\n\xC2\xA0\n\xC2\xA0\nb"},
         ReadViewCase{"spacersLeaveBlanksAlone", "a\n\n\n\xC2\xA0 \nb", "a\n\n\n\xC2\xA0\nb"},
         ReadViewCase{"spacerAfterImageDropped", "![i](img/a.jpeg)\n\xC2\xA0\nb", "![i](img/a.jpeg)\nb"},
-        ReadViewCase{"sizedImageAndMaths", "![i](img/a.jpeg =1x2) x^2", "![i](<img/a.jpeg =1x2>) $x^2$"}),
+        ReadViewCase{"sizedImageLeftToTheParser", "![i](img/a.jpeg =1x2) x^2", "![i](img/a.jpeg =1x2) $x^2$"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

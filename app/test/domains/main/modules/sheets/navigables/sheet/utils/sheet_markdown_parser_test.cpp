@@ -150,6 +150,13 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"orderedStart", "5. a\n6. b", R"(ol[start=5](li("a") li("b")))"},
         ParseCase{"task", "- [x] done", R"(ul(li[class=task-list-item](input[type=checkbox][checked=true] "done")))"},
         ParseCase{"sizedImage", "![s](<img/a b.jpeg =320x240>)", R"(p(img[alt=s][src=img/a b.jpeg =320x240]))"},
+        ParseCase{"sizedImageAsWritten", "a ![s $x$](img/a b.jpeg =320x240 ) b",
+                  R"x(p("a " img[alt=s $x$][src=img/a b.jpeg =320x240] " b"))x"},
+        ParseCase{"sizedImageSyntaxInCode", "`![](a =1x)`", R"x(p(code("![](a =1x)")))x"},
+        ParseCase{"sizedImageSyntaxInAFormula", "$![](a =1x)$",
+                  R"x(p(latex[MathStyle=text][source=$![](a =1x)$]("![](a =1x)")))x"},
+        ParseCase{"sizedImageSyntaxInFencedCode", "```\n![](a =1x)\n```", "pre(code(\"![](a =1x)\n\"))"},
+        ParseCase{"codeOverTheImagesBracket", "![`a](b =1x)`", R"x(p("![" code("a](b =1x)")))x"},
         ParseCase{"strikeOneTilde", "~a~", R"(p(del("a")))"},
         // md4c leaves an `em` here that it never entered; the tree stays whole.
         ParseCase{"spanLeftButNeverEntered", "[](*)*", R"(p(a[href=*]))"},
@@ -159,9 +166,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SheetMarkdownParserTest, EditorModeKeepsTableCellsAsWritten) {
-  SheetMarkdownParserOptions editor{.quotes = true, .inlineInTableCells = false};
-  EXPECT_EQ(show(SheetMarkdownParser::parse("| **a** | b\\|c |\n|---|---|\n| `x` |", editor)),
-            R"(table(thead(tr(th("**a**") th("b|c"))) tbody(tr(td("`x`") td))))");
+  SheetMarkdownParserOptions editor{.quotes = true, .inlineInTableCells = false, .sizedImages = true};
+  EXPECT_EQ(show(SheetMarkdownParser::parse("| **a** | b\\|c |\n|---|---|\n| `x` | ![](i =1x) |", editor)),
+            R"x(table(thead(tr(th("**a**") th("b|c"))) tbody(tr(td("`x`") td("![](i =1x)")))))x");
 }
 
 TEST(SheetMarkdownParserTest, PrivateUseCharactersOfTheTextSurvive) {
