@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include <unicode/uchar.h>
@@ -22,7 +23,7 @@ bool isAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); 
 // Byte classes, looked up once per byte in the scanner's hot loops.
 enum ByteClass : unsigned char {
   kAlphaNum = 1,
-  kOpensAnything = 2,  // can start a "$" span, a bold span or an atom
+  kOpensAnything = 2,  // can start a "$" span, a bold span, an atom or a span kept as written
   kOpensAtom = 4,      // every atom holds one of these
 };
 
@@ -32,7 +33,9 @@ constexpr std::array<unsigned char, 256> kByteClasses = [] {
     const bool alphaNum = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
     unsigned char k = 0;
     if (alphaNum) k |= kAlphaNum;
-    if (alphaNum || c == '$' || c == '*' || c == '\\' || c == '{') k |= kOpensAnything;
+    if (alphaNum || c == '$' || c == '*' || c == '\\' || c == '{' || c == '`' || c == ']' || c == '<') {
+      k |= kOpensAnything;
+    }
     if (c == '\\' || c == '_' || c == '^' || c == '!' || c == '{') k |= kOpensAtom;
     classes[static_cast<std::size_t>(c)] = k;
   }
@@ -100,12 +103,22 @@ class LineScanner {
         p = q + 2;
         continue;
       }
+      // Code, a link's or picture's address and an autolink are shown or
+      // followed as written: "$" put in them would break them.
+      if (const auto kept = keptAsWrittenEnd(p); kept > p) {
+        p = kept;
+        continue;
+      }
       const auto e = scanImplicitLatexAtomEnd(p);
       if (e <= p) {
         // No atom at p means none anywhere else in the same run of letters
         // and digits either: the run is copied at once.
         const std::size_t next = isAlphaNum(_s[p]) ? alphaNumRunEnd(p) : p + 1;
         p = next;
+        continue;
+      }
+      if (const auto address = bareAddressEnd(p)) {
+        p = *address;
         continue;
       }
       // Bytes passed over are copied in one piece, before the atom.
@@ -126,6 +139,43 @@ class LineScanner {
 
   bool startsAt(std::size_t p, std::string_view what) const { return _s.substr(p, what.size()) == what; }
   bool startsWithMarkdownStrong(std::size_t p) const { return startsAt(p, "**") && (p == 0 || _s[p - 1] != '\\'); }
+
+  // The end of a code span, a link's or picture's address ("](…)") or an
+  // autolink ("<…:…>") at p; p when none starts there.
+  std::size_t keptAsWrittenEnd(std::size_t p) const {
+    const char c = _s[p];
+    if (c == '`') {
+      const auto run = sheet_content_text::backtickRun(_s, p);
+      return sheet_content_text::codeSpanEnd(_s, p, run).value_or(p + run);
+    }
+    if (c == ']' && p + 1 < _n && _s[p + 1] == '(') {
+      const auto e = matchDelimitedGroup(p + 1, '(', ')');
+      return _s[e - 1] == ')' ? e : p;
+    }
+    if (c == '<') {
+      const auto close = _s.find_first_of("> \t<", p + 1);
+      if (close == npos || _s[close] != '>') return p;
+      const auto inside = _s.substr(p + 1, close - p - 1);
+      return inside.find_first_of(":@") != npos ? close + 1 : p;
+    }
+    return p;
+  }
+
+  // The end of the word around an atom at p when that word is a bare web
+  // or mail address, which the reader links as written. A link's text ends
+  // at its brackets.
+  std::optional<std::size_t> bareAddressEnd(std::size_t p) const {
+    const auto ends = [](char c) { return c == ' ' || c == '\t' || c == '[' || c == ']' || c == '<' || c == '>'; };
+    std::size_t start = p;
+    while (start > 0 && !ends(_s[start - 1])) --start;
+    std::size_t end = p;
+    while (end < _n && !ends(_s[end])) ++end;
+    const auto word = _s.substr(start, end - start);
+    const auto at = word.find('@');
+    const bool address = word.find("://") != npos || sheet_content_text::startsWith(word, "www.") ||
+                         (at != npos && at > 0 && word.find('.', at) != npos);
+    return address ? std::optional<std::size_t>(end) : std::nullopt;
+  }
 
   std::size_t alphaNumRunEnd(std::size_t i) const {
     while (i < _n && isAlphaNum(_s[i])) ++i;

@@ -38,6 +38,13 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"boldStays", "**x^2** y^2", "**x^2** $y^2$"},
         TextCase{"fenceStays", "```\nx^2\n```\nx^2", "```\nx^2\n```\n$x^2$"},
         TextCase{"displayBlockStays", "a^2\n$$\nx^2\n$$ b^2", "$a^2$\n$$\nx^2\n$$ $b^2$"},
+        // Shown or followed as written: "$" would break them.
+        TextCase{"codeSpanStays", "`a_b` and ``x^2 ` y`` z^2 `open x^2", "`a_b` and ``x^2 ` y`` $z^2$ `open $x^2$"},
+        TextCase{"addressesStay", "[a_b](http://x.org/a_(b)) ![p](img/c_d.png =1x2) ](e_f",
+                 "[$a_b$](http://x.org/a_(b)) ![p](img/c_d.png =1x2) ]($e_f$"},
+        TextCase{"autolinksStay", "<http://x.org/a_b> <a_b@x.org> <x_1>", "<http://x.org/a_b> <a_b@x.org> <$x_1$>"},
+        TextCase{"bareAddressesStay", "see https://x.org/a_b, www.x.org/c_d or first_last@x.org; y^2 a_b@c",
+                 "see https://x.org/a_b, www.x.org/c_d or first_last@x.org; $y^2$ $a_b$@c"},
         TextCase{"unchangedWithoutSigns", "plain\ntext, with (parens) and $", "plain\ntext, with (parens) and $"}),
     [](const auto& info) { return std::string(info.param.name); });
 
