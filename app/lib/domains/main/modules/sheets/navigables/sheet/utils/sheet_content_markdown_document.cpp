@@ -185,6 +185,11 @@ std::string destinationBody(std::string_view url, bool bracket, bool markers) {
       out += "&#38;";
     } else if (c == '\\' && (i + 1 == url.size() || isAsciiPunctuation(url[i + 1]))) {
       out += "\\\\";
+    } else if (markers && (c == '*' || c == '_' || c == '~') && i >= 3 && url.substr(i - 3, 3) == "://") {
+      // md4c reads "http://\~" as the start of an address of its own, and
+      // a strikethrough or emphasis around the link loses a marker: a
+      // reference escapes the sign as well.
+      out += c == '*' ? "&#42;" : c == '_' ? "&#95;" : "&#126;";
     } else if (markers && (c == '*' || c == '_' || c == '~' || c == '`' || c == '$')) {
       // The parser would pair these with markers outside the link, or open a
       // formula on a dollar.
@@ -206,9 +211,6 @@ bool needsBrackets(std::string_view url) {
     const char c = url[i];
     const auto u = static_cast<unsigned char>(c);
     if (u < 0x20 || u == 0x7F || c == ' ' || c == '(' || c == ')' || c == '<' || c == '>') return true;
-    // md4c reads "http://\~" bare as the start of an address of its own, and
-    // the strikethrough after the link loses a marker.
-    if (c == '~' && i >= 3 && url.substr(i - 3, 3) == "://") return true;
   }
   return false;
 }
@@ -665,11 +667,22 @@ class InlineWriter {
     return !_open.empty() && (blockBreakEnd(at) > at || keptOverBreak(at) < _open.size());
   }
 
-  // Whether the byte at `at` lies in a code span of the text.
-  static bool inCode(const AttributedText& attributed, const tk::detail::Utf16Index& index, std::size_t at) {
+  // The parser takes fences of at most 32 backticks: code needing a longer
+  // one is written as text.
+  static bool writableAsCode(std::string_view code) { return longestRun(code, '`') < 32; }
+
+  // Whether the byte at `at` lies in a code span of the text that is written
+  // as code (its part on the line of `at`).
+  bool inCode(const AttributedText& attributed, const tk::detail::Utf16Index& index, std::size_t at) const {
     return std::any_of(attributed.spans().begin(), attributed.spans().end(), [&](const auto& span) {
-      return span.attribution.kind == AttributionKind::code && static_cast<std::size_t>(index.byteAt(span.start)) <= at &&
-             at < static_cast<std::size_t>(index.byteAt(span.end));
+      if (span.attribution.kind != AttributionKind::code) return false;
+      const auto begin = static_cast<std::size_t>(index.byteAt(span.start));
+      const auto end = static_cast<std::size_t>(index.byteAt(span.end));
+      if (at < begin || at >= end || _s[at] == '\n') return false;
+      const auto lineStart = _s.rfind('\n', at);
+      const auto from = lineStart == std::string_view::npos || lineStart < begin ? begin : lineStart + 1;
+      const auto to = std::min(end, std::min(_s.find('\n', at), _s.size()));
+      return writableAsCode(_s.substr(from, to - from));
     });
   }
 
@@ -681,13 +694,11 @@ class InlineWriter {
       auto end = static_cast<std::size_t>(index.byteAt(span.end));
       const auto kind = span.attribution.kind;
       if (kind == AttributionKind::code) {
-        // A code span is cut at each line break, which it cannot hold. The
-        // parser takes fences of at most 32 backticks: code needing a longer
-        // one is written as text.
+        // A code span is cut at each line break, which it cannot hold.
         auto from = begin;
         for (auto i = begin; i <= end; ++i) {
           if (i == end || _s[i] == '\n') {
-            if (from < i && longestRun(_s.substr(from, i - from), '`') < 32) _spans.push_back({span.attribution, from, i});
+            if (from < i && writableAsCode(_s.substr(from, i - from))) _spans.push_back({span.attribution, from, i});
             from = i + 1;
           }
         }

@@ -351,9 +351,18 @@ TEST(SheetContentMarkdownDocument, WritesOnlyMarkersThatReadBack) {
        "a[b](v)"},
       // A formula opened in the address would close in the text after it.
       {"address opening a formula", AttributedText("l} c", {{Attribution::link("\\ce{"), 0, 1}}), "[l](%5Cce{)} c"},
-      // Bare, md4c reads "http://\~" as an address of its own and the strike loses a marker.
+      // Escaped by a backslash, md4c reads "http://\\~" as an address of its
+      // own, and a strike or emphasis around the link loses a marker.
       {"address opening with a tilde", AttributedText("ls", {{Attribution::link("http://~"), 0, 1}, {Attribution::strikethrough(), 1, 2}}),
-       "[l](<http://\\~>)~s~"},
+       "[l](http://&#126;)~s~"},
+      {"emphasis around an address opening with its marker",
+       AttributedText("l", {{Attribution::italics(), 0, 1}, {Attribution::link("*http://**"), 0, 1}}),
+       "*[l](\\*http://&#42;\\*)*"},
+      // Code needing a fence longer than the reader takes is written as text,
+      // and its blank then ends the emphasis as any other.
+      {"emphasis over code written as text",
+       AttributedText(std::string(32, '`') + " ", {{Attribution::italics(), 0, 33}, {Attribution::code(), 0, 33}}),
+       "*" + [] { std::string r; for (int i = 0; i < 32; ++i) r += "&#96;"; return r; }() + "*&#32;"},
       {"address with a line break", AttributedText("l", {{Attribution::link("\r~"), 0, 1}}), "[l](\\~)"},
       {"address losing its parentheses", AttributedText("l", {{Attribution::link("\\ce{(}"), 0, 1}}), "[l](%5Cce{%28})"},
       // "[^" would open a footnote, which the reader keeps as text.
