@@ -733,14 +733,15 @@ class InlineWriter {
   }
 
   // Markdown holds no link inside a link: the reader keeps the inner one and
-  // reads the outer one's markers as text. A link around another is left out.
+  // reads the outer one's markers as text. A link around another is left
+  // out; of links over the same text, the last one is kept.
   void dropOuterLinks() {
     const auto isLink = [](const Span& s) { return s.attribution.kind == AttributionKind::link; };
     if (std::count_if(_spans.begin(), _spans.end(), isLink) < 2) return;
     const auto holdsAnother = [&](const Span& outer) {
       return std::any_of(_spans.begin(), _spans.end(), [&](const Span& inner) {
         return isLink(inner) && &inner != &outer && outer.begin <= inner.begin && inner.end <= outer.end &&
-               (outer.begin != inner.begin || outer.end != inner.end);
+               (outer.begin != inner.begin || outer.end != inner.end || &outer < &inner);
       });
     };
     std::vector<Span> kept;

@@ -349,6 +349,8 @@ TEST(SheetContentMarkdownDocument, WritesOnlyMarkersThatReadBack) {
       // The reader keeps the inner of two nested links.
       {"link inside a link", AttributedText("ab", {{Attribution::link("u"), 0, 2}, {Attribution::link("v"), 1, 2}}),
        "a[b](v)"},
+      {"links over the same text", AttributedText("ab", {{Attribution::link("u"), 0, 2}, {Attribution::link("v"), 0, 2}}),
+       "[ab](v)"},
       // A formula opened in the address would close in the text after it.
       {"address opening a formula", AttributedText("l} c", {{Attribution::link("\\ce{"), 0, 1}}), "[l](%5Cce{)} c"},
       // Escaped by a backslash, md4c reads "http://\\~" as an address of its
