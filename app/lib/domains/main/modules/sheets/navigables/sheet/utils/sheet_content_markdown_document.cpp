@@ -1429,15 +1429,18 @@ class Writer {
       out += "](";
       const auto& size = image->expectedSize();
       const auto& url = image->imageUrl();
+      // An address ending as a size does would lose that end to the reader:
+      // an empty size after it keeps it.
+      const bool sized = size.width || size.height || SheetContentSheetImageStorage::hasSizeSuffix(url);
       // An address is written as md4c reads it back: in brackets where it
       // would end early, escaped, formula signs encoded; the reader brackets
       // the sized form itself. Plain addresses stay as stored.
       if (url.empty() || isPlainAddress(url)) {
         out += url;
       } else {
-        writeDestination(url, out, false, size.width || size.height);
+        writeDestination(url, out, false, sized);
       }
-      if (size.width || size.height) {
+      if (sized) {
         out += " =";
         if (size.width) out += std::to_string(*size.width);
         out += 'x';

@@ -146,6 +146,8 @@ TEST(SheetContentMarkdownDocument, ContentToDocumentToContent) {
       {"image address of a backslash", "![](\\\\)", {"image \\ alt= x"}, ""},
       // The reader puts a sized address in angle brackets: its escapes count.
       {"sized image address of backslashes", "![](\\\\\\ =3x)", {"image \\\\ alt= 3x"}, "![](\\\\\\\\ =3x)"},
+      // Bracketed bare, the address lost its own "=x" to the reader.
+      {"image address ending as a size does", "![](e =x =x)", {"image e =x alt= x"}, ""},
       {"image then a sized-looking line", "![]()\n\nm=1x)", {"image  alt= x", "p 'm=1x)'"}, ""},
       {"image address holding a reference", "![](a&#38;amp;b)", {"image a&amp;b alt= x"}, ""},
       {"image address opening a formula", "![](\\\\[*)", {"image \\[* alt= x"}, "![](%5C%5B*)"},
