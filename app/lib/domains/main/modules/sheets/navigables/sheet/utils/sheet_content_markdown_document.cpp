@@ -202,6 +202,38 @@ std::string destinationBody(std::string_view url, bool bracket, bool markers) {
   return out;
 }
 
+// "img/a.jpeg =320x240": the path and the size suffix's numbers.
+struct ImageSource {
+  std::string path;
+  tk::editor::ImageNode::Size size;
+};
+
+std::optional<int> sizeNumber(std::string_view digits) {
+  if (digits.empty() || digits.size() > 9) return std::nullopt;
+  int value = 0;
+  for (const char c : digits) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  return value;
+}
+
+ImageSource imageSource(std::string_view src) {
+  const auto at = src.rfind(" =");
+  if (at != std::string_view::npos) {
+    const auto suffix = src.substr(at + 2);
+    const auto x = suffix.find('x');
+    if (x != std::string_view::npos) {
+      const auto w = suffix.substr(0, x);
+      const auto h = suffix.substr(x + 1);
+      const bool digitsOnly = std::all_of(w.begin(), w.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
+                              std::all_of(h.begin(), h.end(), [](char c) { return c >= '0' && c <= '9'; });
+      if (digitsOnly) return {std::string(src.substr(0, at)), {sizeNumber(w), sizeNumber(h)}};
+    }
+  }
+  return {std::string(src), {}};
+}
+
 // Whether an address must go in angle brackets to stay one destination: a
 // blank, a parenthesis, an angle bracket or a control character would end or
 // break the bare form.
@@ -235,8 +267,10 @@ bool opensFormula(std::string_view s, std::size_t at) {
 // close in the text after it: an address that would hold an opening has its
 // formula signs percent-encoded instead (the same address to a browser).
 // `markers`: as in `destinationBody` (an image's line holds no markers).
-// `sized`: a sized picture's address, which the reader puts in brackets.
-void writeDestination(std::string_view url, std::string& out, bool markers = true, bool sized = false) {
+// `size`: a picture's size suffix (" =WxH"), written after the address; the
+// reader puts a sized address in brackets itself where it can tell its end.
+void writeDestination(std::string_view url, std::string& out, bool markers = true, std::string_view size = {}) {
+  const bool sized = !size.empty();
   // A line break cannot stand in a destination: it is left out, before the
   // form is chosen.
   std::string unbroken;
@@ -265,9 +299,14 @@ void writeDestination(std::string_view url, std::string& out, bool markers = tru
     body = destinationBody(encoded, bracket, markers);
     break;
   }
-  if (bracket && !sized) out += '<';
+  // The reader's sized form opens with no blank, bracket or ")" and holds
+  // no ")": another address takes its brackets here.
+  const bool open = bracket && (!sized || body.empty() || body.find(')') != std::string::npos ||
+                                std::string_view(" \t\n\v\f\r<>").find(body.front()) != std::string_view::npos);
+  if (open) out += '<';
   out += body;
-  if (bracket && !sized) out += '>';
+  out += size;
+  if (open) out += '>';
 }
 
 std::size_t longestRun(std::string_view s, char c) {
@@ -1431,20 +1470,21 @@ class Writer {
       const auto& url = image->imageUrl();
       // An address ending as a size does would lose that end to the reader:
       // an empty size after it keeps it.
-      const bool sized = size.width || size.height || SheetContentSheetImageStorage::hasSizeSuffix(url);
+      std::string suffix;
+      if (size.width || size.height || imageSource(url).path.size() != url.size()) {
+        suffix = " =";
+        if (size.width) suffix += std::to_string(*size.width);
+        suffix += 'x';
+        if (size.height) suffix += std::to_string(*size.height);
+      }
       // An address is written as md4c reads it back: in brackets where it
       // would end early, escaped, formula signs encoded; the reader brackets
       // the sized form itself. Plain addresses stay as stored.
-      if (url.empty() || isPlainAddress(url)) {
+      if (isPlainAddress(url)) {
         out += url;
-      } else {
-        writeDestination(url, out, false, sized);
-      }
-      if (sized) {
-        out += " =";
-        if (size.width) out += std::to_string(*size.width);
-        out += 'x';
-        if (size.height) out += std::to_string(*size.height);
+        out += suffix;
+      } else if (!url.empty() || !suffix.empty()) {
+        writeDestination(url, out, false, suffix);
       }
       out += ')';
       // A text line right below would join the image's paragraph.
@@ -1642,38 +1682,6 @@ bool isBlockTag(std::string_view tag) {
       "p", "h1", "h2", "h3", "h4", "h5", "h6", "ul", "ol", "blockquote", "pre", "table", "hr", "sheet-quote",
       "sheet-spacer", "div", "li", "thead", "tbody"};
   return std::find(tags.begin(), tags.end(), tag) != tags.end();
-}
-
-// "img/a.jpeg =320x240": the path and the size suffix's numbers.
-struct ImageSource {
-  std::string path;
-  tk::editor::ImageNode::Size size;
-};
-
-std::optional<int> sizeNumber(std::string_view digits) {
-  if (digits.empty() || digits.size() > 9) return std::nullopt;
-  int value = 0;
-  for (const char c : digits) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + (c - '0');
-  }
-  return value;
-}
-
-ImageSource imageSource(std::string_view src) {
-  const auto at = src.rfind(" =");
-  if (at != std::string_view::npos) {
-    const auto suffix = src.substr(at + 2);
-    const auto x = suffix.find('x');
-    if (x != std::string_view::npos) {
-      const auto w = suffix.substr(0, x);
-      const auto h = suffix.substr(x + 1);
-      const bool digitsOnly = std::all_of(w.begin(), w.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
-                              std::all_of(h.begin(), h.end(), [](char c) { return c >= '0' && c <= '9'; });
-      if (digitsOnly) return {std::string(src.substr(0, at)), {sizeNumber(w), sizeNumber(h)}};
-    }
-  }
-  return {std::string(src), {}};
 }
 
 tk::editor::NodeMetadata blockMetadata(const Element& e, std::string_view blockType) {

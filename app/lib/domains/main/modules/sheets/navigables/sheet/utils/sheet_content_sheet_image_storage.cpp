@@ -138,10 +138,6 @@ SheetContentMarkdownImageReference SheetContentSheetImageStorage::parseMarkdownI
           digits(match->group(text, 1)), digits(match->group(text, 2))};
 }
 
-bool SheetContentSheetImageStorage::hasSizeSuffix(std::string_view reference) {
-  return reference.find('=') != std::string_view::npos && image_storage_detail::sizeSuffixPattern().search(reference);
-}
-
 std::string SheetContentSheetImageStorage::normalizeImageReferencePath(std::string_view reference) {
   return normalizeStoragePath(parseMarkdownImageHref(reference).path);
 }

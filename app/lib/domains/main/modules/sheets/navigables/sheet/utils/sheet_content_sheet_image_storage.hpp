@@ -27,9 +27,6 @@ class SheetContentSheetImageStorage {
   static SheetContentMarkdownImageReference parseMarkdownImageHref(std::string_view reference);
   // The key under which a storage path is signed and cached.
   static std::string normalizeImageReferencePath(std::string_view reference);
-  // Whether the text ends as a size suffix does (" =WxH", either side may be
-  // empty), which a reader of the reference takes off.
-  static bool hasSizeSuffix(std::string_view reference);
   // Both sides given and above 0, rounded half away from zero.
   static std::optional<SheetContentImageExpectedSize> expectedSizeFromImageReference(std::string_view reference);
   // The distinct normalized storage paths of the text's images, first seen first.

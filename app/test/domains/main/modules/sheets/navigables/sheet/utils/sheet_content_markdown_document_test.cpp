@@ -148,6 +148,11 @@ TEST(SheetContentMarkdownDocument, ContentToDocumentToContent) {
       {"sized image address of backslashes", "![](\\\\\\ =3x)", {"image \\\\ alt= 3x"}, "![](\\\\\\\\ =3x)"},
       // Bracketed bare, the address lost its own "=x" to the reader.
       {"image address ending as a size does", "![](e =x =x)", {"image e =x alt= x"}, ""},
+      {"image address with a size-like end after a parenthesis", "![](()=x)", {"image ()=x alt= x"}, "![](<()=x>)"},
+      // Bare, the reader could not tell where these sized addresses end.
+      {"sized image address holding a parenthesis", "![](<a)b =1x2>)", {"image a)b alt= 1x2"}, ""},
+      {"sized image address opening with a blank", "![](< a =1x2>)", {"image  a alt= 1x2"}, ""},
+      {"sized image without an address", "![](< =1x2>)", {"image  alt= 1x2"}, ""},
       {"image then a sized-looking line", "![]()\n\nm=1x)", {"image  alt= x", "p 'm=1x)'"}, ""},
       {"image address holding a reference", "![](a&#38;amp;b)", {"image a&amp;b alt= x"}, ""},
       {"image address opening a formula", "![](\\\\[*)", {"image \\[* alt= x"}, "![](%5C%5B*)"},
