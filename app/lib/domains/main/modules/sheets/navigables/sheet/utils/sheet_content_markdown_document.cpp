@@ -299,10 +299,14 @@ void writeDestination(std::string_view url, std::string& out, bool markers = tru
     body = destinationBody(encoded, bracket, markers);
     break;
   }
-  // The reader's sized form opens with no blank, bracket or ")" and holds
-  // no ")": another address takes its brackets here.
-  const bool open = bracket && (!sized || body.empty() || body.find(')') != std::string::npos ||
-                                std::string_view(" \t\n\v\f\r<>").find(body.front()) != std::string_view::npos);
+  // A sized address the reader would not bracket itself takes its brackets
+  // here.
+  bool open = bracket && !sized;
+  if (bracket && sized) {
+    const auto bare = "![](" + body + std::string(size) + ")";
+    const auto read = SheetContentSheetImageStorage::sizedImageAt(bare, 0);
+    open = !read || read->end != bare.size();
+  }
   if (open) out += '<';
   out += body;
   out += size;
