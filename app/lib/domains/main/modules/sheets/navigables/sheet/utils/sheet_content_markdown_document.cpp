@@ -269,7 +269,9 @@ bool opensFormula(std::string_view s, std::size_t at) {
 // `markers`: as in `destinationBody` (an image's line holds no markers).
 // `size`: a picture's size suffix (" =WxH"), written after the address; the
 // reader puts a sized address in brackets itself where it can tell its end.
-void writeDestination(std::string_view url, std::string& out, bool markers = true, std::string_view size = {}) {
+// `textFollows`: text is written right after the link's ")".
+void writeDestination(std::string_view url, std::string& out, bool markers = true, std::string_view size = {},
+                      bool textFollows = false) {
   const bool sized = !size.empty();
   // A line break cannot stand in a destination: it is left out, before the
   // form is chosen.
@@ -279,7 +281,8 @@ void writeDestination(std::string_view url, std::string& out, bool markers = tru
     std::erase_if(unbroken, [](char c) { return c == '\r' || c == '\n'; });
     url = unbroken;
   }
-  bool bracket = sized || needsBrackets(url);
+  const bool webAddress = textFollows && (url.find("://") != std::string_view::npos || url.find("www.") != std::string_view::npos);
+  bool bracket = sized || webAddress || needsBrackets(url);
   auto body = destinationBody(url, bracket, markers);
   for (std::size_t i = 0; i < body.size(); ++i) {
     if (!SheetContentLatexInlineSyntax::mayStartWith(body[i]) ||
@@ -295,7 +298,7 @@ void writeDestination(std::string_view url, std::string& out, bool markers = tru
       }
     }
     // Without its parentheses the address may need no brackets any more.
-    bracket = sized || needsBrackets(encoded);
+    bracket = sized || webAddress || needsBrackets(encoded);
     body = destinationBody(encoded, bracket, markers);
     break;
   }
@@ -483,7 +486,10 @@ class InlineWriter {
           const auto match = SheetContentLatexInlineSyntax::matchAt(written, from - start);
           if (!match || match->length != to - from) _strayOpeners.push_back(_formulaOpeners[k]);
         }
-        if (_strayOpeners.size() == before) return;
+        if (_strayOpeners.size() == before) {
+          keepOutOfDefinitions();
+          return;
+        }
         std::sort(_strayOpeners.begin(), _strayOpeners.end());
         _out.resize(start);
         prepare();
@@ -651,10 +657,13 @@ class InlineWriter {
     std::sort(cuts.begin(), cuts.end());
     cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
     bool pieceStart = true;  // at the text's start or right after an empty line
+    _pieceStarts.clear();
     for (std::size_t k = 0; k + 1 < cuts.size(); ++k) {
       const auto from = cuts[k];
       const auto to = cuts[k + 1];
-      if (std::exchange(pieceStart, false) && _body) {
+      const bool atPieceStart = std::exchange(pieceStart, false);
+      if (atPieceStart) _pieceStarts.push_back(_out.size());
+      if (atPieceStart && _body) {
         if (const auto end = blankPieceEnd(_s, from)) {
           _out += text::kNoBreakSpace;
           while (k + 1 < cuts.size() && cuts[k + 1] < *end) ++k;
@@ -666,7 +675,7 @@ class InlineWriter {
         if (runEnd > from) {
           // An empty line cannot be a hard break: the lines around it are
           // written as blocks of their own, every span closed in between.
-          closeAbove(0);
+          closeAbove(0, from);
           _out += "\n\n";
           _out += _continuation;
           _lineStart = true;
@@ -674,7 +683,7 @@ class InlineWriter {
           while (k + 1 < cuts.size() && cuts[k + 1] < runEnd) ++k;
           continue;
         }
-        closeAbove(keptOverBreak(from));
+        closeAbove(keptOverBreak(from), from);
         _out += "  \n";
         _out += _continuation;
         _lineStart = true;
@@ -688,7 +697,21 @@ class InlineWriter {
       arrange(active, from);
       writeRun(from, to);
     }
-    closeAbove(0);
+    closeAbove(0, _s.size());
+  }
+
+  // A paragraph opening with a link whose text holds a "]" (in code: one in
+  // text is escaped) right before a ":" reads as a link reference definition,
+  // and its text is lost. An empty link before it, which reads as nothing,
+  // makes the opening no definition.
+  void keepOutOfDefinitions() {
+    for (auto k = _pieceStarts.size(); k-- > 0;) {
+      const auto at = _pieceStarts[k];
+      if (at >= _out.size() || _out[at] != '[') continue;
+      auto q = at + 1;
+      while (q < _out.size() && _out[q] != ']') q += _out[q] == '\\' && q + 1 < _out.size() && isAsciiPunctuation(_out[q + 1]) ? 2 : 1;
+      if (q + 1 < _out.size() && _out[q + 1] == ':') _out.insert(at, "[](<>)");
+    }
   }
 
   std::size_t blockBreakEnd(std::size_t at) const { return sheet_content_markdown_document_detail::blockBreakEnd(_s, at, _body); }
@@ -977,7 +1000,7 @@ class InlineWriter {
         }
       }
     }
-    closeAbove(keep);
+    closeAbove(keep, at);
     std::sort(toOpen.begin(), toOpen.end(), [](const Span* a, const Span* b) {
       const bool ca = a->attribution.kind == AttributionKind::code;
       const bool cb = b->attribution.kind == AttributionKind::code;
@@ -1015,14 +1038,19 @@ class InlineWriter {
     _markerEnd = _out.size();
   }
 
-  void closeAbove(std::size_t keep) {
+  // Closes the open spans above `keep`; the text goes on at `at`.
+  void closeAbove(std::size_t keep, std::size_t at) {
+    // md4c reads a web address in a bare destination on into the text
+    // written right after the link, and markers there are lost: that
+    // destination goes in brackets.
+    const bool textFollows = at < _s.size() && !isSpace(_s[at]);
     while (_open.size() > keep) {
       const auto& span = *_open.back();
       _open.pop_back();
       const auto kind = span.attribution.kind;
       if (kind == AttributionKind::link) {
         _out += "](";
-        writeDestination(span.attribution.url, _out);
+        writeDestination(span.attribution.url, _out, true, {}, textFollows);
         _out += ')';
       } else if (kind == AttributionKind::code) {
         if (_codePad) _out += ' ';
@@ -1195,6 +1223,7 @@ class InlineWriter {
   std::size_t _start = 0;  // where this text's output begins
   std::vector<Span> _spans;
   std::vector<std::size_t> _cuts;
+  std::vector<std::size_t> _pieceStarts;  // output offsets where a paragraph of the text opens
   std::vector<const Span*> _open;
   std::vector<std::size_t> _lookalikeOpeners;  // in text order
   std::vector<std::size_t> _strayOpeners;      // sorted: formula openers the markers would turn into formulas

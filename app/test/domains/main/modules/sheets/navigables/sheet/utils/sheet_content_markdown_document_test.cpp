@@ -186,7 +186,7 @@ TEST(SheetContentMarkdownDocument, ContentToDocumentToContent) {
        {"p 'www.x.org u' link(http://www.x.org)0-9 link(u)10-11"}, "[www&#46;x.org](http://www.x.org) [u](u)"},
       // The bare address runs into the formula: its address is no longer its text.
       {"bare address into a formula", "www.x.o.$$$$`\r$$`", {"p 'www.x.o.$$$$$$' link(http://www.x.o.$$$$)0-12 code12-14"},
-       "[www&#46;x.o.&#36;&#36;&#36;&#36;](http://www.x.o.\\$\\$\\$\\$)`$$`"},
+       "[www&#46;x.o.&#36;&#36;&#36;&#36;](<http://www.x.o.\\$\\$\\$\\$>)`$$`"},
       {"formulas keep their delimiters", "( a + b ) and \\(c\\), \\ce{H2O}, [ d ] and \\[e\\] or $$f$$",
        {"p '( a + b ) and \\(c\\), \\ce{H2O}, [ d ] and \\[e\\] or $$f$$'"}, ""},
       {"styled formula", "**\\(a*b\\)** x", {"p '\\(a*b\\) x' bold0-7"}, ""},
@@ -272,6 +272,11 @@ TEST(SheetContentMarkdownDocument, SpansSurviveAWriteAndARead) {
       AttributedText("l m", {{Attribution::link("a\\*"), 0, 1}, {Attribution::link("(a\\)"), 2, 3}}),
       // Addresses that are their text, as a bare address is.
       AttributedText("www.x.org a@b.c", {{Attribution::link("http://www.x.org"), 0, 9}, {Attribution::link("mailto:a@b.c"), 10, 15}}),
+      // md4c reads a bare web address on past the link's ")".
+      AttributedText("l2 m$3 n4", {{Attribution::link("http://x.o"), 0, 1}, {Attribution::italics(), 1, 2}, {Attribution::link("www.y.o"), 3, 4},
+                                    {Attribution::bold(), 5, 6}, {Attribution::link("ftp://z.o"), 7, 8}, {Attribution::strikethrough(), 8, 9}}),
+      // Read as a link reference definition, the paragraph would be lost.
+      AttributedText("]: a", {{Attribution::link("u"), 0, 4}, {Attribution::code(), 0, 2}}),
   };
   for (const auto& t : texts) {
     Document document({ParagraphNode::make("p", t)});
@@ -363,7 +368,7 @@ TEST(SheetContentMarkdownDocument, WritesOnlyMarkersThatReadBack) {
       // Escaped by a backslash, md4c reads "http://\\~" as an address of its
       // own, and a strike or emphasis around the link loses a marker.
       {"address opening with a tilde", AttributedText("ls", {{Attribution::link("http://~"), 0, 1}, {Attribution::strikethrough(), 1, 2}}),
-       "[l](http://&#126;)~s~"},
+       "[l](<http://&#126;>)~s~"},
       {"emphasis around an address opening with its marker",
        AttributedText("l", {{Attribution::italics(), 0, 1}, {Attribution::link("*http://**"), 0, 1}}),
        "*[l](\\*http://&#42;\\*)*"},
@@ -381,7 +386,20 @@ TEST(SheetContentMarkdownDocument, WritesOnlyMarkersThatReadBack) {
       // "[ " would open a bracket formula, closed by any " ]" after it.
       {"link text opening with a blank", AttributedText(" b c ]", {{Attribution::link("u"), 0, 2}}), "[&#32;b](u) c &#93;"},
       {"spans over an empty line", AttributedText("a\n\nb", {{Attribution::underline(), 0, 4}, {Attribution::italics(), 3, 4}}),
-       "\u00ACa\u00AC\n\n*\u00ACb\u00AC*"},
+       "\u00ACa\u00AC\n\n*\u00ACb\u00AC*"},      // md4c reads a bare web address on into the text right after the link.
+      {"web address before emphasis", AttributedText("l2 m 3", {{Attribution::link("http://x.o"), 0, 1}, {Attribution::italics(), 1, 2},
+                                                                 {Attribution::link("www.y.o"), 3, 4}, {Attribution::italics(), 5, 6}}),
+       "[l](<http://x.o>)*2* [m](www.y.o) *3*"},
+      // "[" opening a paragraph, a "]" in code and then ":" would be a link
+      // reference definition: an empty link before it reads as nothing.
+      {"link text in a definition's shape", AttributedText("]:", {{Attribution::link("u"), 0, 2}, {Attribution::code(), 0, 2}}),
+       "[](<>)[`]:`](u)"},
+      {"definition's shape after an empty line", AttributedText("x\n\n]:", {{Attribution::link("u"), 3, 5}, {Attribution::code(), 3, 5}}),
+       "x\n\n[](<>)[`]:`](u)"},
+      {"escaped backslash in a definition's shape",
+       AttributedText("\\\\]:", {{Attribution::link("u"), 0, 4}, {Attribution::code(), 0, 4}}), "[](<>)[`\\\\]:`](u)"},
+      {"bracket escaped in code", AttributedText("\\]:", {{Attribution::link("u"), 0, 3}, {Attribution::code(), 0, 2}}),
+       "[`\\]`:](u)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
