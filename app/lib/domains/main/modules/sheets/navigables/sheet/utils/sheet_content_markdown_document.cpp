@@ -255,6 +255,23 @@ bool isPlainAddress(std::string_view url) {
   });
 }
 
+// Where md4c would see a bare web address open at `at` in a written
+// destination (at its start, or after a blank or one of "*_~(["): the offset
+// of the address's "." ("www.") or ":" ("http://"), 0 for none.
+// `bracketed`: an address at the start follows a "<".
+std::size_t webAddressAt(std::string_view body, std::size_t at, bool bracketed) {
+  const bool opens = at == 0 ? !bracketed
+                             : static_cast<unsigned char>(body[at - 1]) <= 0x20 ||
+                                   std::string_view("*_~([").find(body[at - 1]) != std::string_view::npos;
+  if (!opens) return 0;
+  const auto rest = body.substr(at);
+  if (rest.starts_with("www.")) return at + 3;
+  for (const std::string_view scheme : {"http://", "https://", "ftp://"}) {
+    if (rest.starts_with(scheme)) return at + scheme.find(':');
+  }
+  return 0;
+}
+
 // Whether a formula's opening ("\\(", "( ", "\\ce{"…) stands at `at`; its
 // closing may come in the text after the link.
 bool opensFormula(std::string_view s, std::size_t at) {
@@ -281,8 +298,7 @@ void writeDestination(std::string_view url, std::string& out, bool markers = tru
     std::erase_if(unbroken, [](char c) { return c == '\r' || c == '\n'; });
     url = unbroken;
   }
-  const bool webAddress = textFollows && (url.find("://") != std::string_view::npos || url.find("www.") != std::string_view::npos);
-  bool bracket = sized || webAddress || needsBrackets(url);
+  bool bracket = sized || needsBrackets(url);
   auto body = destinationBody(url, bracket, markers);
   for (std::size_t i = 0; i < body.size(); ++i) {
     if (!SheetContentLatexInlineSyntax::mayStartWith(body[i]) ||
@@ -298,9 +314,25 @@ void writeDestination(std::string_view url, std::string& out, bool markers = tru
       }
     }
     // Without its parentheses the address may need no brackets any more.
-    bracket = sized || webAddress || needsBrackets(encoded);
+    bracket = sized || needsBrackets(encoded);
     body = destinationBody(encoded, bracket, markers);
+    url = unbroken = std::move(encoded);
     break;
+  }
+  if (textFollows) {
+    // md4c 0.4 reads a web address opening in a destination on past the
+    // link's ")" into the text after it, and markers there are lost. One
+    // opening the bare form goes in brackets (none opens after a "<");
+    // further in, its "." or ":" is written as a reference.
+    if (!bracket && webAddressAt(body, 0, false) != 0) {
+      bracket = true;
+      body = destinationBody(url, bracket, markers);
+    }
+    for (std::size_t i = 0; i < body.size(); ++i) {
+      if (const auto sign = webAddressAt(body, i, bracket); sign != 0) {
+        body.replace(sign, 1, body[sign] == '.' ? "&#46;" : "&#58;");
+      }
+    }
   }
   // A sized address the reader would not bracket itself takes its brackets
   // here.
@@ -1001,11 +1033,18 @@ class InlineWriter {
       }
     }
     closeAbove(keep, at);
-    std::sort(toOpen.begin(), toOpen.end(), [](const Span* a, const Span* b) {
+    // A span closes with the open ones below it: past their end it is
+    // written again, so its length here ends there. Read back, the pieces
+    // are spans of their own, which must nest the same way.
+    std::size_t closing = _s.size();
+    for (const auto* span : _open) closing = std::min(closing, span->end);
+    std::sort(toOpen.begin(), toOpen.end(), [closing](const Span* a, const Span* b) {
       const bool ca = a->attribution.kind == AttributionKind::code;
       const bool cb = b->attribution.kind == AttributionKind::code;
       if (ca != cb) return cb;
-      if (a->end != b->end) return a->end > b->end;
+      const auto aEnd = std::min(a->end, closing);
+      const auto bEnd = std::min(b->end, closing);
+      if (aEnd != bEnd) return aEnd > bEnd;
       return a->attribution < b->attribution;
     });
     for (const auto* span : toOpen) open(*span, at);

@@ -275,6 +275,8 @@ TEST(SheetContentMarkdownDocument, SpansSurviveAWriteAndARead) {
       // md4c reads a bare web address on past the link's ")".
       AttributedText("l2 m$3 n4", {{Attribution::link("http://x.o"), 0, 1}, {Attribution::italics(), 1, 2}, {Attribution::link("www.y.o"), 3, 4},
                                     {Attribution::bold(), 5, 6}, {Attribution::link("ftp://z.o"), 7, 8}, {Attribution::strikethrough(), 8, 9}}),
+      AttributedText("l2 m3", {{Attribution::link("a www.x.o"), 0, 1}, {Attribution::italics(), 1, 2},
+                               {Attribution::link("a(https://x.o *www.y.o"), 3, 4}, {Attribution::bold(), 4, 5}}),
       // Read as a link reference definition, the paragraph would be lost.
       AttributedText("]: a", {{Attribution::link("u"), 0, 4}, {Attribution::code(), 0, 2}}),
   };
@@ -385,11 +387,17 @@ TEST(SheetContentMarkdownDocument, WritesOnlyMarkersThatReadBack) {
       {"link text opening with a caret", AttributedText("^", {{Attribution::link("u"), 0, 1}}), "[&#94;](u)"},
       // "[ " would open a bracket formula, closed by any " ]" after it.
       {"link text opening with a blank", AttributedText(" b c ]", {{Attribution::link("u"), 0, 2}}), "[&#32;b](u) c &#93;"},
+      // The underline closes with the bold below it, and is written again
+      // after the break: the pieces nest as the spans read back do.
+      {"span closing with the one below it",
+       AttributedText("ab\ncd", {{Attribution::bold(), 0, 2}, {Attribution::underline(), 1, 5}, {Attribution::italics(), 1, 2}}),
+       "**a*\u00ACb\u00AC***  \n\u00ACcd\u00AC"},
       {"spans over an empty line", AttributedText("a\n\nb", {{Attribution::underline(), 0, 4}, {Attribution::italics(), 3, 4}}),
        "\u00ACa\u00AC\n\n*\u00ACb\u00AC*"},      // md4c reads a bare web address on into the text right after the link.
-      {"web address before emphasis", AttributedText("l2 m 3", {{Attribution::link("http://x.o"), 0, 1}, {Attribution::italics(), 1, 2},
-                                                                 {Attribution::link("www.y.o"), 3, 4}, {Attribution::italics(), 5, 6}}),
-       "[l](<http://x.o>)*2* [m](www.y.o) *3*"},
+      {"web address before emphasis",
+       AttributedText("l2 m 3 n4", {{Attribution::link("http://x.o"), 0, 1}, {Attribution::italics(), 1, 2}, {Attribution::link("www.y.o"), 3, 4},
+                                    {Attribution::italics(), 5, 6}, {Attribution::link("a (www.x.o"), 7, 8}, {Attribution::italics(), 8, 9}}),
+       "[l](<http://x.o>)*2* [m](www.y.o) *3* [n](<a (www&#46;x.o>)*4*"},
       // "[" opening a paragraph, a "]" in code and then ":" would be a link
       // reference definition: an empty link before it reads as nothing.
       {"link text in a definition's shape", AttributedText("]:", {{Attribution::link("u"), 0, 2}, {Attribution::code(), 0, 2}}),
