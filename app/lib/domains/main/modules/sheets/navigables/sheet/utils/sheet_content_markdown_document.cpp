@@ -741,7 +741,9 @@ class InlineWriter {
       const auto at = _pieceStarts[k];
       if (at >= _out.size() || _out[at] != '[') continue;
       auto q = at + 1;
-      while (q < _out.size() && _out[q] != ']') q += _out[q] == '\\' && q + 1 < _out.size() && isAsciiPunctuation(_out[q + 1]) ? 2 : 1;
+      while (q < _out.size() && _out[q] != ']') {
+        q += _out[q] == '\\' && q + 1 < _out.size() && isAsciiPunctuation(_out[q + 1]) ? 2 : 1;
+      }
       if (q + 1 < _out.size() && _out[q + 1] == ':') _out.insert(at, "[](<>)");
     }
   }
@@ -1079,9 +1081,7 @@ class InlineWriter {
 
   // Closes the open spans above `keep`; the text goes on at `at`.
   void closeAbove(std::size_t keep, std::size_t at) {
-    // md4c reads a web address in a bare destination on into the text
-    // written right after the link, and markers there are lost: that
-    // destination goes in brackets.
+    // Whether a web address in a link's destination could run on into text.
     const bool textFollows = at < _s.size() && !isSpace(_s[at]);
     while (_open.size() > keep) {
       const auto& span = *_open.back();
