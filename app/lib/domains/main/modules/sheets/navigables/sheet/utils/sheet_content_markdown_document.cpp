@@ -324,11 +324,11 @@ void writeDestination(std::string_view url, std::string& out, bool markers = tru
     // link's ")" into the text after it, and markers there are lost. One
     // opening the bare form goes in brackets (none opens after a "<");
     // further in, its "." or ":" is written as a reference.
-    if (!bracket && webAddressAt(body, 0, false) != 0) {
-      bracket = true;
-      body = destinationBody(url, bracket, markers);
-    }
+    // (Bracketing changes no escape: a bare address holds no "<" or ">".)
+    if (!bracket && webAddressAt(body, 0, false) != 0) bracket = true;
     for (std::size_t i = 0; i < body.size(); ++i) {
+      const char c = body[i];
+      if (c != 'w' && c != 'h' && c != 'f') continue;
       if (const auto sign = webAddressAt(body, i, bracket); sign != 0) {
         body.replace(sign, 1, body[sign] == '.' ? "&#46;" : "&#58;");
       }
@@ -1039,7 +1039,9 @@ class InlineWriter {
     // written again, so its length here ends there. Read back, the pieces
     // are spans of their own, which must nest the same way.
     std::size_t closing = _s.size();
-    for (const auto* span : _open) closing = std::min(closing, span->end);
+    if (toOpen.size() > 1) {
+      for (const auto* span : _open) closing = std::min(closing, span->end);
+    }
     std::sort(toOpen.begin(), toOpen.end(), [closing](const Span* a, const Span* b) {
       const bool ca = a->attribution.kind == AttributionKind::code;
       const bool cb = b->attribution.kind == AttributionKind::code;
