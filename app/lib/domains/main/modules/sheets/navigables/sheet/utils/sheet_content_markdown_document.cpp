@@ -190,6 +190,10 @@ std::string destinationBody(std::string_view url, bool bracket, bool markers) {
       // a strikethrough or emphasis around the link loses a marker: a
       // reference escapes the sign as well.
       out += c == '*' ? "&#42;" : c == '_' ? "&#95;" : "&#126;";
+    } else if (c == '!' && i + 1 < url.size() && url[i + 1] == '[') {
+      // The reader takes a sized picture's syntax for a picture wherever it
+      // stands, even in a destination.
+      out += "\\!";
     } else if (markers && (c == '*' || c == '_' || c == '~' || c == '`' || c == '$')) {
       // The parser would pair these with markers outside the link, or open a
       // formula on a dollar.

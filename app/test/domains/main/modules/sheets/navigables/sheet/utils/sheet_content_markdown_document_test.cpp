@@ -277,6 +277,8 @@ TEST(SheetContentMarkdownDocument, SpansSurviveAWriteAndARead) {
                                     {Attribution::bold(), 5, 6}, {Attribution::link("ftp://z.o"), 7, 8}, {Attribution::strikethrough(), 8, 9}}),
       AttributedText("l2 m3", {{Attribution::link("a www.x.o"), 0, 1}, {Attribution::italics(), 1, 2},
                                {Attribution::link("a(https://x.o *www.y.o"), 3, 4}, {Attribution::bold(), 4, 5}}),
+      // A sized picture's syntax in an address would be read as a picture.
+      AttributedText("l m", {{Attribution::link("a![](b =1x2)"), 0, 1}, {Attribution::link("$![](b=x)$"), 2, 3}}),
       // Read as a link reference definition, the paragraph would be lost.
       AttributedText("]: a", {{Attribution::link("u"), 0, 4}, {Attribution::code(), 0, 2}}),
   };
