@@ -875,6 +875,20 @@ class InlineWriter {
       }
     }
     _spans.resize(kept);
+    // A part left alone may now open or end on white space, which the
+    // emphasis of a text without the spans left out would not: it is cut to
+    // its text, as `collectSpans` cuts every span.
+    const auto blankOutsideCode = [&](std::size_t at) {
+      return isSpace(_s[at]) && (_s[at] == '\n' || std::none_of(_spans.begin(), _spans.end(), [at](const Span& c) {
+                                   return c.attribution.kind == AttributionKind::code && c.begin <= at && at < c.end;
+                                 }));
+    };
+    for (auto& span : _spans) {
+      if (!isEmphasis(span.attribution.kind)) continue;
+      while (span.begin < span.end && blankOutsideCode(span.begin)) ++span.begin;
+      while (span.end > span.begin && blankOutsideCode(span.end - 1)) --span.end;
+    }
+    std::erase_if(_spans, [](const Span& span) { return span.begin == span.end; });
     nestEmphasis();
   }
 

@@ -389,6 +389,11 @@ TEST(SheetContentMarkdownDocument, WritesOnlyMarkersThatReadBack) {
       {"link text opening with a caret", AttributedText("^", {{Attribution::link("u"), 0, 1}}), "[&#94;](u)"},
       // "[ " would open a bracket formula, closed by any " ]" after it.
       {"link text opening with a blank", AttributedText(" b c ]", {{Attribution::link("u"), 0, 2}}), "[&#32;b](u) c &#93;"},
+      // Left without its first line's part, the bold opens after the break:
+      // the underscore next to the break is no bound any more.
+      {"emphasis part left alone after a break",
+       AttributedText("$$_\nx", {{Attribution::bold(), 0, 1}, {Attribution::italics(), 1, 3}, {Attribution::bold(), 2, 5}}),
+       "**$**$_  \n**x**"},
       // The underline closes with the bold below it, and is written again
       // after the break: the pieces nest as the spans read back do.
       {"span closing with the one below it",
