@@ -338,13 +338,17 @@ void writeDestination(std::string_view url, std::string& out, bool markers = tru
       }
     }
   }
-  // A sized address the reader would not bracket itself takes its brackets
-  // here.
+  // On an image's line the reader tries its sized-picture rule on the bare
+  // form, and trims the address it finds: a sized address it would not
+  // bracket whole, or any it would trim, takes its brackets here.
   bool open = bracket && !sized;
-  if (bracket && sized) {
+  if (!markers) {
     const auto bare = "![](" + body + std::string(size) + ")";
     const auto read = SheetContentSheetImageStorage::sizedImageAt(bare, 0);
-    open = !read || read->end != bare.size();
+    const bool readWhole =
+        read && read->end == bare.size() && read->destination.size() == body.size() + size.size();
+    if (sized) open = !readWhole;
+    if (read && !readWhole) open = true;
   }
   if (open) out += '<';
   out += body;
@@ -615,6 +619,11 @@ class InlineWriter {
     std::int32_t i = 0;
     U8_NEXT(s.data(), i, static_cast<std::int32_t>(s.size()), cp);
     if (cp < 0) return Side::unsure;
+    // md4c 0.4's tables are Unicode 13's: a character added since is neither
+    // a sign nor a blank to it.
+    UVersionInfo age;
+    u_charAge(cp, age);
+    if (age[0] > 13) return Side::other;
     const auto mask = U_GET_GC_MASK(cp);
     if ((mask & U_GC_P_MASK) != 0) return Side::sign;
     if ((mask & U_GC_ZS_MASK) != 0) return Side::blank;
@@ -1571,8 +1580,9 @@ class Writer {
       }
       // An address is written as md4c reads it back: in brackets where it
       // would end early, escaped, formula signs encoded; the reader brackets
-      // the sized form itself. Plain addresses stay as stored.
-      if (isPlainAddress(url)) {
+      // the sized form itself. Plain addresses stay as stored (one opening
+      // beyond ASCII may open with a blank the reader would trim).
+      if (isPlainAddress(url) && static_cast<unsigned char>(url[0]) < 0x80) {
         out += url;
         out += suffix;
       } else if (!url.empty() || !suffix.empty()) {

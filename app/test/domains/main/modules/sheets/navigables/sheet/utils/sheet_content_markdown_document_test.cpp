@@ -153,6 +153,9 @@ TEST(SheetContentMarkdownDocument, ContentToDocumentToContent) {
       {"sized image address holding a parenthesis", "![](<a)b =1x2>)", {"image a)b alt= 1x2"}, ""},
       {"sized image address opening with a blank", "![](< a =1x2>)", {"image  a alt= 1x2"}, ""},
       {"sized image without an address", "![](< =1x2>)", {"image  alt= 1x2"}, ""},
+      // Bare, the reader would take "=x" for a size and trim the no-break
+      // space off the address.
+      {"image address opening with a no-break space", "![](<\u00A0=x>)", {"image \u00A0=x alt= x"}, ""},
       {"image then a sized-looking line", "![]()\n\nm=1x)", {"image  alt= x", "p 'm=1x)'"}, ""},
       {"image address holding a reference", "![](a&#38;amp;b)", {"image a&amp;b alt= x"}, ""},
       {"image address opening a formula", "![](\\\\[*)", {"image \\[* alt= x"}, "![](%5C%5B*)"},
@@ -394,6 +397,10 @@ TEST(SheetContentMarkdownDocument, WritesOnlyMarkersThatReadBack) {
       {"emphasis part left alone after a break",
        AttributedText("$$_\nx", {{Attribution::bold(), 0, 1}, {Attribution::italics(), 1, 3}, {Attribution::bold(), 2, 5}}),
        "**$**$_  \n**x**"},
+      // U+061D is a sign from Unicode 14 on, but a letter-like character to
+      // the reader's older tables: markers next to it are judged as it does.
+      {"sign newer than the reader's tables", AttributedText("t\u061D~", {{Attribution::strikethrough(), 1, 2}, {Attribution::italics(), 2, 3}}),
+       "t~\u061D~*&#126;*"},
       // The underline closes with the bold below it, and is written again
       // after the break: the pieces nest as the spans read back do.
       {"span closing with the one below it",
