@@ -320,7 +320,6 @@ void writeDestination(std::string_view url, std::string& out, bool markers = tru
     // Without its parentheses the address may need no brackets any more.
     bracket = sized || needsBrackets(encoded);
     body = destinationBody(encoded, bracket, markers);
-    url = unbroken = std::move(encoded);
     break;
   }
   if (textFollows) {
@@ -347,8 +346,11 @@ void writeDestination(std::string_view url, std::string& out, bool markers = tru
     const auto read = SheetContentSheetImageStorage::sizedImageAt(bare, 0);
     const bool readWhole =
         read && read->end == bare.size() && read->destination.size() == body.size() + size.size();
-    if (sized) open = !readWhole;
-    if (read && !readWhole) open = true;
+    if (sized) {
+      open = !readWhole;
+    } else if (read && !readWhole) {
+      open = true;
+    }
   }
   if (open) out += '<';
   out += body;

@@ -407,7 +407,8 @@ TEST(SheetContentMarkdownDocument, WritesOnlyMarkersThatReadBack) {
        AttributedText("ab\ncd", {{Attribution::bold(), 0, 2}, {Attribution::underline(), 1, 5}, {Attribution::italics(), 1, 2}}),
        "**a*\u00ACb\u00AC***  \n\u00ACcd\u00AC"},
       {"spans over an empty line", AttributedText("a\n\nb", {{Attribution::underline(), 0, 4}, {Attribution::italics(), 3, 4}}),
-       "\u00ACa\u00AC\n\n*\u00ACb\u00AC*"},      // md4c reads a bare web address on into the text right after the link.
+       "\u00ACa\u00AC\n\n*\u00ACb\u00AC*"},
+      // md4c reads a bare web address on into the text right after the link.
       {"web address before emphasis",
        AttributedText("l2 m 3 n4", {{Attribution::link("http://x.o"), 0, 1}, {Attribution::italics(), 1, 2}, {Attribution::link("www.y.o"), 3, 4},
                                     {Attribution::italics(), 5, 6}, {Attribution::link("a (www.x.o"), 7, 8}, {Attribution::italics(), 8, 9}}),
