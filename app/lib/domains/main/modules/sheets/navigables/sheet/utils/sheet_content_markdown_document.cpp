@@ -431,6 +431,17 @@ std::size_t blockBreakEnd(std::string_view s, std::size_t at, bool body) {
   return body && (isDisplayLine(s, end) || endsDisplayLine(s, at)) ? end : at;
 }
 
+// A line the spacer normalisation takes for a block of one line (a rule, a
+// table row, a picture) once it is trimmed of white space.
+bool isSingleLineBlock(std::string_view line) {
+  static const sheet_content_regex::Regex image(R"(^!\[[^\]]*\]\([^)]+\)\s*$)");
+  const auto t = text::trim(line);
+  if (t.empty()) return false;
+  if (t == "---" || t == "***" || t == "___") return true;
+  if (t.front() == '|' && t.back() == '|') return true;
+  return image.search(t);
+}
+
 // Where the piece of a body paragraph's text starting at `at` ends, when the
 // piece is all white space: written as a block of its own (the writer makes
 // a block break around it), it would read back as a spacer, an empty
@@ -849,7 +860,8 @@ class InlineWriter {
 
   // Markdown holds no link inside a link: the reader keeps the inner one and
   // reads the outer one's markers as text. A link around another is left
-  // out; of links over the same text, the last one is kept.
+  // out; of links over the same text, the last one is kept; of two that
+  // cross, the first ends where the second begins.
   void dropOuterLinks() {
     const auto isLink = [](const Span& s) { return s.attribution.kind == AttributionKind::link; };
     if (std::count_if(_spans.begin(), _spans.end(), isLink) < 2) return;
@@ -865,6 +877,13 @@ class InlineWriter {
       if (!isLink(span) || !holdsAnother(span)) kept.push_back(span);
     }
     _spans = std::move(kept);
+    // None holds another now: ordered by start, they are ordered by end too.
+    std::vector<Span*> links;
+    for (auto& span : _spans) {
+      if (isLink(span)) links.push_back(&span);
+    }
+    std::stable_sort(links.begin(), links.end(), [](const Span* a, const Span* b) { return a->begin < b->begin; });
+    for (std::size_t k = 0; k + 1 < links.size(); ++k) links[k]->end = std::min(links[k]->end, links[k + 1]->begin);
   }
 
   // Emphasis parts of one kind that touch are joined, and cut again only
@@ -1151,6 +1170,13 @@ class InlineWriter {
     if (first < 0x80 && first != '\\') return 0;
     const auto end = std::min(_s.find('\n', at), _s.size());
     const auto line = _s.substr(at, end - at);
+    if (first >= 0x80 && isSingleLineBlock(line)) {
+      // Trimmed of that space, the line would look like a block of one line:
+      // a spacer line written below it would be split off from the paragraph.
+      const auto [reference, length] = characterReference(_s, at);
+      _out += reference;
+      return length;
+    }
     if (line.size() < 5 || !text::isOneLineDisplayMath(line) || isDisplayLine(_s, at)) return 0;
     const auto last = line.back();
     if (last != ' ' && last != '\t' && last != ']') {
@@ -1987,15 +2013,6 @@ std::size_t trailingBlankLines(std::string_view t) {
   std::size_t n = 0;
   for (auto it = lines.rbegin(); it != lines.rend() && it->find_first_not_of(" \t") == std::string_view::npos; ++it) ++n;
   return n;
-}
-
-bool isSingleLineBlock(std::string_view line) {
-  static const sheet_content_regex::Regex image(R"(^!\[[^\]]*\]\([^)]+\)\s*$)");
-  const auto t = text::trim(line);
-  if (t.empty()) return false;
-  if (t == "---" || t == "***" || t == "___") return true;
-  if (t.front() == '|' && t.back() == '|') return true;
-  return image.search(t);
 }
 
 // The text with a line feed before each spacer line right below a one-line

@@ -370,6 +370,8 @@ TEST(SheetContentMarkdownDocument, WritesOnlyMarkersThatReadBack) {
        "a[b](v)"},
       {"links over the same text", AttributedText("ab", {{Attribution::link("u"), 0, 2}, {Attribution::link("v"), 0, 2}}),
        "[ab](v)"},
+      {"crossing links", AttributedText("abc", {{Attribution::link("u"), 0, 2}, {Attribution::link("v"), 1, 3}}),
+       "[a](u)[bc](v)"},
       // A formula opened in the address would close in the text after it.
       {"address opening a formula", AttributedText("l} c", {{Attribution::link("\\ce{"), 0, 1}}), "[l](%5Cce{)} c"},
       // Escaped by a backslash, md4c reads "http://\\~" as an address of its
@@ -421,6 +423,12 @@ TEST(SheetContentMarkdownDocument, WritesOnlyMarkersThatReadBack) {
        "x\n\n[](<>)[`]:`](u)"},
       {"escaped backslash in a definition's shape",
        AttributedText("\\\\]:", {{Attribution::link("u"), 0, 4}, {Attribution::code(), 0, 4}}), "[](<>)[`\\\\]:`](u)"},
+      // Trimmed of its no-break space, the middle line looks like a table row
+      // or a rule; the spacer-like line below it would be split off.
+      {"no-break space before a table row's shape", AttributedText("a\n" + nbsp + "|\n" + nbsp + nbsp),
+       "a  \n&#160;|  \n" + nbsp + nbsp},
+      {"no-break space before a rule's shape", AttributedText("a\n" + nbsp + "---\n" + nbsp + nbsp),
+       "a  \n&#160;---  \n" + nbsp + nbsp},
       {"bracket escaped in code", AttributedText("\\]:", {{Attribution::link("u"), 0, 3}, {Attribution::code(), 0, 2}}),
        "[`\\]`:](u)"},
   };
