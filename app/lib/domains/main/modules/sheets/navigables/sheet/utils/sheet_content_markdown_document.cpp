@@ -752,10 +752,42 @@ class InlineWriter {
       for (const auto& span : _spans) {
         if (span.begin <= from && from < span.end) active.push_back(&span);
       }
-      arrange(active, from);
-      writeRun(from, to);
+      const auto text = reopenedTextStart(active, from, to);
+      if (text > from) {
+        auto& beforeText = _beforeText;
+        beforeText.clear();
+        for (const auto* span : active) {
+          if (!reopens(*span, from)) beforeText.push_back(span);
+        }
+        arrange(beforeText, from);
+        writeRun(from, text);
+        if (text == to) continue;
+      }
+      arrange(active, text);
+      writeRun(text, to);
     }
     closeAbove(0, _s.size());
+  }
+
+  // Whether emphasis closed before `at` (at a break, or with a span below
+  // it) opens again there.
+  bool reopens(const Span& span, std::size_t at) const {
+    return isEmphasis(span.attribution.kind) && span.begin < at && std::find(_open.begin(), _open.end(), &span) == _open.end();
+  }
+
+  // Where emphasis opening again at `from` opens: after the blanks there, as
+  // every span is cut to its text. Read back, the part would hold them.
+  std::size_t reopenedTextStart(const std::vector<const Span*>& active, std::size_t from, std::size_t to) const {
+    const auto blank = [this](std::size_t at) { return isSpace(_s[at]) && _s[at] != '\n'; };
+    if (!blank(from)) return from;
+    const auto code = [](const Span* s) { return s->attribution.kind == AttributionKind::code; };
+    if (std::any_of(active.begin(), active.end(), code) ||
+        std::none_of(active.begin(), active.end(), [&](const Span* s) { return reopens(*s, from); })) {
+      return from;
+    }
+    auto text = from;
+    while (text < to && blank(text)) ++text;
+    return text;
   }
 
   // A paragraph opening with a link whose text holds a "]" (in code: one in
@@ -1330,6 +1362,7 @@ class InlineWriter {
   std::vector<std::size_t> _formulaOpeners;                     // their text offsets
   // Work lists of single steps, kept for their memory.
   std::vector<const Span*> _active;
+  std::vector<const Span*> _beforeText;
   std::vector<const Span*> _toOpen;
   std::vector<std::size_t> _unreadable;
   struct Unclosed {

@@ -408,6 +408,11 @@ TEST(SheetContentMarkdownDocument, WritesOnlyMarkersThatReadBack) {
       {"span closing with the one below it",
        AttributedText("ab\ncd", {{Attribution::bold(), 0, 2}, {Attribution::underline(), 1, 5}, {Attribution::italics(), 1, 2}}),
        "**a*\u00ACb\u00AC***  \n\u00ACcd\u00AC"},
+      // Closed at the break with the underline, the italics open again after
+      // the blank, as they do around the first line's.
+      {"emphasis opening again before a blank",
+       AttributedText("\tu\n\tu", {{Attribution::italics(), 0, 5}, {Attribution::underline(), 0, 2}, {Attribution::underline(), 3, 5}}),
+       "\u00AC\t*u*\u00AC  \n\u00AC\t*u*\u00AC"},
       {"spans over an empty line", AttributedText("a\n\nb", {{Attribution::underline(), 0, 4}, {Attribution::italics(), 3, 4}}),
        "\u00ACa\u00AC\n\n*\u00ACb\u00AC*"},
       // md4c reads a bare web address on into the text right after the link.
