@@ -523,6 +523,16 @@ class InlineWriter {
     _start = start;
     for (;;) {
       writeOnce();
+      if (!_blankCuts.empty()) {
+        // Emphasis closed or opened again next to a blank would read back
+        // holding it, or not at all: it is cut there, as every span is cut
+        // to its text.
+        cutAtBlanks();
+        _out.resize(start);
+        _strayOpeners.clear();
+        prepare();
+        continue;
+      }
       const auto& unreadable = unreadableEmphasis(start);
       if (unreadable.empty()) {
         // A formula opener left as it is must not start a formula over the
@@ -593,6 +603,7 @@ class InlineWriter {
       _lookalikeOpeners.erase(std::unique(_lookalikeOpeners.begin(), _lookalikeOpeners.end()), _lookalikeOpeners.end());
     }
     _markers.clear();
+    _blankCuts.clear();
     _formulas.clear();
     _formulaOpeners.clear();
     _rawOpeners.clear();
@@ -752,42 +763,10 @@ class InlineWriter {
       for (const auto& span : _spans) {
         if (span.begin <= from && from < span.end) active.push_back(&span);
       }
-      const auto text = reopenedTextStart(active, from, to);
-      if (text > from) {
-        auto& beforeText = _beforeText;
-        beforeText.clear();
-        for (const auto* span : active) {
-          if (!reopens(*span, from)) beforeText.push_back(span);
-        }
-        arrange(beforeText, from);
-        writeRun(from, text);
-        if (text == to) continue;
-      }
-      arrange(active, text);
-      writeRun(text, to);
+      arrange(active, from);
+      writeRun(from, to);
     }
     closeAbove(0, _s.size());
-  }
-
-  // Whether emphasis closed before `at` (at a break, or with a span below
-  // it) opens again there.
-  bool reopens(const Span& span, std::size_t at) const {
-    return isEmphasis(span.attribution.kind) && span.begin < at && std::find(_open.begin(), _open.end(), &span) == _open.end();
-  }
-
-  // Where emphasis opening again at `from` opens: after the blanks there, as
-  // every span is cut to its text. Read back, the part would hold them.
-  std::size_t reopenedTextStart(const std::vector<const Span*>& active, std::size_t from, std::size_t to) const {
-    const auto blank = [this](std::size_t at) { return isSpace(_s[at]) && _s[at] != '\n'; };
-    if (!blank(from)) return from;
-    const auto code = [](const Span* s) { return s->attribution.kind == AttributionKind::code; };
-    if (std::any_of(active.begin(), active.end(), code) ||
-        std::none_of(active.begin(), active.end(), [&](const Span* s) { return reopens(*s, from); })) {
-      return from;
-    }
-    auto text = from;
-    while (text < to && blank(text)) ++text;
-    return text;
   }
 
   // A paragraph opening with a link whose text holds a "]" (in code: one in
@@ -940,18 +919,47 @@ class InlineWriter {
     // A part left alone may now open or end on white space, which the
     // emphasis of a text without the spans left out would not: it is cut to
     // its text, as `collectSpans` cuts every span.
-    const auto blankOutsideCode = [&](std::size_t at) {
-      return isSpace(_s[at]) && (_s[at] == '\n' || std::none_of(_spans.begin(), _spans.end(), [at](const Span& c) {
-                                   return c.attribution.kind == AttributionKind::code && c.begin <= at && at < c.end;
-                                 }));
-    };
+    trimEmphasis();
+    nestEmphasis();
+  }
+
+  // Emphasis cut to its text: no blank outside code at either end.
+  void trimEmphasis() {
     for (auto& span : _spans) {
       if (!isEmphasis(span.attribution.kind)) continue;
       while (span.begin < span.end && blankOutsideCode(span.begin)) ++span.begin;
       while (span.end > span.begin && blankOutsideCode(span.end - 1)) --span.end;
     }
     std::erase_if(_spans, [](const Span& span) { return span.begin == span.end; });
-    nestEmphasis();
+  }
+
+  bool blankOutsideCode(std::size_t at) const {
+    return isSpace(_s[at]) && (_s[at] == '\n' || std::none_of(_spans.begin(), _spans.end(), [at](const Span& c) {
+                                 return c.attribution.kind == AttributionKind::code && c.begin <= at && at < c.end;
+                               }));
+  }
+
+  // Where emphasis closes before its end or opens again after its start
+  // (at a break, or with a span below it), next to a blank.
+  void noteBlankCut(const Span& span, std::size_t at, bool opening) {
+    const auto next = opening ? at : at - 1;
+    if (opening ? at >= _s.size() : at == 0) return;
+    if (_s[next] != '\n' && blankOutsideCode(next)) _blankCuts.push_back({spanIndex(span), at});
+  }
+
+  // Each span noted is cut in parts where it closed or opened next to a
+  // blank, and the parts are cut to their text.
+  void cutAtBlanks() {
+    std::sort(_blankCuts.begin(), _blankCuts.end());
+    _blankCuts.erase(std::unique(_blankCuts.begin(), _blankCuts.end()), _blankCuts.end());
+    for (auto cut = _blankCuts.rbegin(); cut != _blankCuts.rend(); ++cut) {
+      auto& span = _spans[cut->first];
+      if (cut->second <= span.begin || cut->second >= span.end) continue;
+      Span tail{span.attribution, cut->second, span.end};
+      span.end = cut->second;
+      _spans.push_back(tail);
+    }
+    trimEmphasis();
   }
 
   // Emphasis spans that cross (bold from a to c, italics from b to d) are cut
@@ -1153,7 +1161,10 @@ class InlineWriter {
       _out += _codeFence;
       if (_codePad) _out += ' ';
     } else {
-      if (isEmphasis(kind)) _markers.push_back({_out.size(), markerOf(kind).size(), spanIndex(span), true});
+      if (isEmphasis(kind)) {
+        _markers.push_back({_out.size(), markerOf(kind).size(), spanIndex(span), true});
+        if (span.begin < at) noteBlankCut(span, at, true);
+      }
       _out += markerOf(kind);
     }
     _open.push_back(&span);
@@ -1177,7 +1188,10 @@ class InlineWriter {
         if (_codePad) _out += ' ';
         _out += _codeFence;
       } else {
-        if (isEmphasis(kind)) _markers.push_back({_out.size(), markerOf(kind).size(), spanIndex(span), false});
+        if (isEmphasis(kind)) {
+          _markers.push_back({_out.size(), markerOf(kind).size(), spanIndex(span), false});
+          if (span.end > at) noteBlankCut(span, at, false);
+        }
         _out += markerOf(kind);
       }
       _markerEnd = _out.size();
@@ -1362,7 +1376,7 @@ class InlineWriter {
   std::vector<std::size_t> _formulaOpeners;                     // their text offsets
   // Work lists of single steps, kept for their memory.
   std::vector<const Span*> _active;
-  std::vector<const Span*> _beforeText;
+  std::vector<std::pair<std::size_t, std::size_t>> _blankCuts;  // span index, where
   std::vector<const Span*> _toOpen;
   std::vector<std::size_t> _unreadable;
   struct Unclosed {

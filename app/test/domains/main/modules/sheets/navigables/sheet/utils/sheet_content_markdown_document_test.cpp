@@ -413,6 +413,12 @@ TEST(SheetContentMarkdownDocument, WritesOnlyMarkersThatReadBack) {
       {"emphasis opening again before a blank",
        AttributedText("\tu\n\tu", {{Attribution::italics(), 0, 5}, {Attribution::underline(), 0, 2}, {Attribution::underline(), 3, 5}}),
        "\u00AC\t*u*\u00AC  \n\u00AC\t*u*\u00AC"},
+      // Closed or opened again with the underline below it, emphasis next to
+      // a blank would read back holding it, or not at all: it is cut there.
+      {"emphasis closing with a span below before a blank",
+       AttributedText("ab c", {{Attribution::underline(), 0, 3}, {Attribution::italics(), 1, 4}}), "\u00ACa*b* \u00AC*c*"},
+      {"emphasis opening again with a span below after a blank",
+       AttributedText("ab c", {{Attribution::underline(), 0, 2}, {Attribution::bold(), 1, 4}}), "\u00ACa**b**\u00AC **c**"},
       {"spans over an empty line", AttributedText("a\n\nb", {{Attribution::underline(), 0, 4}, {Attribution::italics(), 3, 4}}),
        "\u00ACa\u00AC\n\n*\u00ACb\u00AC*"},
       // md4c reads a bare web address on into the text right after the link.
