@@ -523,7 +523,7 @@ class InlineWriter {
     _start = start;
     for (;;) {
       writeOnce();
-      if (!_blankCuts.empty()) {
+      if (!_blankCuts.empty() && cutAtBlanks()) {
         // Emphasis closed or opened again next to a blank would read back
         // holding it, or not at all: it is cut there, as every span is cut
         // to its text.
@@ -948,18 +948,21 @@ class InlineWriter {
   }
 
   // Each span noted is cut in parts where it closed or opened next to a
-  // blank, and the parts are cut to their text.
-  void cutAtBlanks() {
+  // blank, and the parts are cut to their text. Whether any was cut.
+  bool cutAtBlanks() {
     std::sort(_blankCuts.begin(), _blankCuts.end());
     _blankCuts.erase(std::unique(_blankCuts.begin(), _blankCuts.end()), _blankCuts.end());
-    for (auto cut = _blankCuts.rbegin(); cut != _blankCuts.rend(); ++cut) {
-      auto& span = _spans[cut->first];
-      if (cut->second <= span.begin || cut->second >= span.end) continue;
-      Span tail{span.attribution, cut->second, span.end};
-      span.end = cut->second;
+    bool cut = false;
+    for (auto at = _blankCuts.rbegin(); at != _blankCuts.rend(); ++at) {
+      auto& span = _spans[at->first];
+      if (at->second <= span.begin || at->second >= span.end) continue;
+      Span tail{span.attribution, at->second, span.end};
+      span.end = at->second;
       _spans.push_back(tail);
+      cut = true;
     }
-    trimEmphasis();
+    if (cut) trimEmphasis();
+    return cut;
   }
 
   // Emphasis spans that cross (bold from a to c, italics from b to d) are cut
