@@ -997,8 +997,14 @@ class InlineWriter {
       auto span = pieces[index];
       while (!stack.empty() && stack.back() <= begin) stack.pop_back();
       if (!stack.empty() && span.end > stack.back()) {
-        pieces.push_back({span.attribution, stack.back(), span.end});
-        queue.push(item(pieces.back(), pieces.size() - 1));
+        // The part after the cut opens after the blanks there, cut to its
+        // text as every span is: a marker before a blank would not open.
+        auto from = stack.back();
+        while (from < span.end && blankOutsideCode(from)) ++from;
+        if (from < span.end) {
+          pieces.push_back({span.attribution, from, span.end});
+          queue.push(item(pieces.back(), pieces.size() - 1));
+        }
         span.end = stack.back();
       }
       stack.push_back(span.end);

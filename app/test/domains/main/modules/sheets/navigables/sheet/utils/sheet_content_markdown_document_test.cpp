@@ -322,6 +322,8 @@ TEST(SheetContentMarkdownDocument, WritesOnlyMarkersThatReadBack) {
       {"bold opening inside a strike reopened",
        AttributedText("#x{{", {{Attribution::italics(), 0, 2}, {Attribution::strikethrough(), 1, 4}, {Attribution::bold(), 2, 3}}),
        "*#~x~*~**{**{~"},
+      {"italics cut by bold before a blank", AttributedText("ab cd", {{Attribution::bold(), 0, 2}, {Attribution::italics(), 1, 5}}),
+       "**a*b*** *cd*"},
       {"bold then italics", AttributedText("ab", {{Attribution::bold(), 0, 1}, {Attribution::italics(), 1, 2}}), "**a**b"},
       {"strike then strike", AttributedText("ab", {{Attribution::strikethrough(), 0, 1}, {Attribution::bold(), 1, 2}}),
        "~a~**b**"},
