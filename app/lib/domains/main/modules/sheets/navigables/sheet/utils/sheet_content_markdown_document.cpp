@@ -527,7 +527,6 @@ class InlineWriter {
         // Emphasis closed or opened again next to a blank would read back
         // holding it, or not at all: it is cut there, as every span is cut
         // to its text.
-        cutAtBlanks();
         _out.resize(start);
         _strayOpeners.clear();
         prepare();
@@ -942,8 +941,8 @@ class InlineWriter {
   // Where emphasis closes before its end or opens again after its start
   // (at a break, or with a span below it), next to a blank.
   void noteBlankCut(const Span& span, std::size_t at, bool opening) {
-    const auto next = opening ? at : at - 1;
     if (opening ? at >= _s.size() : at == 0) return;
+    const auto next = opening ? at : at - 1;
     if (_s[next] != '\n' && blankOutsideCode(next)) _blankCuts.push_back({spanIndex(span), at});
   }
 
