@@ -1651,7 +1651,10 @@ class Writer {
       writeOneLine(image->altText(), _inline, true);
       out += "](";
       const auto& size = image->expectedSize();
-      const auto& url = image->imageUrl();
+      // A line break cannot stand in an address: it is left out before the
+      // form is chosen, so one of breaks alone is written as the empty one.
+      std::string url = image->imageUrl();
+      std::erase_if(url, [](char c) { return c == '\r' || c == '\n'; });
       // An address ending as a size does would lose that end to the reader:
       // an empty size after it keeps it.
       std::string suffix;

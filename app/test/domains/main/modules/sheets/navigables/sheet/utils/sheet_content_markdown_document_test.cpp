@@ -144,6 +144,8 @@ TEST(SheetContentMarkdownDocument, ContentToDocumentToContent) {
       // Written bare, the parenthesis would end the address: the image became text.
       {"image address with a parenthesis", "![x](a\\(n)", {"image a(n alt=x x"}, "![x](<a(n>)"},
       {"image address of a backslash", "![](\\\\)", {"image \\ alt= x"}, ""},
+      // A break cannot stand in an address: written empty, not as "<>".
+      {"image address of a line break", "![](&#13;)", {"image \r alt= x"}, "![]()"},
       // The reader puts a sized address in angle brackets: its escapes count.
       {"sized image address of backslashes", "![](\\\\\\ =3x)", {"image \\\\ alt= 3x"}, "![](\\\\\\\\ =3x)"},
       // Bracketed bare, the address lost its own "=x" to the reader.
