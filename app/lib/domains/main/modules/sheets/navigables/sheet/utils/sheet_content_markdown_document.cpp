@@ -1486,7 +1486,17 @@ void writeParagraph(const tk::editor::ParagraphNode& p, std::string& out, Inline
     return;
   }
   if (type == sheet_content_block_types::displayMath) {
-    out += p.text().text();
+    // A formula read as a paragraph's text ("$$ a $$") keeps its alignment;
+    // the reader drops it before a block of its own ("$$" or "\\[a\\]" lines).
+    const std::string_view lines = p.text().text();
+    const auto firstLine = lines.substr(0, lines.find('\n'));
+    if (const auto marker = alignmentMarker(p); !marker.empty() && !firstLine.empty() &&
+                                                !text::isDisplayMathLine(firstLine) &&
+                                                !text::isOneLineDisplayMath(firstLine)) {
+      out += marker;
+      out += '\n';
+    }
+    out += lines;
     return;
   }
   // A first piece written as a spacer or a display formula's line takes no

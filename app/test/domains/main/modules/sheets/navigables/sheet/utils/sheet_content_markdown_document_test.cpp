@@ -196,6 +196,11 @@ TEST(SheetContentMarkdownDocument, ContentToDocumentToContent) {
        {"p '( a + b ) and \\(c\\), \\ce{H2O}, [ d ] and \\[e\\] or $$f$$'"}, ""},
       {"styled formula", "**\\(a*b\\)** x", {"p '\\(a*b\\) x' bold0-7"}, ""},
       {"one-line display maths", "\\[x^2\\]", {"displayMath '\\[x^2\\]'"}, ""},
+      // Read as a paragraph's text, such a formula keeps its alignment; after a
+      // break, the same text is a plain paragraph written back the same way.
+      {"aligned formula paragraph", "-::-\n$$ a $$", {"displayMath justify '$$ a $$'"}, ""},
+      {"aligned formula after a break", "-::-\n\\\n$$ a $$", {"p justify '$$ a $$'"}, "-::-\n$$ a $$"},
+      {"aligned display block", ":---:\n$$\nx\n$$", {"displayMath '$$\nx\n$$'"}, "$$\nx\n$$"},
       {"display maths in single dollars", "$\nx\n$", {"displayMath '$\nx\n$'"}, ""},
       {"list then blank lines", "  * a\n\n\n\n", {"ul0 'a'", "p ''"}, "  * a\n\n" + nbsp},
       {"code span in a dollar run", "`$a` b$", {"p '$a b$' code0-2"}, ""},
