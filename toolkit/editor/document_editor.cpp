@@ -731,6 +731,9 @@ void DocumentEditorState::onImeEdit(TextEditingValue value) {
     _composing.reset();
   }
   detail::applyImeEdit(*editorRef, before, value);
+  // The input element holds `value` now, and its next edit starts from it even
+  // when it comes before the next frame shows the editor's state.
+  _ime = {std::move(value), before.textNodeId};
   // The input method shows the editor's state again, even when nothing changed.
   if (mounted()) setState();
 }

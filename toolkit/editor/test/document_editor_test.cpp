@@ -422,6 +422,17 @@ TEST_F(DocumentEditorTest, AKeystrokeOnAStateTheEditorHasSinceChangedLandsAtTheC
   EXPECT_EQ(textOf(editor->document(), "p1"), ">> Hello! world");
 }
 
+TEST_F(DocumentEditorTest, EditsSentBeforeTheEditorsAnswerWasShownFollowOneAnother) {
+  show();
+  user.tapInNode("p1", 5);
+  const std::string lead(kImeLeadingCharacter);
+  // The input element holds each state it sends: the second edit starts from
+  // the first, not from what the last frame showed.
+  user.setEditingStates({{lead + "Hello, world", {7, 7}, {}}, {lead + "Hello, worldwo", {15, 15}, {13, 15}}});
+  EXPECT_EQ(textOf(editor->document(), "p1"), "Hello, worldwo");
+  EXPECT_EQ(user.imeValue().composing, (tk::TextSelection{13, 15}));
+}
+
 TEST_F(DocumentEditorTest, TheComposingRangeIsUnderlinedUntilCommitted) {
   show();
   user.tapInNode("p1", 11);

@@ -79,18 +79,20 @@ TextEditingValue DocumentEditorTester::imeValue() const {
   return static_cast<const detail::ImeField&>(imeNode().renderWidget()).options().value;
 }
 
-void DocumentEditorTester::sendEdit(const TextEditingValue& value) {
+void DocumentEditorTester::sendEdits(const std::vector<TextEditingValue>& values) {
   auto& ime = imeNode();
   if (!static_cast<const detail::ImeField&>(ime.renderWidget()).options().focused) {
     _tester.binding().dispatchEvent(ime.handlerId("focus"));
     _tester.idle();
     _tester.pump();
   }
-  nlohmann::json payload{{"text", value.text},
-                         {"selection", {value.selection.baseOffset, value.selection.extentOffset}}};
-  if (value.composing.isValid()) payload["composing"] = {value.composing.baseOffset, value.composing.extentOffset};
-  _tester.binding().dispatchEvent(imeNode().handlerId("edit"), payload);
-  _tester.idle();
+  for (const auto& value : values) {
+    nlohmann::json payload{{"text", value.text},
+                           {"selection", {value.selection.baseOffset, value.selection.extentOffset}}};
+    if (value.composing.isValid()) payload["composing"] = {value.composing.baseOffset, value.composing.extentOffset};
+    _tester.binding().dispatchEvent(imeNode().handlerId("edit"), payload);
+    _tester.idle();
+  }
   _tester.pump();
 }
 
