@@ -894,6 +894,31 @@ class InlineWriter {
     }
     std::stable_sort(links.begin(), links.end(), [](const Span* a, const Span* b) { return a->begin < b->begin; });
     for (std::size_t k = 0; k + 1 < links.size(); ++k) links[k]->end = std::min(links[k]->end, links[k + 1]->begin);
+    // Touching links whose addresses are written alike (line breaks left out,
+    // formula signs percent-encoded) read back as one link: written as one.
+    bool joined = false;
+    std::string written;
+    std::string next;
+    for (std::size_t k = 0, into = 0; k + 1 < links.size(); ++k) {
+      auto& a = *links[into];
+      auto& b = *links[k + 1];
+      bool alike = a.end == b.begin && a.attribution.url == b.attribution.url;
+      if (!alike && a.end == b.begin) {
+        written.clear();
+        next.clear();
+        writeDestination(a.attribution.url, written);
+        writeDestination(b.attribution.url, next);
+        alike = written == next;
+      }
+      if (!alike) {
+        into = k + 1;
+        continue;
+      }
+      a.end = b.end;
+      b.begin = b.end = std::string::npos;
+      joined = true;
+    }
+    if (joined) std::erase_if(_spans, [](const Span& s) { return s.begin == std::string::npos; });
   }
 
   // Emphasis parts of one kind that touch are joined, and cut again only

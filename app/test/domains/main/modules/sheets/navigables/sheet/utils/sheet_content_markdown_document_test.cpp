@@ -396,6 +396,13 @@ TEST(SheetContentMarkdownDocument, WritesOnlyMarkersThatReadBack) {
        AttributedText(std::string(32, '`') + " ", {{Attribution::italics(), 0, 33}, {Attribution::code(), 0, 33}}),
        "*" + [] { std::string r; for (int i = 0; i < 32; ++i) r += "&#96;"; return r; }() + "*&#32;"},
       {"address with a line break", AttributedText("l", {{Attribution::link("\r~"), 0, 1}}), "[l](\\~)"},
+      // Touching links whose addresses are written alike read back as one.
+      {"touching links written alike",
+       AttributedText("lmn", {{Attribution::link("\n"), 0, 1}, {Attribution::link(""), 1, 2}, {Attribution::link("\r"), 2, 3}}),
+       "[lmn](<>)"},
+      {"touching links alike once percent-encoded",
+       AttributedText("lm n", {{Attribution::link("\\ce{"), 0, 1}, {Attribution::link("%5Cce{"), 1, 2}, {Attribution::link("u"), 3, 4}}),
+       "[lm](%5Cce{) [n](u)"},
       {"address losing its parentheses", AttributedText("l", {{Attribution::link("\\ce{(}"), 0, 1}}), "[l](%5Cce{%28})"},
       // "[^" would open a footnote, which the reader keeps as text.
       // "![" opens a picture to the reader, hiding the bracket formula.
