@@ -290,9 +290,10 @@ bool opensFormula(std::string_view s, std::size_t at) {
 // `markers`: as in `destinationBody` (an image's line holds no markers).
 // `size`: a picture's size suffix (" =WxH"), written after the address; the
 // reader puts a sized address in brackets itself where it can tell its end.
-// `textFollows`: text is written right after the link's ")".
+// `after`: what the text holds after the link's ")".
+enum class AfterLink { other, lineBreak, text };
 void writeDestination(std::string_view url, std::string& out, bool markers = true, std::string_view size = {},
-                      bool textFollows = false) {
+                      AfterLink after = AfterLink::other) {
   const bool sized = !size.empty();
   // A line break cannot stand in a destination: it is left out, before the
   // form is chosen.
@@ -322,14 +323,16 @@ void writeDestination(std::string_view url, std::string& out, bool markers = tru
     body = destinationBody(encoded, bracket, markers);
     break;
   }
-  if (textFollows) {
+  if (after != AfterLink::other) {
     // md4c 0.4 reads a web address opening in a destination on past the
     // link's ")" into the text after it, and markers there are lost. One
     // opening the bare form goes in brackets (none opens after a "<");
-    // further in, its "." or ":" is written as a reference.
+    // further in, its "." or ":" is written as a reference, also where the
+    // line ends right after the ")": md4c then writes the break out again as
+    // text.
     // (Bracketing changes no escape: a bare address holds no "<" or ">".)
-    if (!bracket && webAddressAt(body, 0, false) != 0) bracket = true;
-    for (std::size_t i = 0; i < body.size(); ++i) {
+    if (after == AfterLink::text && !bracket && webAddressAt(body, 0, false) != 0) bracket = true;
+    for (std::size_t i = 1; i < body.size(); ++i) {
       const char c = body[i];
       if (c != 'w' && c != 'h' && c != 'f') continue;
       if (const auto sign = webAddressAt(body, i, bracket); sign != 0) {
@@ -1208,14 +1211,17 @@ class InlineWriter {
   // Closes the open spans above `keep`; the text goes on at `at`.
   void closeAbove(std::size_t keep, std::size_t at) {
     // Whether a web address in a link's destination could run on into text.
-    const bool textFollows = at < _s.size() && !isSpace(_s[at]);
+    const auto after = at == _s.size()   ? AfterLink::other
+                       : _s[at] == '\n'  ? AfterLink::lineBreak
+                       : isSpace(_s[at]) ? AfterLink::other
+                                         : AfterLink::text;
     while (_open.size() > keep) {
       const auto& span = *_open.back();
       _open.pop_back();
       const auto kind = span.attribution.kind;
       if (kind == AttributionKind::link) {
         _out += "](";
-        writeDestination(span.attribution.url, _out, true, {}, textFollows);
+        writeDestination(span.attribution.url, _out, true, {}, after);
         _out += ')';
       } else if (kind == AttributionKind::code) {
         if (_codePad) _out += ' ';

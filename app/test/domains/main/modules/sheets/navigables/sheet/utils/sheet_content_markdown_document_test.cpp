@@ -442,6 +442,10 @@ TEST(SheetContentMarkdownDocument, WritesOnlyMarkersThatReadBack) {
        AttributedText("l2 m 3 n4", {{Attribution::link("http://x.o"), 0, 1}, {Attribution::italics(), 1, 2}, {Attribution::link("www.y.o"), 3, 4},
                                     {Attribution::italics(), 5, 6}, {Attribution::link("a (www.x.o"), 7, 8}, {Attribution::italics(), 8, 9}}),
        "[l](<http://x.o>)*2* [m](www.y.o) *3* [n](<a (www&#46;x.o>)*4*"},
+      // md4c also reads one opening further in on past a line break right
+      // after the link, and writes the break out again as text.
+      {"web address in an address before a line break", AttributedText("l\n c", {{Attribution::link("a(www..w("), 0, 1}}),
+       "[l](<a(www&#46;.w(>)  \n&#32;c"},
       // "[" opening a paragraph, a "]" in code and then ":" would be a link
       // reference definition: an empty link before it reads as nothing.
       {"link text in a definition's shape", AttributedText("]:", {{Attribution::link("u"), 0, 2}, {Attribution::code(), 0, 2}}),
