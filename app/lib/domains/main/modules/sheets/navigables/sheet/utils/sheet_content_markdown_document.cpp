@@ -1211,10 +1211,13 @@ class InlineWriter {
   // Closes the open spans above `keep`; the text goes on at `at`.
   void closeAbove(std::size_t keep, std::size_t at) {
     // Whether a web address in a link's destination could run on into text.
-    const auto after = at == _s.size()   ? AfterLink::other
-                       : _s[at] == '\n'  ? AfterLink::lineBreak
-                       : isSpace(_s[at]) ? AfterLink::other
-                                         : AfterLink::text;
+    // (A line break ending the text, or a block break, ends the paragraph.)
+    auto after = AfterLink::other;
+    if (at < _s.size() && _s[at] == '\n') {
+      if (blockBreakEnd(at) == at && _s.find_first_not_of('\n', at) != std::string::npos) after = AfterLink::lineBreak;
+    } else if (at < _s.size() && !isSpace(_s[at])) {
+      after = AfterLink::text;
+    }
     while (_open.size() > keep) {
       const auto& span = *_open.back();
       _open.pop_back();

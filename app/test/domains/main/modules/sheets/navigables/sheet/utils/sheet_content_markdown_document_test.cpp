@@ -446,6 +446,8 @@ TEST(SheetContentMarkdownDocument, WritesOnlyMarkersThatReadBack) {
       // after the link, and writes the break out again as text.
       {"web address in an address before a line break", AttributedText("l\n c", {{Attribution::link("a(www..w("), 0, 1}}),
        "[l](<a(www&#46;.w(>)  \n&#32;c"},
+      {"web address in an address before an empty line", AttributedText("l\n\nc", {{Attribution::link("a(www..w("), 0, 1}}),
+       "[l](<a(www..w(>)\n\nc"},
       // "[" opening a paragraph, a "]" in code and then ":" would be a link
       // reference definition: an empty link before it reads as nothing.
       {"link text in a definition's shape", AttributedText("]:", {{Attribution::link("u"), 0, 2}, {Attribution::code(), 0, 2}}),
