@@ -1158,7 +1158,7 @@ class InlineWriter {
         }
       }
     }
-    closeAbove(keep, at);
+    closeAbove(keep, at, !toOpen.empty());
     // A span closes with the open ones below it: past their end it is
     // written again, so its length here ends there. Read back, the pieces
     // are spans of their own, which must nest the same way.
@@ -1208,10 +1208,12 @@ class InlineWriter {
     _markerEnd = _out.size();
   }
 
-  // Closes the open spans above `keep`; the text goes on at `at`.
-  void closeAbove(std::size_t keep, std::size_t at) {
-    // Whether a web address in a link's destination could run on into text.
-    // (A line break ending the text, or a block break, ends the paragraph.)
+  // Closes the open spans above `keep`; the text goes on at `at`, after the
+  // markers of the spans `opening` there.
+  void closeAbove(std::size_t keep, std::size_t at, bool opening = false) {
+    // Whether a web address in a link's destination could run on into text
+    // or markers. (A line break ending the text, or a block break, ends the
+    // paragraph.)
     auto after = AfterLink::other;
     if (at < _s.size() && _s[at] == '\n') {
       if (blockBreakEnd(at) == at && _s.find_first_not_of('\n', at) != std::string::npos) after = AfterLink::lineBreak;
@@ -1224,7 +1226,8 @@ class InlineWriter {
       const auto kind = span.attribution.kind;
       if (kind == AttributionKind::link) {
         _out += "](";
-        writeDestination(span.attribution.url, _out, true, {}, after);
+        const bool markersFollow = _open.size() > keep || opening;
+        writeDestination(span.attribution.url, _out, true, {}, markersFollow ? AfterLink::text : after);
         _out += ')';
       } else if (kind == AttributionKind::code) {
         if (_codePad) _out += ' ';

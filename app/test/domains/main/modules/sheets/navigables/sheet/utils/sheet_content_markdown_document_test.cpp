@@ -389,7 +389,7 @@ TEST(SheetContentMarkdownDocument, WritesOnlyMarkersThatReadBack) {
        "[l](<http://&#126;>)~s~"},
       {"emphasis around an address opening with its marker",
        AttributedText("l", {{Attribution::italics(), 0, 1}, {Attribution::link("*http://**"), 0, 1}}),
-       "*[l](\\*http://&#42;\\*)*"},
+       "*[l](\\*http&#58;//&#42;\\*)*"},
       // Code needing a fence longer than the reader takes is written as text,
       // and its blank then ends the emphasis as any other.
       {"emphasis over code written as text",
@@ -446,6 +446,10 @@ TEST(SheetContentMarkdownDocument, WritesOnlyMarkersThatReadBack) {
       // after the link, and writes the break out again as text.
       {"web address in an address before a line break", AttributedText("l\n c", {{Attribution::link("a(www..w("), 0, 1}}),
        "[l](<a(www&#46;.w(>)  \n&#32;c"},
+      // Markers written right after the ")" count as text after it.
+      {"web address in an address before markers",
+       AttributedText("a[www..E ", {{Attribution::italics(), 0, 8}, {Attribution::underline(), 1, 9}, {Attribution::link("http://www..E"), 2, 8}}),
+       "*a\u00AC&#91;[www&#46;.E](<http://www..E>)\u00AC*\u00AC&#32;\u00AC"},
       {"web address in an address before an empty line", AttributedText("l\n\nc", {{Attribution::link("a(www..w("), 0, 1}}),
        "[l](<a(www..w(>)\n\nc"},
       // "[" opening a paragraph, a "]" in code and then ":" would be a link
