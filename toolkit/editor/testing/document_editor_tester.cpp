@@ -79,7 +79,7 @@ TextEditingValue DocumentEditorTester::imeValue() const {
   return static_cast<const detail::ImeField&>(imeNode().renderWidget()).options().value;
 }
 
-void DocumentEditorTester::sendEdits(const std::vector<TextEditingValue>& values) {
+void DocumentEditorTester::setEditingStates(const std::vector<TextEditingValue>& values) {
   auto& ime = imeNode();
   if (!static_cast<const detail::ImeField&>(ime.renderWidget()).options().focused) {
     _tester.binding().dispatchEvent(ime.handlerId("focus"));

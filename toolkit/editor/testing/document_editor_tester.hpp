@@ -45,10 +45,10 @@ class DocumentEditorTester {
   void pressBackspace();
   // Sends an editing state as the host's input method would (a composing
   // range, a moved selection), then pumps a frame.
-  void setEditingState(const TextEditingValue& value) { sendEdits({value}); }
+  void setEditingState(const TextEditingValue& value) { setEditingStates({value}); }
   // Sends several editing states in a row, each from the one before, as a host
   // that has not yet been shown the editor's answer; then pumps a frame.
-  void setEditingStates(const std::vector<TextEditingValue>& values) { sendEdits(values); }
+  void setEditingStates(const std::vector<TextEditingValue>& values);
   // Sends the keyboard's action button.
   void pressAction(TextInputAction action);
   // Selects [start, end) of one text node through the input element when the
@@ -61,8 +61,7 @@ class DocumentEditorTester {
  private:
   RenderObjectElement& imeNode() const;
   bool tapOnce(const std::string& nodeId, std::optional<int> offset);
-  void sendEdit(const TextEditingValue& value) { sendEdits({value}); }
-  void sendEdits(const std::vector<TextEditingValue>& values);
+  void sendEdit(const TextEditingValue& value) { setEditingStates({value}); }
 
   tk::testing::WidgetTester& _tester;
   GlobalKey<DocumentLayout> _layoutKey;

@@ -290,7 +290,8 @@ bool opensFormula(std::string_view s, std::size_t at) {
 // `markers`: as in `destinationBody` (an image's line holds no markers).
 // `size`: a picture's size suffix (" =WxH"), written after the address; the
 // reader puts a sized address in brackets itself where it can tell its end.
-// `after`: what the text holds after the link's ")".
+// `after`: what is written right after the link's ")": text or markers, a
+// hard break, or neither.
 enum class AfterLink { other, lineBreak, text };
 void writeDestination(std::string_view url, std::string& out, bool markers = true, std::string_view size = {},
                       AfterLink after = AfterLink::other) {
@@ -327,9 +328,9 @@ void writeDestination(std::string_view url, std::string& out, bool markers = tru
     // md4c 0.4 reads a web address opening in a destination on past the
     // link's ")" into the text after it, and markers there are lost. One
     // opening the bare form goes in brackets (none opens after a "<");
-    // further in, its "." or ":" is written as a reference, also where the
-    // line ends right after the ")": md4c then writes the break out again as
-    // text.
+    // further in, its "." or ":" is written as a reference, also where a
+    // hard break comes right after the ")": md4c then writes the break out
+    // again as text.
     // (Bracketing changes no escape: a bare address holds no "<" or ">".)
     if (after == AfterLink::text && !bracket && webAddressAt(body, 0, false) != 0) bracket = true;
     for (std::size_t i = 1; i < body.size(); ++i) {
