@@ -994,11 +994,18 @@ class InlineWriter {
   }
 
   // Emphasis spans that cross (bold from a to c, italics from b to d) are cut
-  // where the first ends, so that each marker pair nests in the other.
+  // where the first ends, so that each marker pair nests in the other. An
+  // underline or a link around an emphasis's start closes it at its own end
+  // and the writer opens it again there: it is cut there too, so that its
+  // part after that nests with the spans opening there as the reader will
+  // see it (their touching parts read back as one span).
   void nestEmphasis() {
-    if (std::count_if(_spans.begin(), _spans.end(), [](const Span& s) { return isEmphasis(s.attribution.kind); }) < 2) {
-      return;
-    }
+    const auto emphasis =
+        std::count_if(_spans.begin(), _spans.end(), [](const Span& s) { return isEmphasis(s.attribution.kind); });
+    const auto around = [](const Span& s) {
+      return !isEmphasis(s.attribution.kind) && s.attribution.kind != AttributionKind::code;
+    };
+    if (emphasis == 0 || (emphasis == 1 && std::none_of(_spans.begin(), _spans.end(), around))) return;
     // Begin, then the longer first (of two spans opening together the one
     // ending later is the outer one, as the writer opens them), then index
     // in `pieces`.
@@ -1009,13 +1016,9 @@ class InlineWriter {
     std::priority_queue<Item, std::vector<Item>, std::greater<>> queue;
     std::vector<Span> out;
     for (std::size_t i = 0; i < _spans.size(); ++i) {
-      if (isEmphasis(_spans[i].attribution.kind)) {
-        queue.push(item(_spans[i], i));
-      } else {
-        out.push_back(_spans[i]);
-      }
+      if (isEmphasis(_spans[i].attribution.kind) || around(_spans[i])) queue.push(item(_spans[i], i));
+      if (!isEmphasis(_spans[i].attribution.kind)) out.push_back(_spans[i]);
     }
-    if (queue.size() < 2) return;
     std::vector<Span> pieces(_spans);  // grows with the cut-off parts
     std::vector<std::size_t> stack;     // ends of the spans around, outermost first
     std::vector<Span> nested;
@@ -1024,6 +1027,17 @@ class InlineWriter {
       queue.pop();
       auto span = pieces[index];
       while (!stack.empty() && stack.back() <= begin) stack.pop_back();
+      if (!isEmphasis(span.attribution.kind)) {
+        // Written whole; past a span below that ends first it is opened again
+        // at once, and what opens inside it after that nests in that part.
+        if (!stack.empty() && span.end > stack.back()) {
+          pieces.push_back({span.attribution, stack.back(), span.end});
+          queue.push(item(pieces.back(), pieces.size() - 1));
+          span.end = stack.back();
+        }
+        stack.push_back(span.end);
+        continue;
+      }
       if (!stack.empty() && span.end > stack.back()) {
         // The part after the cut opens after the blanks there, cut to its
         // text as every span is: a marker before a blank would not open.
@@ -1033,7 +1047,10 @@ class InlineWriter {
           pieces.push_back({span.attribution, from, span.end});
           queue.push(item(pieces.back(), pieces.size() - 1));
         }
+        // The part before it ends before the blanks there (an underline's or
+        // a link's end can follow one).
         span.end = stack.back();
+        while (span.end > span.begin && blankOutsideCode(span.end - 1)) --span.end;
       }
       stack.push_back(span.end);
       nested.push_back(span);

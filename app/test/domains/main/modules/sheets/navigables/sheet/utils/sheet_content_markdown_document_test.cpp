@@ -468,6 +468,16 @@ TEST(SheetContentMarkdownDocument, WritesOnlyMarkersThatReadBack) {
        "a  \n&#160;---  \n" + nbsp + nbsp},
       {"bracket escaped in code", AttributedText("\\]:", {{Attribution::link("u"), 0, 3}, {Attribution::code(), 0, 2}}),
        "[`\\]`:](u)"},
+      // Italics opened inside an underline or a link close with it and open
+      // again after it: from there on they nest with the strike opening
+      // there, which is the longer one. Cut where the italics ended, the
+      // strike's parts read back as one span, nested the other way.
+      {"emphasis opened again after an underline, beside a longer strike",
+       AttributedText("ab\ncd", {{Attribution::underline(), 0, 2}, {Attribution::italics(), 1, 4}, {Attribution::strikethrough(), 3, 5}}),
+       "\u00ACa*b*\u00AC  \n~*c*d~"},
+      {"emphasis opened again after a link, beside a longer strike",
+       AttributedText("abcd", {{Attribution::link("u"), 0, 2}, {Attribution::italics(), 1, 3}, {Attribution::strikethrough(), 2, 4}}),
+       "[a*b*](u)~*c*d~"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
