@@ -1006,6 +1006,17 @@ class InlineWriter {
       return !isEmphasis(s.attribution.kind) && s.attribution.kind != AttributionKind::code;
     };
     if (emphasis == 0 || (emphasis == 1 && std::none_of(_spans.begin(), _spans.end(), around))) return;
+    // Nothing is cut unless an emphasis opens inside a span that ends before
+    // it does; most texts have a few spans, which are checked pairwise.
+    if (_spans.size() <= 32) {
+      const auto crossed = [&](const Span& e) {
+        return isEmphasis(e.attribution.kind) && std::any_of(_spans.begin(), _spans.end(), [&](const Span& s) {
+                 return (isEmphasis(s.attribution.kind) || around(s)) && s.begin < e.begin && e.begin < s.end &&
+                        s.end < e.end;
+               });
+      };
+      if (std::none_of(_spans.begin(), _spans.end(), crossed)) return;
+    }
     // Begin, then the longer first (of two spans opening together the one
     // ending later is the outer one, as the writer opens them), then index
     // in `pieces`.
