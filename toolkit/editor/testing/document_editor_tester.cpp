@@ -98,7 +98,7 @@ void DocumentEditorTester::setEditingStates(const std::vector<TextEditingValue>&
 
 void DocumentEditorTester::typeText(const std::string& text) {
   const auto value = imeValue();
-  sendEdit(detail::replacedInValue(value, value.selection.start(), value.selection.end(), text));
+  setEditingState(detail::replacedInValue(value, value.selection.start(), value.selection.end(), text));
 }
 
 void DocumentEditorTester::pressReturn() { typeText("\n"); }
@@ -112,7 +112,7 @@ void DocumentEditorTester::pressBackspace() {
     const auto u = icu::UnicodeString::fromUTF8(value.text);
     start = u.moveIndex32(start, -1);
   }
-  sendEdit(detail::replacedInValue(value, start, end, {}));
+  setEditingState(detail::replacedInValue(value, start, end, {}));
 }
 
 void DocumentEditorTester::pressEnterKey(bool shift) {
@@ -132,7 +132,7 @@ void DocumentEditorTester::selectRange(const std::string& nodeId, int start, int
   auto value = imeValue();
   // The input element's text starts with one leading unit before the node's.
   value.selection = {start + 1, end + 1};
-  sendEdit(value);
+  setEditingState(value);
 }
 
 std::optional<Rect> DocumentEditorTester::leaderRect() const {

@@ -61,7 +61,6 @@ class DocumentEditorTester {
  private:
   RenderObjectElement& imeNode() const;
   bool tapOnce(const std::string& nodeId, std::optional<int> offset);
-  void sendEdit(const TextEditingValue& value) { setEditingStates({value}); }
 
   tk::testing::WidgetTester& _tester;
   GlobalKey<DocumentLayout> _layoutKey;
